@@ -1,0 +1,13 @@
+#pragma once
+// `--record FILE`: every accepted integration step of the run, as a data file
+// that the graphics dialog can draw again.
+
+#include <string>
+
+namespace tarven {
+
+void StartRecording(const std::string& path);
+// Flushes and closes the file; reports nothing (the way out of the program).
+void FinishRecording() noexcept;
+
+}  // namespace tarven

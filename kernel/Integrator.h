@@ -1,0 +1,40 @@
+#pragma once
+// Continuous integration: the adaptive Runge-Kutta-Fehlberg 4(5) step and the
+// driver that a continuous node runs at each of its events.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace tarven {
+
+// Most continuous variables a model may have. The working storage is fixed
+// so that no step allocates.
+constexpr int MaxContinuous = 64;
+
+// Continuous state, numbered from 1 (element 0 unused).
+inline std::array<double, MaxContinuous + 1> Y{};
+// Position in Y of continuous variable i.
+inline std::array<std::int32_t, MaxContinuous + 1> VarIndex{};
+
+inline double Step = 0.0;
+inline double RelErr = 1e-4;
+inline double AbsErr = 1e-5;
+inline double IntegratedTo = 0.0;
+inline double NextInterval = 0.0;
+inline double BaseStep = 0.125;
+
+// Advances continuous variables first..last by one accepted step of size
+// Step (possibly reduced) from TIME. A derivative that is not a finite number
+// or a step that shrinks to nothing is an execution error.
+void IntegrateRKF(std::int32_t first, std::int32_t last);
+
+// The body of a continuous node's procedure for its variables first..last:
+// integrates from IntegratedTo to TIME, calling `perStep` after every
+// accepted step, and leaves NextInterval for the node's next event.
+void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
+                          const std::function<void()>& perStep);
+
+void ResetIntegratorState();
+
+}  // namespace tarven

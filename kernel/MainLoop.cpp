@@ -1,0 +1,168 @@
+#include "kernel/MainLoop.h"
+
+#include "kernel/EventList.h"
+#include "kernel/ModelDefinition.h"
+#include "kernel/RunControl.h"
+#include "kernel/SimState.h"
+#include "kernel/Termination.h"
+#include "reports/StatisticsReport.h"
+#include "reports/StatsAccumulators.h"
+#include "windows/OutputFiles.h"
+#include "windows/StatusWindow.h"
+
+namespace tarven {
+
+namespace {
+
+bool listWaiting(std::int32_t list) {
+  const auto& len = ListStats.Length;
+  return list >= 1 && list < static_cast<std::int32_t>(len.size()) && len[list] > 0;
+}
+
+void CloseAllGraphics() {
+  if (CloseGraphicsHook) CloseGraphicsHook();
+}
+
+}  // namespace
+
+void ResetRun() {
+  TIME = 0.0;
+  ENDSIMUL = false;
+  ClearFEL();
+  EVP = 0;
+}
+
+void ReadCommandLine(const std::vector<std::string>& args) {
+  MenuMode = true;
+  if (args.empty()) return;
+  const std::string& p = args[0];
+  auto isSwitch = [](const std::string& s) { return s == "/so" || s == "/SO"; };
+  if (p.size() >= 3 && isSwitch(p.substr(0, 3))) MenuMode = false;
+  if (p.size() > 3 && isSwitch(p.substr(3, 6))) MenuMode = false;
+}
+
+void TryActivate(std::int32_t node) {
+  const NodeDefinition& n = Model->node(node);
+  const bool eventsNode = EventActive && ScanNode == EV;
+  bool activate = false;
+  switch (n.type) {
+    case 'A':
+    case 'I':
+      activate = eventsNode && CurrentInstance == IEV;
+      break;
+    case 'C':
+    case 'O':
+      activate = true;
+      break;
+    case 'E':
+    case 'G':
+    case 'L':
+    case 'R':
+      activate = eventsNode || listWaiting(n.listBase + CurrentInstance - 1);
+      break;
+    case 'D': {
+      activate = eventsNode;
+      const auto& d = Model->DNodeLists;
+      const std::int32_t at = n.listBase;
+      if (!activate && at >= 1 && at < static_cast<std::int32_t>(d.size())) {
+        const std::int32_t count = d[at];
+        for (std::int32_t i = 1; i <= count && at + i < static_cast<std::int32_t>(d.size()); ++i)
+          if (listWaiting(d[at + i])) activate = true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (activate) ActivateNode(node);
+}
+
+void ActivateNode(std::int32_t node) {
+  const NodeDefinition& n = Model->node(node);
+  if (TraceOn) TraceFile.WriteLn("NODE " + n.name + "[" + std::to_string(CurrentInstance) + "]");
+  if (n.proc) n.proc(CurrentInstance);
+  CheckInterrupt();
+}
+
+void EndProgram() {
+  CloseAllGraphics();
+  throw ProgramEnd{0, ""};
+}
+
+void MainLoop() {
+  for (;;) {
+    // M
+    if (MenuMode) MainMenu();
+    else BasicExperiment();
+    bool nextReplication = false;
+    do {
+      // A
+      nextReplication = false;
+      AtStart = false;
+      if (RunCommand == 'Q') EndProgram();
+      QuitNow = false;
+      // L
+      while (TIME < EndTime) {
+        if (TraceOn) ShowFEL();
+        NextEvent();
+        if (TIME > EndTime) {
+          ScheduleEvent(EV, static_cast<std::uint16_t>(IEV), EVP, TIME, false);
+          TIME = EndTime;
+          break;
+        }
+        EventActive = true;
+        do {
+          ScanDone = true;
+          ScanPass = 1;
+          ScanNode = EV;
+          for (;;) {
+            const std::int32_t instances = Model->node(ScanNode).instances;
+            for (CurrentInstance = 1; CurrentInstance <= instances; ++CurrentInstance)
+              TryActivate(ScanNode);
+            if (QuitNow) EndProgram();
+            if (RunMenuRequest) {
+              RunMenuRequest = false;
+              RunMenu();
+            }
+            ScanNode = (ScanNode % Model->NodeCount()) + 1;
+            ScanPass = ScanPass + 1;
+            if (ScanPass == Model->NodeCount() + 1 || ENDSIMUL) break;
+          }
+          EventActive = false;
+        } while (!ScanDone && !ENDSIMUL);
+      }
+      // End of run.
+      EnableInterrupt(false);
+      if (ReplicationMode) {
+        CloseAllGraphics();
+        if (StatsEachReplication) StatisticsReport();
+        if (Replication == ReplicationCount) {
+          StatisticsReport();
+          ReplicationMode = false;
+        } else {
+          ResetRun();
+          Model->ClearStatistics();
+          Model->ModelInit();
+          nextReplication = true;
+        }
+      } else if (MenuMode) {
+        StatisticsReport();
+      } else {
+        EndProgram();
+      }
+    } while (nextReplication);
+  }
+}
+
+void RunProgram(const std::vector<std::string>& args) {
+  OutputConsoleStart();
+  StatusStart();
+  AtStart = true;
+  ReplicationMode = false;
+  ReadCommandLine(args);
+  StandardOutputFile.Assign(StandardOutputName);
+  StandardOutputFile.Rewrite();
+  MainLoop();
+}
+
+}  // namespace tarven

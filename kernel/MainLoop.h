@@ -1,0 +1,32 @@
+#pragma once
+// The program's spine: the entry sequence, the main event loop and the rules
+// by which a node is activated for an event.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarven {
+
+// Runs the entry sequence and the main loop until the program ends. Ends by
+// throwing ProgramEnd (normal end included) or an error.
+[[noreturn]] void RunProgram(const std::vector<std::string>& args);
+
+// The main loop from label M on (after the entry sequence).
+[[noreturn]] void MainLoop();
+
+void TryActivate(std::int32_t node);
+void ActivateNode(std::int32_t node);
+void ResetRun();
+// MenuMode from the command line: false when the first parameter carries the
+// /so switch.
+void ReadCommandLine(const std::vector<std::string>& args);
+
+// Closes all graphics and ends the program normally.
+[[noreturn]] void EndProgram();
+
+// Hooks the graphics subsystem installs (closing all graphics at the end of
+// the program and of each replication). Empty: nothing to close.
+inline void (*CloseGraphicsHook)() = nullptr;
+
+}  // namespace tarven

@@ -1,0 +1,47 @@
+#include "kernel/ProcessState.h"
+
+#include "graphics/Plotter.h"
+#include "kernel/EventList.h"
+#include "kernel/Integrator.h"
+#include "kernel/MainLoop.h"
+#include "kernel/ModelDefinition.h"
+#include "kernel/RunControl.h"
+#include "kernel/SimState.h"
+#include "reports/FrequencyTable.h"
+#include "reports/StatisticsReport.h"
+#include "reports/StatsAccumulators.h"
+#include "windows/OutputFiles.h"
+#include "windows/PopupMenus.h"
+#include "windows/StatusWindow.h"
+
+namespace tarven {
+
+void ResetProcessState() {
+  ClearFEL();
+  ResetSimState();
+  ResetIntegratorState();
+  ResetStatsAccumulators();
+  ResetStatusState();
+  ResetGraphicsState();
+  FreqTables.clear();
+  StatTime = 0.0;
+  ExperimentTitle.clear();
+  MenuChoice = 0;
+  MenuDone = false;
+  AditionalTimeEnabled = false;
+  Choice = 0;
+  StandardOutputFile.Close();
+  TraceFile.Close();
+  StandardOutputFile.Assign("");
+  TraceFile.Assign("");
+  StandardOutputName = "$CON1";
+  TraceFileName = "$CON2";
+  ReportFileName = "$CON3";
+  CloseGraphicsHook = nullptr;
+  CloseGraphicsMenuHook = nullptr;
+  GraphicsDialogHook = nullptr;
+  GraphSetupHook = nullptr;
+  Model = nullptr;
+}
+
+}  // namespace tarven

@@ -1,0 +1,43 @@
+#pragma once
+// The drawing surface of one graphic window: the client area as a picture of
+// exact pixels. Drawing is never antialiased, so that a text written again in
+// the background colour erases itself without a trace.
+
+#include <cstdint>
+#include <string>
+
+namespace tarven {
+
+// 0x00BBGGRR: red in the low byte, as the run time's colours are given.
+using Colour = std::uint32_t;
+constexpr Colour RGB(unsigned r, unsigned g, unsigned b) {
+  return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
+
+struct FontSpec {
+  std::string face = "Arial";
+  int points = 8;
+};
+
+class GraphicSurface {
+ public:
+  virtual ~GraphicSurface() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Pen styles: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot,
+  // 5 invisible, 6 solid inside a frame.
+  virtual void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) = 0;
+  virtual void setPixel(int x, int y, Colour colour) = 0;
+  virtual Colour pixel(int x, int y) const = 0;
+  virtual void fillRect(int x, int y, int w, int h, Colour colour) = 0;
+  // Text with its top left corner at x,y; `box` paints the text's box first.
+  virtual void drawText(int x, int y, const std::string& utf8, const FontSpec& font,
+                        Colour colour, const Colour* box) = 0;
+  virtual int textWidth(const std::string& utf8, const FontSpec& font) const = 0;
+  virtual int textHeight(const std::string& utf8, const FontSpec& font) const = 0;
+  // 24-bit Windows bitmap; false with errno-like reason text on failure.
+  virtual bool saveBmp(const std::string& path, std::string* error) const = 0;
+  virtual bool savePng(const std::string& path, std::string* error) const = 0;
+};
+
+}  // namespace tarven

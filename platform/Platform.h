@@ -1,0 +1,143 @@
+#pragma once
+// The program's seam to the window system.
+//
+// Everything above this layer (kernel, model, reports, run-time windows logic,
+// plotter) talks to the user only through this interface. Two implementations
+// exist: a headless one driven by a scripted user, and the Qt one.
+//
+// The program has one thread and no standing event loop. Window handlers never
+// act: they call the registered handler objects (WindowEvents), which only leave
+// flags and codes behind. Waiting code polls those flags while calling
+// `pump` or `waitForEvents`.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarven {
+
+class GraphicSurface;
+
+// Where a non-blocking pass of message processing happens. The scripted user
+// counts node activations through it (the `interrupt N OPTION` deed).
+enum class PumpPoint { Clock, Activation, Drawing, Other };
+
+// What a blocking wait is waiting for; the scripted user answers by kind.
+enum class WaitKind {
+  StatusOK,        // the status window's OK (WaitForOK)
+  RunningOption,   // a choice in the running-options window (Interrumpe)
+  GraphicsDialog,  // a button or edit of the graphics dialog
+};
+
+enum class MessageKind { Warning, Error, Confirm };
+enum class MessageButtons { OK, YesNo, CancelRetry };
+enum class MessageResult { OK, Yes, No, Cancel, Retry };
+
+struct PopupItem {
+  std::string caption;  // with "&" before the accelerator letter
+  int code = 0;
+  bool enabled = true;
+};
+
+// One of the three output consoles.
+enum class ConsoleId { Standard = 0, Trace = 1, Report = 2 };
+
+struct ConsoleGeometry {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Handlers the run-time windows logic installs. The platform calls them from
+// inside `pump`/`waitForEvents`, or from inside a modal loop.
+struct WindowEvents {
+  std::function<void()> okPressed;            // OK, key on OK, click on background
+  std::function<void()> interruptClicked;     // Interrupt button
+  std::function<void()> statusClosed;         // the status window is closing
+  std::function<void(char)> optionChosen;     // running options: 'T', 'U', 'M'
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual void setEvents(WindowEvents events) = 0;
+
+  // --- message processing -------------------------------------------------
+  // Processes pending window messages once, never blocks.
+  virtual void pump(PumpPoint point) = 0;
+  // Blocks until something happens (or a short heartbeat passes), processing
+  // what arrived. Headless: the scripted user acts here.
+  virtual void waitForEvents(WaitKind kind) = 0;
+
+  // --- program title and screen -------------------------------------------
+  virtual int screenWidth() const = 0;
+  virtual int screenHeight() const = 0;
+
+  // --- status window and running options ----------------------------------
+  virtual void createStatusWindows(const std::string& title) = 0;
+  virtual void setStatusMessage(const std::string& text) = 0;
+  virtual void setSimTime(const std::string& text) = 0;
+  virtual void setReplication(const std::string& text) = 0;
+  virtual void setInterruptEnabled(bool on) = 0;
+  virtual void showRunningOptions(bool visible) = 0;
+  // Enabled state of the radio buttons 'T' (Activate Trace), 'U' (Suspend
+  // Trace), 'M' (Go To Menu).
+  virtual void setRunningOptionEnabled(char option, bool enabled) = 0;
+  // Selects one radio button and unselects the others.
+  virtual void selectRunningOption(char option) = 0;
+  // Closes every window of the program (status window closed by the user).
+  virtual void closeAllWindows() = 0;
+
+  // --- modal dialogs --------------------------------------------------------
+  virtual MessageResult messageBox(MessageKind kind, const std::string& text,
+                                   MessageButtons buttons) = 0;
+  // OK returns the edit's text, Cancel/Escape returns `defaultText`.
+  virtual std::string inputBox(const std::string& caption, const std::string& prompt,
+                               const std::string& defaultText) = 0;
+  // Shows popup menu `kind` (1 main, 2 run, 3 statistics) at screen point x,y.
+  // Returns the picked item's code, 0 when dismissed.
+  virtual int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) = 0;
+  // File dialogs: nullopt when cancelled.
+  virtual std::optional<std::string> openFileDialog(const std::string& caption) = 0;
+  virtual std::optional<std::string> saveFileDialog(const std::string& caption) = 0;
+  // Colour dialog; colours are 0x00BBGGRR (red in the low byte).
+  virtual std::optional<std::uint32_t> colorDialog(std::uint32_t initial) = 0;
+
+  // --- output consoles --------------------------------------------------------
+  virtual void createConsole(ConsoleId id, const std::string& caption,
+                             const ConsoleGeometry& geometry) = 0;
+  // Shows the console and brings it to the front.
+  virtual void showConsole(ConsoleId id) = 0;
+  // Replaces the whole text (UTF-8 lines). Returns false, leaving the text
+  // area as it was, when the text exceeds the text area's capacity.
+  virtual bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) = 0;
+  virtual void scrollConsoleToEnd(ConsoleId id) = 0;
+  // The text as the window shows it now (edits included).
+  virtual std::vector<std::string> consoleText(ConsoleId id) const = 0;
+  virtual bool consoleVisible(ConsoleId id) const = 0;
+
+  // --- graphic windows ---------------------------------------------------------
+  // Opens a window of the given outer size at a screen place. Returns a handle
+  // (>0) that stays valid until closeGraphicWindow.
+  virtual int openGraphicWindow(int width, int height, const std::string& caption,
+                                int left, int top) = 0;
+  virtual void closeGraphicWindow(int handle) = 0;
+  virtual GraphicSurface& graphicSurface(int handle) = 0;
+  // Paint requests of the window system (expose) go to this handler.
+  virtual void setPaintHandler(int handle, std::function<void()> handler) = 0;
+  // The program drew into the surface inside this rectangle; the window shows
+  // it at the platform's next convenient repaint.
+  virtual void markDirty(int handle, int x, int y, int w, int h) = 0;
+  // Outer geometry of a window as placed on the screen.
+  virtual ConsoleGeometry graphicWindowGeometry(int handle) const = 0;
+  virtual void setGraphicInputEnabled(int handle, bool enabled) = 0;
+};
+
+// The process-wide platform. Set once by `main` (or a test).
+Platform& platform();
+void setPlatform(std::unique_ptr<Platform> p);
+bool hasPlatform();
+
+}  // namespace tarven

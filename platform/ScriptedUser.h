@@ -1,0 +1,147 @@
+#pragma once
+// The scripted user: answers the program's waits in order from a script, one
+// answer a line, and writes every interaction to a transcript.
+//
+// It is shared by both platform implementations: it decides *what* the user
+// does; the headless platform applies the answer directly, the Qt platform
+// applies it to the real widgets as a person would.
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace tarven {
+
+// A script line that does not fit the wait that came, or a wait that has no
+// default after the script ran out. Ends the program with a clear message.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The kinds of interaction the program can ask of the user.
+enum class Interaction {
+  StatusOK,
+  RunningOption,
+  MessageBox,
+  InputBox,
+  PopupMenu,
+  OpenFile,
+  SaveFile,
+  Color,
+  Print,
+  GraphicsDialog,
+};
+
+const char* interactionName(Interaction kind);
+
+struct ScriptLine {
+  int number = 0;          // line number in the script file, from 1
+  std::string verb;        // "ok", "input", "menu", ...
+  std::string rest;        // everything after the verb and one blank
+  std::string text;        // the whole line as written
+};
+
+// What the user does for one interaction.
+struct Answer {
+  enum class Kind {
+    OK, Input, Cancel, Yes, No, Retry, Menu, File, Color, Print, Option, Dialog
+  };
+  Kind kind = Kind::OK;
+  std::string text;        // input text, file path, print path, dialog command
+  int code = 0;            // menu code
+  std::uint32_t colour = 0;
+  char option = ' ';       // running option
+  int line = 0;            // script line that gave the answer (0: default)
+  bool fromScript = false;
+};
+
+// Deeds: things the user does unasked, while the program runs or waits.
+struct Deed {
+  enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic };
+  Kind kind = Kind::Interrupt;
+  char option = ' ';       // Interrupt: 'T', 'U' or 'M'
+  int window = 0;          // Expose, SaveGraphic: graphic window number
+  std::string path;        // SaveGraphic
+  int line = 0;
+};
+
+struct InteractionInfo {
+  Interaction kind = Interaction::StatusOK;
+  std::string caption;
+  std::string message;     // message or prompt
+  std::string defaultText;
+  MessageButtons buttons = MessageButtons::OK;  // message boxes
+  std::vector<int> codes;  // popup menus: the codes that can be picked
+};
+
+std::string describeAnswer(const Answer& answer);
+
+class ScriptedUser {
+ public:
+  ScriptedUser();  // no script: every wait takes its default
+  static std::unique_ptr<ScriptedUser> fromFile(const std::string& path);
+  static std::unique_ptr<ScriptedUser> fromText(const std::string& text,
+                                                const std::string& name = "script");
+
+  // Where the transcript goes; none by default.
+  void openTranscript(const std::string& path);
+  void setTranscriptStream(std::ostream* out);
+
+  // The answer for an interaction the program now waits for. Takes a line
+  // when one fits; with the script run out, returns nullopt (the caller then
+  // applies `defaultAnswer` or lets a person take over). A line that does not
+  // fit throws ScriptError naming the line and the wait.
+  std::optional<Answer> answerFor(const InteractionInfo& info);
+
+  // The default a wait takes when nobody answers: OK, the shown text, Yes for
+  // a Yes/No box, Cancel for Cancel/Retry and for file and colour dialogs.
+  // Throws ScriptError for a popup menu or a running-options wait, which have
+  // none.
+  static Answer defaultAnswer(const InteractionInfo& info);
+
+  // Writes one interaction to the transcript.
+  void record(const InteractionInfo& info, const Answer& answer);
+
+  void recordDeed(const Deed& deed);
+
+  // Called at every pass of message processing. Returns the deeds due now.
+  std::vector<Deed> deedsDue(PumpPoint point);
+
+  bool exhausted() const { return next_ >= lines_.size() && pendingInterrupts_.empty(); }
+  bool continueAuto() const { return continueAuto_; }
+  // True once the script ran out of lines.
+  bool linesExhausted() const { return next_ >= lines_.size(); }
+
+  const std::string& name() const { return name_; }
+
+ private:
+  void parse(const std::string& text);
+  // Consumes setting lines ("continue auto/manual") and arms deeds at the head.
+  void takeHeadSettings();
+  [[noreturn]] void mismatch(const ScriptLine& line, const InteractionInfo& info,
+                             const std::string& why) const;
+
+  struct ArmedInterrupt {
+    long remaining;
+    char option;
+    int line;
+  };
+
+  std::string name_ = "script";
+  std::vector<ScriptLine> lines_;
+  std::size_t next_ = 0;
+  bool continueAuto_ = false;
+  std::vector<ArmedInterrupt> pendingInterrupts_;
+  std::vector<Deed> immediateDeeds_;
+  std::unique_ptr<std::ofstream> transcriptFile_;
+  std::ostream* transcript_ = nullptr;
+};
+
+}  // namespace tarven

@@ -1,0 +1,114 @@
+#pragma once
+// The platform without a display: windows are plain records, pictures live in
+// memory, and a scripted user answers every wait.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
+#include "platform/headless/HeadlessGraphicWindows.h"
+
+namespace tarven {
+
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(std::unique_ptr<ScriptedUser> user = nullptr);
+
+  ScriptedUser& user() { return *user_; }
+
+  void setEvents(WindowEvents events) override { events_ = std::move(events); }
+  void pump(PumpPoint point) override;
+  void waitForEvents(WaitKind kind) override;
+
+  int screenWidth() const override { return screenWidth_; }
+  int screenHeight() const override { return screenHeight_; }
+  void setScreenSize(int w, int h) { screenWidth_ = w, screenHeight_ = h; }
+
+  void createStatusWindows(const std::string& title) override;
+  void setStatusMessage(const std::string& text) override { statusMessage_ = text; }
+  void setSimTime(const std::string& text) override { simTime_ = text; }
+  void setReplication(const std::string& text) override { replication_ = text; }
+  void setInterruptEnabled(bool on) override { interruptEnabled_ = on; }
+  void showRunningOptions(bool visible) override { optionsVisible_ = visible; }
+  void setRunningOptionEnabled(char option, bool enabled) override;
+  void selectRunningOption(char option) override { selectedOption_ = option; }
+  void closeAllWindows() override;
+
+  MessageResult messageBox(MessageKind kind, const std::string& text,
+                           MessageButtons buttons) override;
+  std::string inputBox(const std::string& caption, const std::string& prompt,
+                       const std::string& defaultText) override;
+  int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) override;
+  std::optional<std::string> openFileDialog(const std::string& caption) override;
+  std::optional<std::string> saveFileDialog(const std::string& caption) override;
+  std::optional<std::uint32_t> colorDialog(std::uint32_t initial) override;
+
+  void createConsole(ConsoleId id, const std::string& caption,
+                     const ConsoleGeometry& geometry) override;
+  void showConsole(ConsoleId id) override { console(id).visible = true; }
+  bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) override;
+  void scrollConsoleToEnd(ConsoleId) override {}
+  std::vector<std::string> consoleText(ConsoleId id) const override {
+    return consoles_[static_cast<int>(id)].lines;
+  }
+  bool consoleVisible(ConsoleId id) const override {
+    return consoles_[static_cast<int>(id)].visible;
+  }
+
+  int openGraphicWindow(int width, int height, const std::string& caption, int left,
+                        int top) override;
+  void closeGraphicWindow(int handle) override;
+  GraphicSurface& graphicSurface(int handle) override;
+  void setPaintHandler(int handle, std::function<void()> handler) override;
+  void markDirty(int, int, int, int, int) override {}
+  ConsoleGeometry graphicWindowGeometry(int handle) const override;
+  void setGraphicInputEnabled(int, bool) override {}
+
+  // What a test can look at.
+  const std::string& statusCaption() const { return statusCaption_; }
+  const std::string& statusMessage() const { return statusMessage_; }
+  const std::string& simTime() const { return simTime_; }
+  const std::string& replication() const { return replication_; }
+  bool interruptEnabled() const { return interruptEnabled_; }
+  bool runningOptionEnabled(char option) const;
+  char selectedRunningOption() const { return selectedOption_; }
+  bool runningOptionsVisible() const { return optionsVisible_; }
+  const std::string& consoleCaption(ConsoleId id) const {
+    return consoles_[static_cast<int>(id)].caption;
+  }
+  HeadlessGraphicWindows& graphicWindows() { return graphics_; }
+  // Characters a console holds at most; more is refused.
+  std::size_t consoleCapacity = 8'000'000;
+
+ private:
+  struct Console {
+    std::string caption;
+    ConsoleGeometry geometry;
+    bool visible = false;
+    std::vector<std::string> lines;
+  };
+  Console& console(ConsoleId id) { return consoles_[static_cast<int>(id)]; }
+  Answer answer(const InteractionInfo& info);
+  void performDeeds(PumpPoint point);
+
+  std::unique_ptr<ScriptedUser> user_;
+  WindowEvents events_;
+  int screenWidth_ = 1280, screenHeight_ = 1024;
+  std::string statusCaption_, statusMessage_, simTime_, replication_;
+  bool interruptEnabled_ = false;
+  bool optionsVisible_ = false;
+  std::map<char, bool> optionEnabled_{{'T', true}, {'U', false}, {'M', true}};
+  char selectedOption_ = ' ';
+  char pendingOption_ = ' ';
+  int pendingOptionLine_ = 0;
+  bool statusOpen_ = false;
+  bool performingDeeds_ = false;
+  std::array<Console, 3> consoles_;
+  HeadlessGraphicWindows graphics_;
+};
+
+}  // namespace tarven

@@ -1,0 +1,63 @@
+#pragma once
+// The statistics a run collects as it goes on: per waiting list, per
+// time-in-system slot, per generation slot and per statistics-variable
+// instance. Arrays are numbered from 1 (element 0 unused).
+
+#include <cstdint>
+#include <vector>
+
+namespace tarven {
+
+struct ListStatsArrays {
+  std::vector<std::int32_t> Length, MaxLength, Entries;
+  std::vector<double> LengthTime, MeanLength, LengthSquareTime, LastChange, TimeFree;
+  std::vector<double> Unused9, Unused10;  // allocated, read by nobody; 9 is cleared
+  std::vector<double> StaySquareSum;
+  std::vector<double> Unused12;
+  std::vector<double> MeanStay, MaxStay;
+  std::vector<double> Unused15, Unused16;
+};
+
+struct SystemTimeStatsArrays {
+  std::vector<double> SumTime, SumSquareTime, MaxTime, MinTime;
+};
+
+struct VariableStatsArrays {
+  std::vector<double> ValueTime, ValueSquareTime, MaxValue, MinValue, LastUpdate, ValueSum,
+      ValueSquareSum, Actual;
+  std::vector<std::int32_t> Observations;
+  std::vector<double> Current, LastInterval;
+};
+
+struct ClockReading {
+  std::uint16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+inline ListStatsArrays ListStats;
+inline SystemTimeStatsArrays SystemTimeStats;
+inline std::vector<std::int32_t> GeneratedCounts;
+inline VariableStatsArrays VariableStats;
+inline double StatStartTime = 0.0;
+inline ClockReading RunStartClock;
+
+// "No value yet" markers of MaxValue and MinValue.
+constexpr double NoMaxValue = -1.7e37;
+constexpr double NoMinValue = 1.7e37;
+
+// Allocates the sixteen list arrays for `lists` lists, zeroed.
+void AllocateListStats(std::int32_t lists);
+// Allocates the slot and instance arrays, zeroed (extremes at their markers).
+void AllocateSlotStats(std::int32_t systemTimeSlots, std::int32_t generationSlots,
+                       std::int32_t variableInstances);
+// Zeroes what a clearing of the statistics zeroes and starts the period at TIME.
+void ClearListStats(std::int32_t lists);
+
+void UpdateListToClock(std::int32_t l);
+void UpdateVariableToClock(std::int32_t v);
+
+// The wall-clock time of day now.
+ClockReading ReadTimeOfDay();
+
+void ResetStatsAccumulators();
+
+}  // namespace tarven

@@ -1,0 +1,72 @@
+#include "e2e/ProgramRun.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace tarven::e2e {
+
+namespace fs = std::filesystem;
+
+ProgramDir::ProgramDir() {
+  std::random_device rd;
+  dir_ = fs::temp_directory_path() / ("predprey-e2e-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(dir_ / "home");
+}
+
+ProgramDir::~ProgramDir() {
+  std::error_code ec;
+  if (!std::getenv("KEEP_E2E_DIRS")) fs::remove_all(dir_, ec);
+}
+
+void ProgramDir::write(const std::string& name, const std::string& text) const {
+  std::ofstream(dir_ / name, std::ios::binary) << text;
+}
+
+std::string ProgramDir::read(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> ProgramDir::transcript() const {
+  std::istringstream in(read("transcript.txt"));
+  std::vector<std::string> lines;
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+namespace {
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+}  // namespace
+
+RunResult ProgramDir::run(const std::vector<std::string>& args, const std::string& script,
+                          bool useScript, const std::string& exe) const {
+  std::string cmd = "cd " + quote(dir_.string()) + " && HOME=" + quote((dir_ / "home").string()) +
+                    " XDG_CONFIG_HOME=" + quote((dir_ / "home").string()) +
+                    " XDG_RUNTIME_DIR=" + quote((dir_ / "home").string()) +
+                    " QT_QPA_PLATFORM=offscreen timeout 240 " + quote(exe);
+  for (const auto& a : args) cmd += " " + quote(a);
+  if (useScript) {
+    write("script.txt", script);
+    cmd += " --script script.txt --transcript transcript.txt";
+  }
+  cmd += " > stdout.txt 2> stderr.txt < /dev/null";
+  int raw = std::system(cmd.c_str());
+  RunResult r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read("stdout.txt");
+  r.err = read("stderr.txt");
+  return r;
+}
+
+}  // namespace tarven::e2e

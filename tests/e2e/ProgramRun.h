@@ -1,0 +1,34 @@
+#pragma once
+// Runs the built predprey in a fresh working directory and collects what it
+// left behind.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarven::e2e {
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+class ProgramDir {
+ public:
+  ProgramDir();
+  ~ProgramDir();
+  const std::filesystem::path& path() const { return dir_; }
+  std::filesystem::path file(const std::string& name) const { return dir_ / name; }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  std::vector<std::string> transcript() const;
+  // Runs predprey with `args` (and `--script script`, `--transcript transcript`
+  // when a script is given) inside the folder.
+  RunResult run(const std::vector<std::string>& args, const std::string& script = "",
+                bool useScript = true, const std::string& exe = PREDPREY_EXE) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace tarven::e2e

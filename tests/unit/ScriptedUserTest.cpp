@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/ScriptedUser.h"
+
+using namespace tarven;
+
+namespace {
+
+InteractionInfo Info(Interaction kind, MessageButtons buttons = MessageButtons::OK,
+                     std::vector<int> codes = {}) {
+  InteractionInfo i;
+  i.kind = kind;
+  i.buttons = buttons;
+  i.codes = std::move(codes);
+  return i;
+}
+
+InteractionInfo Input(const std::string& def = "   1000") {
+  InteractionInfo i = Info(Interaction::InputBox);
+  i.caption = "Confirm or modify:";
+  i.message = "RABBITS INITIAL";
+  i.defaultText = def;
+  return i;
+}
+
+}  // namespace
+
+TEST(ScriptedUser, AnswersInOrderSkippingCommentsAndBlankLines) {
+  auto u = ScriptedUser::fromText("# start\n\nok\ninput  12 \ninput\nmenu 3\n");
+  auto a = u->answerFor(Info(Interaction::StatusOK));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind, Answer::Kind::OK);
+  a = u->answerFor(Input());
+  EXPECT_EQ(a->text, " 12 ");  // blanks kept
+  a = u->answerFor(Input());
+  EXPECT_EQ(a->text, "");
+  InteractionInfo menu = Info(Interaction::PopupMenu, MessageButtons::OK, {1, 2, 3});
+  EXPECT_EQ(u->answerFor(menu)->code, 3);
+  EXPECT_FALSE(u->answerFor(Info(Interaction::StatusOK)));
+}
+
+TEST(ScriptedUser, MismatchNamesTheLineAndTheWait) {
+  auto u = ScriptedUser::fromText("ok\nmenu 3\n");
+  u->answerFor(Info(Interaction::StatusOK));
+  try {
+    u->answerFor(Input());
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find("line 2"), std::string::npos) << m;
+    EXPECT_NE(m.find("input-box"), std::string::npos) << m;
+  }
+}
+
+TEST(ScriptedUser, RejectsMalformedLinesWhenRead) {
+  for (const char* bad : {"menu x", "color 1 2", "interrupt 0 T", "interrupt 3 X", "frobnicate",
+                          "continue sometimes", "ok now"}) {
+    EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+  }
+}
+
+TEST(ScriptedUser, DefaultsAndWaitsWithoutThem) {
+  EXPECT_EQ(ScriptedUser::defaultAnswer(Input("   750")).text, "   750");
+  InteractionInfo yesNo = Info(Interaction::MessageBox, MessageButtons::YesNo);
+  EXPECT_EQ(ScriptedUser::defaultAnswer(yesNo).kind, Answer::Kind::Yes);
+  InteractionInfo retry = Info(Interaction::MessageBox, MessageButtons::CancelRetry);
+  EXPECT_EQ(ScriptedUser::defaultAnswer(retry).kind, Answer::Kind::Cancel);
+  EXPECT_THROW(ScriptedUser::defaultAnswer(Info(Interaction::PopupMenu)), ScriptError);
+}
+
+TEST(ScriptedUser, ContinueAutoPressesOkWithoutUsingLines) {
+  auto u = ScriptedUser::fromText("continue auto\ninput 5\ncontinue manual\nok\n");
+  EXPECT_EQ(u->answerFor(Info(Interaction::StatusOK))->kind, Answer::Kind::OK);
+  EXPECT_EQ(u->answerFor(Input())->text, "5");
+  // manual again: the ok line is needed and used
+  EXPECT_TRUE(u->answerFor(Info(Interaction::StatusOK))->fromScript);
+  EXPECT_TRUE(u->linesExhausted());
+}
+
+TEST(ScriptedUser, InterruptFiresAfterTheNthActivation) {
+  auto u = ScriptedUser::fromText("interrupt 3 T\nok\n");
+  EXPECT_TRUE(u->deedsDue(PumpPoint::Activation).empty());
+  EXPECT_TRUE(u->deedsDue(PumpPoint::Clock).empty());  // clocks do not count
+  EXPECT_TRUE(u->deedsDue(PumpPoint::Activation).empty());
+  auto due = u->deedsDue(PumpPoint::Activation);
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_EQ(due[0].kind, Deed::Kind::Interrupt);
+  EXPECT_EQ(due[0].option, 'T');
+}

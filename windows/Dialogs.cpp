@@ -1,0 +1,131 @@
+#include "windows/Dialogs.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "kernel/TextFormat.h"
+#include "platform/Platform.h"
+#include "windows/MessagePump.h"
+
+namespace tarven {
+
+namespace {
+
+// The first n characters of a UTF-8 text, counting characters, not bytes.
+std::string firstChars(const std::string& s, std::size_t n) {
+  std::size_t count = 0, i = 0;
+  while (i < s.size()) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (count == n) break;
+      ++count;
+    }
+    ++i;
+  }
+  return s.substr(0, i);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void ShowWarning(const std::string& message) {
+  platform().messageBox(MessageKind::Warning, message, MessageButtons::OK);
+  CheckTermination();
+}
+
+void ShowError(const std::string& message) {
+  platform().messageBox(MessageKind::Error, message, MessageButtons::OK);
+  CheckTermination();
+}
+
+bool AskYesNo(const std::string& message) {
+  bool yes = platform().messageBox(MessageKind::Confirm, message, MessageButtons::YesNo) ==
+             MessageResult::Yes;
+  CheckTermination();
+  return yes;
+}
+
+std::optional<double> ReadTypedReal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++expDigits;
+    if (expDigits == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  // from_chars takes no leading '+'.
+  std::string_view number = text.substr(start);
+  bool plus = !number.empty() && number[0] == '+';
+  if (plus) number.remove_prefix(1);
+  double value = 0.0;
+  auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large for a double: the overflow is the user's number, not garbage.
+    value = std::strtod(std::string(number).c_str(), nullptr);
+  } else if (r.ec != std::errc() || r.ptr != number.data() + number.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<long long> ReadTypedInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string_view number = text.substr(i);
+  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+  if (number.empty()) return std::nullopt;
+  long long value = 0;
+  auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (r.ec != std::errc() || r.ptr != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+std::string FormatShownValue(double value, int decimals, int width) {
+  char buf[64];
+  if (width > 0 && decimals >= 0) return FormatFixed(value, width, decimals);
+  if (width > 0) {
+    std::snprintf(buf, sizeof buf, "%.*E", 14, value);
+    return PadLeft(buf, width);
+  }
+  if (width < 0 && decimals < 0) {
+    std::snprintf(buf, sizeof buf, "%23.15E", value);
+    return buf;
+  }
+  // Width 0, or a negative width with decimals: fixed-point with no padding
+  // (decimals < 0 counts as 0).
+  return FormatFixed(value, 0, decimals < 0 ? 0 : decimals);
+}
+
+void ConfirmOrModify(double& variable, const std::string& prompt, int decimals, int width) {
+  const std::string shownPrompt = firstChars(prompt, 80);
+  const std::string shown = firstChars(FormatShownValue(variable, decimals, width), 25);
+  std::string answer =
+      firstChars(platform().inputBox("Confirm or modify:", shownPrompt, shown), 25);
+  CheckTermination();
+  for (;;) {
+    if (answer == shown) return;
+    if (auto v = ReadTypedReal(answer)) {
+      variable = *v;
+      return;
+    }
+    ShowError("Invalid input");
+    answer = firstChars(platform().inputBox("Confirm or change data", shownPrompt, answer), 25);
+    CheckTermination();
+  }
+}
+
+}  // namespace tarven

@@ -1,0 +1,39 @@
+#pragma once
+// The three output files in the working directory and their console windows.
+//   "$CON1" standard output: statistics report, frequency tables
+//   "$CON2" trace
+//   "$CON3" report: named, never written
+
+#include <string>
+#include <vector>
+
+#include "windows/TextFile.h"
+
+namespace tarven {
+
+inline TextFile StandardOutputFile;
+inline std::string StandardOutputName = "$CON1";
+inline TextFile TraceFile;
+inline std::string TraceFileName = "$CON2";
+inline std::string ReportFileName = "$CON3";
+
+void OutputConsoleStart();
+void DeleteOutputFiles();
+void CreateOutputWindows();
+
+// Show a closed output file in its console and wait for the status window's
+// OK. A file too large for the console is offered for saving elsewhere.
+void ShowStandardOutput(const std::string& fileName);
+void ShowTraceOutput(const std::string& fileName);
+
+// Makes the trace file ready for a running trace: created if missing,
+// otherwise opened for appending.
+void OpenTraceForRun();
+
+// Reads a Windows-1252 text file into UTF-8 lines (CR LF, LF or CR ends).
+std::vector<std::string> ReadTextLines(const std::string& fileName);
+
+// Closes every output file at the end of the program, reporting nothing.
+void CloseOutputFilesQuietly() noexcept;
+
+}  // namespace tarven

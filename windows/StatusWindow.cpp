@@ -1,0 +1,126 @@
+#include "windows/StatusWindow.h"
+
+#include <cctype>
+
+#include "kernel/TextFormat.h"
+#include "platform/Platform.h"
+#include "windows/MessagePump.h"
+
+namespace tarven {
+
+std::string ProgramTitleFromPath(const std::string& path) {
+  std::string name = path;
+  std::size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  std::size_t dot = name.find('.');
+  if (dot != std::string::npos) name = name.substr(0, dot);
+  if (name.empty()) return "Tarven";
+  for (std::size_t i = 1; i < name.size(); ++i)
+    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  return name;
+}
+
+void InstallStatusHandlers() {
+  WindowEvents events;
+  events.okPressed = [] { FinPresenta(); };
+  events.interruptClicked = [] { Interrumpe(); };
+  events.statusClosed = [] { Cancelar(); };
+  events.optionChosen = [](char o) { OptionSelected(o); };
+  platform().setEvents(std::move(events));
+}
+
+void CreateStatusWindows() {
+  InstallStatusHandlers();
+  platform().createStatusWindows(ProgramTitle);
+  platform().setStatusMessage("Start");
+  platform().setInterruptEnabled(false);
+  platform().setRunningOptionEnabled('T', true);
+  platform().setRunningOptionEnabled('U', false);
+  platform().setRunningOptionEnabled('M', true);
+  OKPressed = false;
+  TraceShown = false;
+  PendingOption = ' ';
+}
+
+void StatusStart() {
+  CreateStatusWindows();
+  WaitForOK();
+  platform().setSimTime("0.0");
+}
+
+void WaitForOK() {
+  while (!OKPressed) WaitRound(WaitKind::StatusOK);
+  OKPressed = false;
+}
+
+void ShowStatus(const std::string& text) {
+  platform().setStatusMessage(text);
+  WaitForOK();
+}
+
+void ShowContinue() { ShowStatus("Continue"); }
+
+void EnableInterrupt(bool on) {
+  platform().setInterruptEnabled(on);
+  Pump(PumpPoint::Other);
+}
+
+void ShowClock(std::int32_t replication, double time) {
+  Pump(PumpPoint::Clock);
+  platform().setSimTime(FormatFixed(time, 16, 2));
+  platform().setReplication(FormatInt(replication, 10));
+}
+
+bool PollRunningOption(char& option) {
+  Pump(PumpPoint::Activation);
+  if (PendingOption == ' ') return false;
+  option = PendingOption;
+  PendingOption = ' ';
+  return true;
+}
+
+void SelectActivateTrace() { platform().selectRunningOption('T'); }
+
+void FinPresenta() { OKPressed = true; }
+
+void OptionSelected(char option) {
+  Option = option;
+  platform().selectRunningOption(option);
+}
+
+void Interrumpe() {
+  HandlerScope scope;
+  Option = ' ';
+  platform().showRunningOptions(true);
+  platform().setRunningOptionEnabled('T', !TraceShown);
+  platform().setRunningOptionEnabled('U', TraceShown);
+  platform().setRunningOptionEnabled('M', true);
+  // A nested Interrupt runs its own copy of this wait; the first choice made
+  // ends both. An end of the program requested meanwhile ends it too: the
+  // outermost pump then unwinds.
+  while (Option == ' ' && !TerminateRequested) platform().waitForEvents(WaitKind::RunningOption);
+  if (TerminateRequested) return;
+  PendingOption = Option;
+  if (Option == 'T') TraceShown = true;
+  if (Option == 'U') TraceShown = false;
+  platform().setRunningOptionEnabled('T', !TraceShown);
+  platform().setRunningOptionEnabled('U', TraceShown);
+  platform().showRunningOptions(false);
+}
+
+void Cancelar() {
+  platform().closeAllWindows();
+  TerminateRequested = 1;
+}
+
+void ResetStatusState() {
+  OKPressed = false;
+  PendingOption = ' ';
+  TraceShown = false;
+  Option = ' ';
+  TerminateRequested = 0;
+  TerminateSignal = 0;
+  HandlerDepth = 0;
+}
+
+}  // namespace tarven
