@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, replays their seed corpora (and
+# every crash found before, kept as regression cases), then fuzzes each for a
+# short bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+dir=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARVEN_FUZZ=ON -DTARVEN_BENCH=OFF > /dev/null
+cmake --build "$dir" --target fuzz_targets
+seconds=${FUZZ_SECONDS:-20}
+for target in fuzz/*/; do
+  name=$(basename "$target")
+  exe="$dir/fuzz/fuzz_$name"
+  [ -x "$exe" ] || continue
+  echo "== $name: replaying the corpus"
+  "$exe" -runs=0 "fuzz/$name/corpus"
+  echo "== $name: fuzzing for ${seconds}s"
+  work=$(mktemp -d)
+  cp -r "fuzz/$name/corpus/." "$work/"
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>&1 | tail -n 3
+  rm -rf "$work"
+done
