@@ -2,12 +2,37 @@
 // The statistics report: brings the accumulators up to the clock, appends the
 // report to "$CON1", shows it and offers the statistics menu.
 
+#include <cstdint>
+
+#include "reports/FrequencyTables.h"
+#include "reports/StatsAccumulators.h"
+
 namespace tarven {
 
+// Length of the statistics period, TIME - StatStartTime, as of the last report.
 inline double StatTime = 0.0;
 
+// The wall-clock date and time at which the last report started.
+struct ReportClockReading {
+  std::uint16_t day = 0, month = 0, year = 0;
+  std::uint16_t hours = 0, minutes = 0, seconds = 0;
+};
+inline ReportClockReading ReportClock;
+
+struct ElapsedTime {
+  std::int32_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+// Wall-clock time from the model's initialization to the last report.
+inline ElapsedTime ReportElapsed;
+
+// The time from `start` to `now`, two readings of the time of day less than a
+// day apart; a run that crossed midnight still gives the time it took.
+ElapsedTime ElapsedBetween(const ClockReading& start, const ClockReading& now);
+
 void StatisticsReport();
-// Offers the model's frequency tables until the user answers 0.
-void FrequencyTables();
+// The four head lines of the statistics table.
+void WriteReportHeader();
+// The statistics columns of list l from the eighth column on; ends the line.
+void WriteListLine(std::int32_t l);
 
 }  // namespace tarven

@@ -71,15 +71,23 @@ void UpdateVariableToClock(std::int32_t v) {
   s.LastUpdate[v] = TIME;
 }
 
-ClockReading ReadTimeOfDay() {
+WallClockReading ReadWallClock() {
+  if (WallClockSource) return WallClockSource();
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
   auto cs = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
-  return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min),
-          static_cast<std::uint16_t>(local.tm_sec), static_cast<std::uint16_t>(cs)};
+  auto u16 = [](long v) { return static_cast<std::uint16_t>(v); };
+  return {u16(local.tm_year + 1900), u16(local.tm_mon + 1), u16(local.tm_mday),
+          u16(local.tm_hour),        u16(local.tm_min),     u16(local.tm_sec),
+          u16(cs)};
+}
+
+ClockReading ReadTimeOfDay() {
+  WallClockReading now = ReadWallClock();
+  return {now.hours, now.minutes, now.seconds, now.hundredths};
 }
 
 void ResetStatsAccumulators() {
@@ -89,6 +97,7 @@ void ResetStatsAccumulators() {
   VariableStats = {};
   StatStartTime = 0.0;
   RunStartClock = {};
+  WallClockSource = nullptr;
 }
 
 }  // namespace tarven

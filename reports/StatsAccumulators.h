@@ -4,6 +4,7 @@
 // instance. Arrays are numbered from 1 (element 0 unused).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tarven {
@@ -55,6 +56,18 @@ void ClearListStats(std::int32_t lists);
 void UpdateListToClock(std::int32_t l);
 void UpdateVariableToClock(std::int32_t v);
 
+// A reading of the wall clock: date and time of day.
+struct WallClockReading {
+  std::uint16_t year = 0, month = 0, day = 0;
+  std::uint16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+// Where the wall clock is read. Empty: the system's local time. Tests put a
+// clock of their own here so that reports come out the same on every run.
+inline std::function<WallClockReading()> WallClockSource;
+
+// The wall-clock date and time of day now.
+WallClockReading ReadWallClock();
 // The wall-clock time of day now.
 ClockReading ReadTimeOfDay();
 
