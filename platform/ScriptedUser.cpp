@@ -17,6 +17,15 @@ std::string trimRight(std::string s) {
   return s;
 }
 
+// The output consoles as the `console` deed names them.
+const char* const kConsoleNames[] = {"standard", "trace", "report"};
+
+int consoleNumber(const std::string& name) {
+  for (int i = 0; i < 3; ++i)
+    if (name == kConsoleNames[i]) return i;
+  return -1;
+}
+
 bool isBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
@@ -106,7 +115,8 @@ void ScriptedUser::parse(const std::string& text) {
     static const char* known[] = {"ok",       "input",    "cancel",       "yes",
                                   "no",       "retry",    "menu",         "file",
                                   "color",    "print",    "interrupt",    "expose",
-                                  "close-status", "continue", "save",     "dialog"};
+                                  "close-status", "continue", "save",     "dialog",
+                                  "console"};
     if (std::find_if(std::begin(known), std::end(known),
                      [&](const char* k) { return sl.verb == k; }) == std::end(known)) {
       throw ScriptError(name_ + " line " + std::to_string(number) + ": unknown answer \"" +
@@ -140,6 +150,10 @@ void ScriptedUser::parse(const std::string& text) {
     if (sl.verb == "continue" && (w.size() != 1 || (w[0] != "auto" && w[0] != "manual")))
       bad("continue needs auto or manual");
     if (sl.verb == "dialog" && w.empty()) bad("dialog needs a command");
+    if (sl.verb == "console" &&
+        (w.size() != 2 || consoleNumber(w[0]) < 0 ||
+         (w[1] != "save" && w[1] != "print" && w[1] != "close")))
+      bad("console needs standard, trace or report and save, print or close");
     if ((sl.verb == "ok" || sl.verb == "cancel" || sl.verb == "yes" || sl.verb == "no" ||
          sl.verb == "retry" || sl.verb == "close-status") && !w.empty())
       bad(sl.verb + " takes nothing after it");
@@ -171,6 +185,8 @@ void ScriptedUser::takeHeadSettings() {
       std::size_t sp = l.rest.find(' ');
       immediateDeeds_.push_back(
           {Deed::Kind::SaveGraphic, ' ', std::stoi(w[0]), l.rest.substr(sp + 1), l.number});
+    } else if (l.verb == "console") {
+      immediateDeeds_.push_back({Deed::Kind::Console, ' ', consoleNumber(w[0]), w[1], l.number});
     } else {
       return;
     }
@@ -360,6 +376,7 @@ std::string describeAnswer(const Answer& a) {
 void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
   if (!transcript_) return;
   std::string how = answer.fromScript ? "line " + std::to_string(answer.line)
+                    : answer.byPerson                                        ? "person"
                     : (info.kind == Interaction::StatusOK && continueAuto_) ? "auto"
                                                                              : "default";
   *transcript_ << interactionName(info.kind) << '\t' << field(info.caption) << '\t'
@@ -380,6 +397,11 @@ void ScriptedUser::recordDeed(const Deed& deed) {
     case Deed::Kind::Expose: what = "expose " + std::to_string(deed.window); break;
     case Deed::Kind::CloseStatus: what = "close-status"; break;
     case Deed::Kind::SaveGraphic: what = "save " + std::to_string(deed.window) + " " + deed.path; break;
+    case Deed::Kind::Console:
+      what = std::string("console ") +
+             (deed.window >= 0 && deed.window < 3 ? kConsoleNames[deed.window] : "?") + " " +
+             deed.path;
+      break;
   }
   *transcript_ << "deed\t\t\t\t" << field(what) << "\tline " << deed.line << '\n';
   transcript_->flush();

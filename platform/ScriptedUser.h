@@ -60,15 +60,19 @@ struct Answer {
   char option = ' ';       // running option
   int line = 0;            // script line that gave the answer (0: default)
   bool fromScript = false;
+  bool byPerson = false;   // a person at the display answered (script ran out)
 };
 
 // Deeds: things the user does unasked, while the program runs or waits.
 struct Deed {
-  enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic };
+  // Console: a pick in an output console's File menu ("save", "print" or
+  // "close"), done at the next wait for OK, when the console is on view.
+  enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic, Console };
   Kind kind = Kind::Interrupt;
   char option = ' ';       // Interrupt: 'T', 'U' or 'M'
-  int window = 0;          // Expose, SaveGraphic: graphic window number
-  std::string path;        // SaveGraphic
+  int window = 0;          // Expose, SaveGraphic: graphic window number;
+                           // Console: 0 standard, 1 trace, 2 report
+  std::string path;        // SaveGraphic; Console: the menu item
   int line = 0;
 };
 

@@ -59,6 +59,8 @@ void HeadlessPlatform::performDeeds(PumpPoint point) {
       case Deed::Kind::SaveGraphic:
         graphics_.saveNumber(deed.window, deed.path);
         break;
+      case Deed::Kind::Console:
+        break;  // the consoles here have no menus to pick from
     }
   }
 }

@@ -1,0 +1,190 @@
+#include "platform/qt/QtConsoleWindow.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <cstdio>
+#include <cstring>
+#include <cerrno>
+
+#include "platform/Cp1252.h"
+
+namespace tarven {
+
+QFont ConsoleFont() {
+  // A plain, heavy-stroked fixed-pitch face that reads well in yellow on navy
+  // at a small size; hinted and without smoothing it looks like a screen font.
+  QFont f("DejaVu Sans Mono");
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  f.setPixelSize(12);
+  f.setStyleStrategy(QFont::NoAntialias);
+  return f;
+}
+
+TForm1::TForm1(const QString& caption) : QMainWindow(nullptr) {
+  setObjectName("TForm1");
+  setWindowTitle(caption);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setFont(ConsoleFont());
+  Memo1->setUndoRedoEnabled(false);  // a whole file a time: no undo history
+  QPalette pal = Memo1->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    pal.setColor(group, QPalette::Base, QColor(0, 0, 128));    // navy
+    pal.setColor(group, QPalette::Text, QColor(255, 255, 0));  // yellow
+  }
+  Memo1->setPalette(pal);
+  setCentralWidget(Memo1);
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu1");
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("File1");
+  SaveAs1 = file->addAction("&Save As...");
+  SaveAs1->setObjectName("SaveAs1");
+  Print1 = file->addAction("&Print");
+  Print1->setObjectName("Print1");
+  Close1 = file->addAction("&Close");
+  Close1->setObjectName("Close1");
+  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAsClick(); });
+  connect(Print1, &QAction::triggered, this, [this] { PrintDialog1Click(); });
+  connect(Close1, &QAction::triggered, this, [this] { Cerrar(); });
+}
+
+bool TForm1::setLines(const std::vector<std::string>& lines, std::size_t capacity) {
+  // Count characters as the text area holds them: line breaks included.
+  std::size_t bytes = 0;
+  for (const auto& l : lines) bytes += l.size() + 1;
+  QString text;
+  text.reserve(static_cast<qsizetype>(std::min(bytes, capacity + 1)));
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += QChar('\n');
+    text += QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
+    characters = static_cast<std::size_t>(text.size());
+    if (characters > capacity) return false;
+  }
+  Memo1->setPlainText(text);
+  return true;
+}
+
+std::vector<std::string> TForm1::lines() const {
+  std::vector<std::string> out;
+  const QTextDocument* doc = Memo1->document();
+  if (doc->characterCount() <= 1) return out;  // empty: no lines at all
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) out.push_back(b.text().toStdString());
+  return out;
+}
+
+void TForm1::scrollToEnd() {
+  Memo1->moveCursor(QTextCursor::End);
+  Memo1->moveCursor(QTextCursor::StartOfLine);
+  Memo1->ensureCursorVisible();
+}
+
+bool TForm1::writeCp1252(const std::string& path, const std::vector<std::string>& lines,
+                         std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  for (const auto& l : lines) {
+    std::string bytes = utf8ToCp1252(l);
+    bytes += "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ok = false;
+  }
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok && error) *error = std::strerror(errno);
+  return ok;
+}
+
+void TForm1::SaveAsClick() {
+  if (!askSaveName) return;
+  std::optional<std::string> name = askSaveName();
+  if (!name || name->empty()) return;
+  std::string error;
+  if (!writeCp1252(*name, lines(), &error) && reportError)
+    reportError("Cannot write \"" + *name + "\": " + error);
+}
+
+namespace {
+
+QString expandTabs(const QString& line) {
+  if (!line.contains('\t')) return line;
+  QString out;
+  for (QChar c : line) {
+    if (c == '\t') {
+      do out += ' ';
+      while (out.size() % 8);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool TForm1::printLines(QPrinter& printer, const std::vector<std::string>& lines,
+                        const QFont& screenFont) {
+  // The same face at the same point size as on the screen (96 dots an inch).
+  QFont font = screenFont;
+  font.setPointSizeF(screenFont.pixelSize() * 72.0 / 96.0);
+  font.setStyleStrategy(QFont::PreferDefault);
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  const QFontMetrics fm(font, &printer);
+  const int lineHeight = fm.lineSpacing();
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  const int pageHeight = static_cast<int>(page.height());
+  const int pageWidth = static_cast<int>(page.width());
+  const int cell = std::max(1, fm.horizontalAdvance(QChar('M')));
+  const int perLine = std::max(1, pageWidth / cell);
+  int y = 0;
+  auto put = [&](const QString& text) {
+    if (y + lineHeight > pageHeight && y > 0) {
+      printer.newPage();
+      y = 0;
+    }
+    if (!text.isEmpty()) painter.drawText(0, y + fm.ascent(), text);
+    y += lineHeight;
+  };
+  for (int i = 0; i < 6; ++i) put(QString());
+  const QString margin(9, QChar(' '));
+  for (const auto& l : lines) {
+    QString text = margin + expandTabs(QString::fromStdString(l));
+    // A line wider than the page goes on below.
+    do {
+      put(text.left(perLine));
+      text = text.mid(perLine);
+    } while (!text.isEmpty());
+  }
+  return painter.end();
+}
+
+void TForm1::PrintDialog1Click() {
+  if (!askPrinter) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  if (!askPrinter(printer)) return;
+  if (!printLines(printer, lines(), Memo1->font()) && reportError)
+    reportError("Cannot print to \"" + printer.outputFileName().toStdString() + "\"");
+}
+
+void TForm1::Cerrar() { close(); }
+
+}  // namespace tarven

@@ -1,0 +1,59 @@
+#pragma once
+// An output console: an editable navy text area showing one output file, with
+// a File menu to save the text as shown, print it, or close the window.
+
+#include <QMainWindow>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QPlainTextEdit;
+class QPrinter;
+
+namespace tarven {
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(const QString& caption);
+
+  // The dialogs are the platform's (the scripted user answers them there).
+  // askSaveName: the chosen file name, nullopt when cancelled.
+  std::function<std::optional<std::string>()> askSaveName;
+  // askPrinter: sets up the printer through the print dialog; false when
+  // cancelled.
+  std::function<bool(QPrinter&)> askPrinter;
+  std::function<void(const std::string&)> reportError;
+
+  QPlainTextEdit* Memo1 = nullptr;
+  QAction* SaveAs1 = nullptr;
+  QAction* Print1 = nullptr;
+  QAction* Close1 = nullptr;
+
+  // Replaces the whole text; false (text unchanged) above `capacity`
+  // characters.
+  bool setLines(const std::vector<std::string>& lines, std::size_t capacity);
+  // The text as shown, edits included, one entry a line.
+  std::vector<std::string> lines() const;
+  void scrollToEnd();
+
+  // Handlers of the File menu.
+  void SaveAsClick();
+  void PrintDialog1Click();
+  void Cerrar();
+
+  // Prints `lines` on an already set-up printer in the console's font; false
+  // when the printer cannot be opened.
+  static bool printLines(QPrinter& printer, const std::vector<std::string>& lines,
+                         const QFont& font);
+  // Writes the lines in the output files' code page with CR LF.
+  static bool writeCp1252(const std::string& path, const std::vector<std::string>& lines,
+                          std::string* error);
+};
+
+// The console font: a fixed-pitch screen font 11 pixels high.
+QFont ConsoleFont();
+
+}  // namespace tarven

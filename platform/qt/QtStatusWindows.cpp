@@ -1,0 +1,252 @@
+#include "platform/qt/QtStatusWindows.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QPainterPath>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#ifndef TARVEN_VERSION
+#define TARVEN_VERSION "0"
+#endif
+
+namespace tarven {
+
+namespace {
+
+QFont pixelFont(int pixels, bool bold = false, bool italic = false) {
+  QFont f("Arial");
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  f.setItalic(italic);
+  return f;
+}
+
+// The program's small picture: a clock face over the two population curves
+// of the model, drawn here so that no image file has to ship.
+QPixmap programPicture() {
+  QPixmap pm(33, 33);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(0, 0, 128), 2));
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(1.5, 1.5, 30, 30));
+  // prey (green) and predators (red) as two offset waves
+  QPainterPath prey, foxes;
+  for (int x = 4; x <= 29; ++x) {
+    double t = (x - 4) / 25.0 * 6.283;
+    QPointF a(x, 18 - 6 * std::sin(t)), b(x, 20 - 4 * std::sin(t - 1.2));
+    if (x == 4) {
+      prey.moveTo(a);
+      foxes.moveTo(b);
+    } else {
+      prey.lineTo(a);
+      foxes.lineTo(b);
+    }
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0, 150, 0), 1.5));
+  p.drawPath(prey);
+  p.setPen(QPen(QColor(200, 0, 0), 1.5));
+  p.drawPath(foxes);
+  // the clock's hands
+  p.setPen(QPen(QColor(0, 0, 128), 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(16.5, 16.5), QPointF(16.5, 6));
+  p.drawLine(QPointF(16.5, 16.5), QPointF(24, 16.5));
+  return pm;
+}
+
+QLineEdit* displayField(QWidget* parent, const char* name, const QRect& place) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setGeometry(place);
+  e->setEnabled(false);
+  e->setFocusPolicy(Qt::NoFocus);
+  // Disabled fields still have to be read at a glance: dark text, not grey.
+  QPalette pal = e->palette();
+  pal.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+  pal.setColor(QPalette::Disabled, QPalette::Base, Qt::white);
+  e->setPalette(pal);
+  return e;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place,
+              const QFont& font) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setGeometry(place);
+  l->setFont(font);
+  return l;
+}
+
+}  // namespace
+
+OkButton::OkButton(QWidget* parent) : QPushButton("OK", parent) {}
+
+void OkButton::keyPressEvent(QKeyEvent* event) {
+  // Any key that types a character (space, Enter and Escape included) is an
+  // OK. The button's own press-and-release on Space or Enter would give a
+  // second OK, which the next wait would then take: handle the key here only.
+  if (!event->text().isEmpty() && onCharacter) {
+    event->accept();
+    onCharacter();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+TfPresen1::TfPresen1(const QString& title) : QWidget(nullptr, Qt::Window) {
+  setObjectName("TfPresen1");
+  setWindowTitle(title);
+  setFixedSize(732, 62);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0, 255, 255));  // aqua
+  setPalette(pal);
+  // A dialog-like border: no maximise button, and the size is fixed anyway.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+  auto* image = new QLabel(this);
+  image->setObjectName("Image1");
+  image->setGeometry(0, 0, 33, 33);
+  image->setPixmap(programPicture());
+
+  label(this, "Label1", "TARVEN", QRect(40, 0, 130, 37), pixelFont(32, true));
+  label(this, "Label3", QString("Version %1").arg(TARVEN_VERSION), QRect(32, 40, 140, 11),
+        pixelFont(9));
+  label(this, "Label2", "Built on the TARVEN run time", QRect(40, 48, 136, 11), pixelFont(9));
+
+  Mensajes = displayField(this, "Mensajes", QRect(176, 8, 145, 24));
+  Mensajes->setText("Start");
+
+  Button1 = new OkButton(this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(328, 8, 33, 25);
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    if (onOK) onOK();
+  });
+  Button1->onCharacter = [this] {
+    if (onOK) onOK();
+  };
+
+  Repli = displayField(this, "Repli", QRect(376, 8, 57, 24));
+  label(this, "Label4", "Replication", QRect(376, 40, 70, 11), pixelFont(9, true, true));
+
+  SimTime = displayField(this, "SimTime", QRect(448, 8, 97, 24));
+  SimTime->setFont(pixelFont(13, true));
+  SimTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Repli->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label(this, "Reloj", "Simulation Time:", QRect(456, 41, 100, 11), pixelFont(9, true, true));
+
+  Interrumpir = new QPushButton("Interrupt", this);
+  Interrumpir->setObjectName("Interrumpir");
+  Interrumpir->setGeometry(568, 8, 145, 25);
+  Interrumpir->setEnabled(false);
+  connect(Interrumpir, &QPushButton::clicked, this, [this] {
+    if (onInterrupt) onInterrupt();
+  });
+  Button1->setFocus();
+}
+
+void TfPresen1::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (onOK) onOK();
+}
+
+void TfPresen1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (!quiet_ && onClose) onClose();
+}
+
+void TfPresen1::closeQuietly() {
+  quiet_ = true;
+  close();
+}
+
+TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
+  setObjectName("TfPresen2");
+  setWindowTitle("Running options");
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(192, 192, 192));  // silver
+  setPalette(pal);
+
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  auto radio = [&](const char* name, const char* text, int y, char option) {
+    auto* r = new QRadioButton(text, this);
+    r->setObjectName(name);
+    r->setGeometry(16, y, 113, 17);
+    group->addButton(r);
+    connect(r, &QRadioButton::clicked, this, [this, option] {
+      if (onOption) onOption(option);
+    });
+    return r;
+  };
+  ActivaTrace = radio("ActivaTrace", "Activate Trace", 16, 'T');
+  SuspendTrace = radio("SuspendTrace", "Suspend Trace", 48, 'U');
+  SuspendTrace->setEnabled(false);
+  GoToMenu = radio("GoToMenu", "Go To Menu", 80, 'M');
+  GoToMenu->setAutoFillBackground(true);
+  QPalette teal = GoToMenu->palette();
+  teal.setColor(QPalette::Window, QColor(0, 128, 128));
+  teal.setColor(QPalette::Button, QColor(0, 128, 128));
+  GoToMenu->setPalette(teal);
+}
+
+QRadioButton* TfPresen2::button(char option) const {
+  switch (option) {
+    case 'T': return ActivaTrace;
+    case 'U': return SuspendTrace;
+    case 'M': return GoToMenu;
+    default: return nullptr;
+  }
+}
+
+void TfPresen2::select(char option) {
+  if (QRadioButton* b = button(option)) b->setChecked(true);
+}
+
+void PlaceOuter(QWidget* window, int left, int top, int width, int height, bool fixedSize) {
+  // The frame is unknown until a window manager has drawn one: size the client
+  // area to the outer size first; FitOuterFrame takes the frame off later.
+  window->setProperty("outerSize", QSize(width, height));
+  window->setProperty("outerFixed", fixedSize);
+  if (fixedSize)
+    window->setFixedSize(width, height);
+  else
+    window->resize(width, height);
+  window->move(left, top);
+}
+
+void FitOuterFrame(QWidget* window) {
+  if (window->property("frameFitted").toBool()) return;
+  QTimer::singleShot(150, window, [window] {
+    const QSize outer = window->property("outerSize").toSize();
+    const QSize extra = window->frameGeometry().size() - window->size();
+    if (!outer.isValid() || !window->isVisible()) return;
+    window->setProperty("frameFitted", true);
+    if (extra.width() <= 0 && extra.height() <= 0) return;  // no frame (offscreen)
+    const QPoint place = window->frameGeometry().topLeft();
+    const QSize client(std::max(1, outer.width() - extra.width()),
+                       std::max(1, outer.height() - extra.height()));
+    if (window->property("outerFixed").toBool())
+      window->setFixedSize(client);
+    else
+      window->resize(client);
+    window->move(place);
+  });
+}
+
+}  // namespace tarven
