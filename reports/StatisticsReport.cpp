@@ -40,9 +40,8 @@ auto& element(V& array, std::int32_t index, const char* what) {
 
 void checkList(std::int32_t l) { element(ListStats.Length, l, "list"); }
 
-double deviation(double var, bool zeroAllowed) {
-  return (zeroAllowed ? var >= 0 : var > 0) ? std::sqrt(var) : 0.0;
-}
+// A variance that rounding made negative gives no deviation.
+double deviation(double var) { return var > 0 ? std::sqrt(var) : 0.0; }
 
 void timeInSystemLine(std::int32_t list, std::int32_t slot) {
   WriteField("  Time in System: Mean ");
@@ -54,7 +53,7 @@ void timeInSystemLine(std::int32_t list, std::int32_t slot) {
     const double var = (t.SumSquareTime[static_cast<std::size_t>(slot)] - n * mean * mean) / n;
     WriteStatNumber(mean);
     WriteField("   Dev. ");
-    WriteStatNumber(deviation(var, false));
+    WriteStatNumber(deviation(var));
     WriteField("   Max. ");
     WriteStatNumber(t.MaxTime[static_cast<std::size_t>(slot)]);
     WriteField("   Min. ");
@@ -159,7 +158,7 @@ void variablesTable(const std::vector<VariableEntry>& rows) {
       double mean = 0.0, dev = 0.0;
       if (StatTime != 0) {
         mean = s.ValueTime[at] / StatTime;
-        dev = deviation((s.ValueSquareTime[at] - StatTime * mean * mean) / StatTime, false);
+        dev = deviation((s.ValueSquareTime[at] - StatTime * mean * mean) / StatTime);
       }
       WriteStatNumber(mean);
       WriteStatNumber(dev);
@@ -173,7 +172,7 @@ void variablesTable(const std::vector<VariableEntry>& rows) {
       const std::int32_t c = s.Observations[at];
       if (c != 0) {
         mean = s.ValueSum[at] / c;
-        dev = deviation((s.ValueSquareSum[at] - c * mean * mean) / c, false);
+        dev = deviation((s.ValueSquareSum[at] - c * mean * mean) / c);
       }
       WriteStatNumber(mean);
       WriteStatNumber(dev);
@@ -260,13 +259,11 @@ void WriteListLine(std::int32_t l) {
   double devL = 0.0;
   if (StatTime != 0)
     devL = deviation((s.LengthSquareTime[at] - StatTime * s.MeanLength[at] * s.MeanLength[at]) /
-                         StatTime,
-                     true);
+                         StatTime);
   double devS = 0.0;
   if (s.Entries[at] > 0)
     devS = deviation(
-        (s.StaySquareSum[at] - s.Entries[at] * s.MeanStay[at] * s.MeanStay[at]) / s.Entries[at],
-        true);
+        (s.StaySquareSum[at] - s.Entries[at] * s.MeanStay[at] * s.MeanStay[at]) / s.Entries[at]);
 
   WriteField("      ");
   WriteField(FormatInt(s.Entries[at], 6));
