@@ -180,6 +180,8 @@ void TForm1::PrintDialog1Click() {
   if (!askPrinter) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
+  // Half an inch all round unless the user sets other margins in the dialog.
+  printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
   if (!askPrinter(printer)) return;
   if (!printLines(printer, lines(), Memo1->font()) && reportError)
     reportError("Cannot print to \"" + printer.outputFileName().toStdString() + "\"");
