@@ -13,7 +13,7 @@ PACKAGES=(
   # fonts: "Arial" resolves to Liberation Sans; a monospace font for the consoles
   fonts-liberation fonts-dejavu-core fontconfig
   # looking at the program as a user would, and reading printed PDFs in tests
-  xvfb xauth xdotool poppler-utils
+  xvfb xauth xdotool poppler-utils imagemagick
 )
 
 missing=()

@@ -581,6 +581,8 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
   dialog.setWindowTitle(qs(caption));
   dialog.setLabelText(qs(prompt));
   dialog.setTextValue(qs(defaultText));
+  // Wide enough for the caption in the title bar and a long answer.
+  dialog.setMinimumWidth(360);
   QLineEdit* edit = dialog.findChild<QLineEdit*>();
   if (edit) {
     edit->setObjectName("InputEdit");
