@@ -1,0 +1,153 @@
+// The desktop platform's windows, driven in-process as a person would drive
+// them (offscreen platform): what no script line can reach.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/qt/QtConsoleWindow.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtStatusWindows.h"
+
+using namespace tarven;
+
+namespace {
+
+class QtWidgets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QApplication::instance()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      static int argc = 1;
+      static char name[] = "qt-widgets-test";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+  void SetUp() override {
+    platform_ = std::make_unique<QtPlatform>(nullptr);
+    WindowEvents e;
+    e.okPressed = [this] { ++oks_; };
+    e.interruptClicked = [this] { ++interrupts_; };
+    e.statusClosed = [this] { ++closes_; };
+    e.optionChosen = [this](char o) { options_ += o; };
+    platform_->setEvents(e);
+    platform_->createStatusWindows("Predprey");
+  }
+  std::string tempFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("qt-widgets-" + name)).string();
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::unique_ptr<QtPlatform> platform_;
+  int oks_ = 0, interrupts_ = 0, closes_ = 0;
+  std::string options_;
+};
+
+}  // namespace
+
+TEST_F(QtWidgets, EveryWayOfPressingOkGivesExactlyOneOk) {
+  TfPresen1* s = platform_->statusWindow();
+  QTest::mouseClick(s->Button1, Qt::LeftButton);
+  EXPECT_EQ(oks_, 1);
+  // Space and Enter would also press and release the button: still one OK.
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_X, Qt::Key_Escape}) {
+    const int before = oks_;
+    QTest::keyClick(s->Button1, key);
+    EXPECT_EQ(oks_, before + 1) << key;
+  }
+  const int before = oks_;
+  QTest::keyClick(s->Button1, Qt::Key_Shift);  // types nothing
+  EXPECT_EQ(oks_, before);
+  QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, QPoint(700, 50));  // the background
+  EXPECT_EQ(oks_, before + 1);
+  EXPECT_EQ(interrupts_, 0);
+}
+
+TEST_F(QtWidgets, StatusWindowLayoutAndClock) {
+  TfPresen1* s = platform_->statusWindow();
+  EXPECT_EQ(s->size(), QSize(732, 62));
+  EXPECT_EQ(s->windowTitle(), "Predprey");
+  EXPECT_EQ(s->Mensajes->text(), "Start");
+  EXPECT_FALSE(s->Interrumpir->isEnabled());
+  EXPECT_EQ(s->Interrumpir->geometry(), QRect(568, 8, 145, 25));
+  // The clock is stored at every event and shown before the next wait.
+  platform_->setSimTime("          650.00");
+  platform_->setReplication("         1");
+  platform_->flushDisplay();
+  EXPECT_EQ(s->SimTime->text(), "          650.00");
+  EXPECT_EQ(s->Repli->text(), "         1");
+  platform_->setInterruptEnabled(true);
+  QTest::mouseClick(s->Interrumpir, Qt::LeftButton);
+  EXPECT_EQ(interrupts_, 1);
+}
+
+TEST_F(QtWidgets, RunningOptionsChoicesAndCloseBox) {
+  platform_->showRunningOptions(true);
+  TfPresen2* o = platform_->runningOptionsWindow();
+  EXPECT_TRUE(o->isVisible());
+  QTest::mouseClick(o->SuspendTrace, Qt::LeftButton);  // disabled at first
+  QTest::mouseClick(o->GoToMenu, Qt::LeftButton);
+  QTest::mouseClick(o->ActivaTrace, Qt::LeftButton);
+  EXPECT_EQ(options_, "MT");
+  platform_->selectRunningOption('M');
+  EXPECT_TRUE(o->GoToMenu->isChecked());
+  EXPECT_FALSE(o->ActivaTrace->isChecked());
+  o->close();  // the close box only hides it
+  EXPECT_FALSE(o->isVisible());
+  EXPECT_EQ(closes_, 0);
+  platform_->statusWindow()->close();  // the status window's does not
+  EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
+  platform_->createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
+  platform_->showConsole(ConsoleId::Standard);
+  ASSERT_TRUE(platform_->setConsoleText(ConsoleId::Standard, {"caf\xC3\xA9 \xE2\x82\xAC", "", "x"}));
+  TForm1* c = platform_->console(ConsoleId::Standard);
+  QTest::qWait(300);  // the frame is taken off the outer size once it is known
+  EXPECT_EQ(c->frameGeometry().size(), QSize(706, 553));
+  // The user types at the end of the text: the arrow is not in the code page.
+  c->Memo1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(c->Memo1, "y");
+  QKeyEvent arrow(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xE2\x86\x92"));
+  QApplication::sendEvent(c->Memo1, &arrow);
+  EXPECT_EQ(platform_->consoleText(ConsoleId::Standard),
+            (std::vector<std::string>{"caf\xC3\xA9 \xE2\x82\xAC", "", "xy\xE2\x86\x92"}));
+  const std::string path = tempFile("saved.txt");
+  c->askSaveName = [&] { return std::optional<std::string>(path); };
+  c->SaveAs1->trigger();
+  EXPECT_EQ(read(path), "caf\xE9 \x80\r\n\r\nxy?\r\n");
+  std::filesystem::remove(path);
+  c->Close1->trigger();
+  EXPECT_FALSE(platform_->consoleVisible(ConsoleId::Standard));
+}
+
+TEST_F(QtWidgets, ConsoleRefusesTextAboveItsCapacity) {
+  setenv("PREDPREY_CONSOLE_CAPACITY", "10", 1);
+  QtPlatform small(nullptr);
+  unsetenv("PREDPREY_CONSOLE_CAPACITY");
+  EXPECT_EQ(small.consoleCapacity(), 10u);
+  small.createConsole(ConsoleId::Trace, "t", {0, 0, 706, 553});
+  EXPECT_TRUE(small.setConsoleText(ConsoleId::Trace, {"12345", "1234"}));  // 10 with the break
+  EXPECT_FALSE(small.setConsoleText(ConsoleId::Trace, {"12345", "12345"}));
+  EXPECT_EQ(small.consoleText(ConsoleId::Trace), (std::vector<std::string>{"12345", "1234"}));
+  EXPECT_TRUE(small.setConsoleText(ConsoleId::Trace, {}));
+  EXPECT_TRUE(small.consoleText(ConsoleId::Trace).empty());
+}
