@@ -1,6 +1,6 @@
 #include "reports/FrequencyTables.h"
 
-#include <cmath>
+#include <array>
 #include <cstdio>
 
 #include "kernel/TextFormat.h"
@@ -20,7 +20,8 @@ namespace {
 std::int64_t barLargest = 0;
 
 constexpr std::int32_t MinClasses = 2;
-constexpr std::int32_t MaxClasses = static_cast<std::int32_t>(std::tuple_size_v<decltype(FrequencyTable::Counts)>);
+constexpr std::int32_t MaxClasses =
+    static_cast<std::int32_t>(std::tuple_size_v<decltype(FrequencyTable::Counts)>);
 
 // The first n characters of a UTF-8 text.
 std::string_view firstChars(std::string_view s, std::size_t n) {
