@@ -581,10 +581,10 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
   dialog.setWindowTitle(qs(caption));
   dialog.setLabelText(qs(prompt));
   dialog.setTextValue(qs(defaultText));
-  // Wide enough for the caption in the title bar and a long answer.
-  dialog.setMinimumWidth(360);
   QLineEdit* edit = dialog.findChild<QLineEdit*>();
   if (edit) {
+    // Wide enough for the caption in the title bar and a long answer.
+    edit->setMinimumWidth(320);
     edit->setObjectName("InputEdit");
     edit->setMaxLength(255);
     edit->selectAll();
