@@ -71,8 +71,10 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
   switch (kind) {
     case WaitKind::StatusOK: {
       InteractionInfo info{Interaction::StatusOK, statusCaption_, statusMessage_, "", {}, {}};
+      if (!events_.okPressed)
+        throw std::logic_error("a wait for OK began before the status window's handlers were installed");
       answer(info);
-      if (events_.okPressed) events_.okPressed();
+      events_.okPressed();
       break;
     }
     case WaitKind::RunningOption: {
@@ -90,7 +92,9 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
                           ": the running option " + std::string(1, option) +
                           " cannot be clicked now (its button is disabled)");
       user_->record(info, a);
-      if (events_.optionChosen) events_.optionChosen(option);
+      if (!events_.optionChosen)
+        throw std::logic_error("a running-options wait began before its handlers were installed");
+      events_.optionChosen(option);
       break;
     }
     case WaitKind::GraphicsDialog: {

@@ -2,6 +2,10 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarven {
 
@@ -9,6 +13,13 @@ void EnsureOffscreenGuiApplication(int& argc, char** argv) {
   if (QCoreApplication::instance()) return;
   // No display is needed or wanted here, whatever DISPLAY says.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt complains on stderr without a runtime folder; a batch run's stderr
+  // should carry only the program's own messages.
+  if (!std::getenv("XDG_RUNTIME_DIR")) {
+    std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
 }

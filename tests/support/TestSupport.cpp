@@ -4,6 +4,7 @@
 #include <random>
 
 #include "kernel/ProcessState.h"
+#include "windows/StatusWindow.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
 
@@ -61,6 +62,7 @@ HeadlessPlatform& RunTimeTest::UseScript(const std::string& script) {
   auto p = std::make_unique<HeadlessPlatform>(std::move(user));
   platform_ = p.get();
   setPlatform(std::move(p));
+  InstallStatusHandlers();
   return *platform_;
 }
 

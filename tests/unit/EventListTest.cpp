@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kernel/EventList.h"
+#include "kernel/SimState.h"
+#include "kernel/Termination.h"
+#include "support/TestModel.h"
+#include "support/TestSupport.h"
+#include "windows/OutputFiles.h"
+
+using namespace tarven;
+using namespace tarven::testing;
+
+namespace {
+
+class EventListTest : public RunTimeTest {
+ protected:
+  void SetUp() override {
+    RunTimeTest::SetUp();
+    model_ = MakeTestModel("AC");
+    model_.nodes[0].name = "ARRIVALS";
+    Model = &model_;
+  }
+  // Starts a running trace so that the list's operations write their lines.
+  void StartTrace() {
+    TraceOn = true;
+    TraceFile.Assign("$CON2");
+    TraceFile.Rewrite();
+  }
+  std::vector<std::string> TraceLines() {
+    TraceFile.Close();
+    return CrlfLines(ReadFile("$CON2"));
+  }
+  std::vector<int> Order() {
+    std::vector<int> out;
+    for (EventNotice* n = FEL; n; n = n->Next) out.push_back(n->IND);
+    return out;
+  }
+  ModelDefinition model_;
+};
+
+TEST_F(EventListTest, EqualTimesKeepSchedulingOrderAndEarlierTimesGoFirst) {
+  ScheduleEvent(1, 1, 0, 5.0, false);
+  ScheduleEvent(1, 2, 0, 5.0, false);
+  ScheduleEvent(1, 3, 0, 5.0, false);
+  ScheduleEvent(1, 4, 0, 1.0, false);  // new head
+  ScheduleEvent(1, 5, 0, 9.0, false);  // at the end
+  ScheduleEvent(1, 6, 0, 5.0, false);  // after every 5.0
+  EXPECT_EQ(Order(), (std::vector<int>{4, 1, 2, 3, 6, 5}));
+  for (int expected : {4, 1, 2, 3, 6, 5}) {
+    NextEvent();
+    EXPECT_EQ(IEV, expected);
+  }
+  EXPECT_EQ(FEL, nullptr);
+}
+
+TEST_F(EventListTest, BlockedHeadStaysAndPastNoticeKeepsTheClock) {
+  StartTrace();
+  TIME = 3.0;
+  ScheduleEvent(2, 1, 7, 1.0, true);
+  ScheduleEvent(1, 2, 9, 2.0, false);
+  NextEvent();
+  EXPECT_EQ(TIME, 3.0);  // never backwards
+  EXPECT_EQ(EV, 1);
+  EXPECT_EQ(IEV, 2);
+  EXPECT_EQ(EVP, 9);
+  ASSERT_NE(FEL, nullptr);
+  EXPECT_TRUE(FEL->BLOCKED);
+  auto lines = TraceLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "ADD TO FEL EV 2 IEV 1 TIME      1.000");
+  EXPECT_EQ(lines[2],
+            "EVENT    1  IEV   2  ******************>>>>>>>>>>>>>>          TIME     3.000");
+}
+
+TEST_F(EventListTest, ListingShowsEveryNoticeAndItsBlockedFlag) {
+  StartTrace();
+  TIME = 12.5;
+  ScheduleEvent(1, 1, 3, 0.125, false);
+  ScheduleEvent(2, 12, 0, 1234.5, true);
+  ShowFEL();
+  ClearFEL();
+  ShowFEL();
+  auto lines = TraceLines();
+  std::vector<std::string> expected = {
+      "ADD TO FEL EV 1 IEV 1 TIME      0.125",
+      "ADD TO FEL EV 2 IEV 12 TIME   1234.500",
+      "",
+      "Future Event List at Time  12.500",
+      "NODE     ARRIVALS     T    0.125  IND     1  EVP       3",
+      "NODE           N2     T 1234.500  IND    12  EVP       0  BLOCKED",
+      "",
+      "",
+      "Future Event List at Time  12.500",
+      "Future Event List Empty",
+      ""};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(EventListTest, ListingWithoutTraceCreatesTheFileAfreshAndShowsIt) {
+  std::ofstream("$CON2", std::ios::binary) << "old text\r\n";
+  ShowFEL();
+  EXPECT_EQ(ReadFile("$CON2"), "\r\nFuture Event List at Time   0.000\r\nFuture Event List Empty\r\n\r\n");
+  EXPECT_TRUE(platform_->consoleVisible(ConsoleId::Trace));
+  EXPECT_EQ(platform_->consoleText(ConsoleId::Trace)[2], "Future Event List Empty");
+  EXPECT_EQ(Transcript().back().substr(0, 18), "status-ok\t\tContinu");
+}
+
+TEST_F(EventListTest, EmptyOrAllBlockedListIsAnExecutionError) {
+  try {
+    NextEvent();
+    FAIL();
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.reason, "Execution error: Empty FEL");
+  }
+  EXPECT_NE(Transcript().back().find("message-box\tError\tExecution error: Empty FEL"),
+            std::string::npos);
+  ScheduleEvent(1, 1, 0, 1.0, true);
+  EXPECT_THROW(NextEvent(), ProgramEnd);
+  EXPECT_NE(FEL, nullptr);
+}
+
+}  // namespace

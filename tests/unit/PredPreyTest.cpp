@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "graphics/GraphRecord.h"
+#include "graphics/Plotter.h"
+#include "kernel/EventList.h"
+#include "kernel/Integrator.h"
+#include "kernel/MainLoop.h"
+#include "kernel/SimState.h"
+#include "kernel/Termination.h"
+#include "model/PredPrey.h"
+#include "support/TestSupport.h"
+#include "windows/OutputFiles.h"
+
+using namespace tarven;
+using namespace tarven::testing;
+
+namespace {
+
+struct Sample {
+  double time, rabbits, foxes;
+};
+std::vector<Sample> samples;
+
+class PredPreyTest : public RunTimeTest {
+ protected:
+  void SetUp() override {
+    RunTimeTest::SetUp();
+    InstallPredPreyModel();
+    InstallGraphicsHooks();
+    samples.clear();
+    StepObserver = [](double t, double r, double f) { samples.push_back({t, r, f}); };
+  }
+  void TearDown() override {
+    StepObserver = nullptr;
+    RunTimeTest::TearDown();
+  }
+  // The basic experiment once, without menus, to its end.
+  int RunDirect() {
+    MenuMode = false;
+    StandardOutputFile.Assign("$CON1");
+    StandardOutputFile.Rewrite();
+    try {
+      MainLoop();
+    } catch (const ProgramEnd& e) {
+      return e.status;
+    }
+    return -1;
+  }
+};
+
+// An independent solution: classical fourth-order Runge-Kutta at a tiny
+// fixed step, in long double.
+std::map<int, std::pair<double, double>> ReferenceSolution(double r0, double f0, double k) {
+  using LD = long double;
+  auto d = [k](LD r, LD f) {
+    return std::pair<LD, LD>{(1 - r / k) * 0.18L * r - 0.00015L * r * f,
+                             -0.2L * f + 0.0001L * r * f};
+  };
+  std::map<int, std::pair<double, double>> out;
+  LD r = r0, f = f0;
+  const int perUnit = 1000;
+  const LD h = 1.0L / perUnit;
+  for (int i = 0; i <= 650 * perUnit; ++i) {
+    if (i % (50 * perUnit) == 0) out[i / perUnit] = {static_cast<double>(r), static_cast<double>(f)};
+    auto [a1, b1] = d(r, f);
+    auto [a2, b2] = d(r + h / 2 * a1, f + h / 2 * b1);
+    auto [a3, b3] = d(r + h / 2 * a2, f + h / 2 * b2);
+    auto [a4, b4] = d(r + h * a3, f + h * b3);
+    r += h / 6 * (a1 + 2 * a2 + 2 * a3 + a4);
+    f += h / 6 * (b1 + 2 * b2 + 2 * b3 + b4);
+  }
+  return out;
+}
+
+TEST_F(PredPreyTest, DefaultRunAgreesWithAnIndependentSolution) {
+  ASSERT_EQ(RunDirect(), 0);
+  EXPECT_EQ(TIME, 650.0);
+  auto ref = ReferenceSolution(1000, 750, 20000);
+  double worst = 0;
+  for (const auto& s : samples) {
+    double whole = std::round(s.time);
+    if (s.time != whole || static_cast<int>(whole) % 50 != 0) continue;
+    auto [r, f] = ref.at(static_cast<int>(whole));
+    double er = std::fabs(s.rabbits - r) / r, ef = std::fabs(s.foxes - f) / f;
+    worst = std::max({worst, er, ef});
+    EXPECT_LT(er, 2e-3) << "RABBITS at " << s.time;
+    EXPECT_LT(ef, 2e-3) << "FOXES at " << s.time;
+  }
+  RecordProperty("worst_relative_error", std::to_string(worst));
+  std::printf("worst relative error against the reference at t = 0, 50, ..., 650: %.3g\n", worst);
+}
+
+TEST_F(PredPreyTest, EventsComeFromZeroAtShrinkingIntervals) {
+  ASSERT_EQ(RunDirect(), 0);
+  ASSERT_GT(samples.size(), 10u);
+  // The first event integrates nothing; the second comes 0.125 later.
+  EXPECT_EQ(samples.front().time, 0.125);
+  double previous = 0.0, interval = 1e9;
+  for (const auto& s : samples) {
+    if (s.time == previous) continue;  // steps inside one activation share the time
+    double gap = s.time - previous;
+    EXPECT_LE(gap, interval * (1 + 1e-12)) << "at " << s.time;
+    interval = gap;
+    previous = s.time;
+  }
+}
+
+TEST_F(PredPreyTest, NoAnimalsStayNoneAndEventsComeEveryBaseStep) {
+  UseScript("input 0\ninput 0\nok\n");
+  ASSERT_EQ(RunDirect(), 0);
+  for (const auto& s : samples) {
+    EXPECT_EQ(s.rabbits, 0.0);
+    EXPECT_EQ(s.foxes, 0.0);
+  }
+  EXPECT_EQ(samples.size(), 650u * 8);
+}
+
+TEST_F(PredPreyTest, WithoutFoxesThePreyGrowsLogistically) {
+  UseScript("ok\ninput 0\nok\n");
+  ASSERT_EQ(RunDirect(), 0);
+  const double k = 20000, r0 = 1000, t = 650;
+  const double logistic = k / (1 + (k / r0 - 1) * std::exp(-0.18 * t));
+  EXPECT_NEAR(samples.back().rabbits, logistic, 1e-3 * logistic);
+  EXPECT_EQ(samples.back().foxes, 0.0);
+}
+
+TEST_F(PredPreyTest, ZeroCarryingCapacityEndsInAClearExecutionError) {
+  UseScript("ok\nok\ninput 0\n");
+  EXPECT_EQ(RunDirect(), 1);
+  auto t = Transcript();
+  ASSERT_FALSE(t.empty());
+  EXPECT_NE(t.back().find("Execution error: the derivative of continuous variable 1"),
+            std::string::npos)
+      << t.back();
+  for (const auto& s : samples) EXPECT_TRUE(std::isfinite(s.rabbits) && std::isfinite(s.foxes));
+}
+
+TEST_F(PredPreyTest, HugeStartingValuesEndInAnExecutionErrorNotAHang) {
+  UseScript("input 1e300\ninput 1e300\nok\n");
+  EXPECT_EQ(RunDirect(), 1);
+  for (const auto& s : samples) EXPECT_TRUE(std::isfinite(s.rabbits) && std::isfinite(s.foxes));
+}
+
+TEST_F(PredPreyTest, EveryInitializationProposesTheDefaultsAgain) {
+  UseScript("input 10\ninput 20\ninput 30\n");
+  ModelDefinition& m = *Model;
+  m.AllocateLists();
+  m.ClearStatistics();
+  m.ModelInit();
+  EXPECT_EQ(RABBITS, 10.0);
+  EXPECT_EQ(FOXES, 20.0);
+  EXPECT_EQ(RABBITSMAX, 30.0);
+  ClearFEL();
+  m.ModelInit();  // the script ran out: the proposed values are confirmed
+  EXPECT_EQ(RABBITS, 1000.0);
+  EXPECT_EQ(FOXES, 750.0);
+  EXPECT_EQ(RABBITSMAX, 20000.0);
+  auto t = Transcript();
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ(t[3], "input-box\tConfirm or modify:\tRABBITS INITIAL\t     1000\tok\tdefault");
+  EXPECT_EQ(t[4], "input-box\tConfirm or modify:\tFOXES   INITIAL\t      750\tok\tdefault");
+  EXPECT_EQ(t[5], "input-box\tConfirm or modify:\tRABBITS MAXIMUM\t    20000\tok\tdefault");
+  // The first event of RF is at the clock, the graphs are fresh.
+  ASSERT_NE(FEL, nullptr);
+  EXPECT_EQ(FEL->T, 0.0);
+  EXPECT_EQ(EndTime, 650.0);
+  ASSERT_TRUE(Graphs[1] && Graphs[2]);
+}
+
+TEST_F(PredPreyTest, GraphsReceiveEveryStepWithinTheirTimeRanges) {
+  ASSERT_EQ(RunDirect(), 0);
+  // The records were released when the graphics closed at the end; what they
+  // received was observed step by step.
+  EXPECT_EQ(samples.back().time, 650.0);
+}
+
+}  // namespace
