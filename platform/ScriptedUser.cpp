@@ -170,7 +170,9 @@ void ScriptedUser::openTranscript(const std::string& path) {
 void ScriptedUser::setTranscriptStream(std::ostream* out) { transcript_ = out; }
 
 void ScriptedUser::takeHeadSettings() {
-  while (next_ < lines_.size()) {
+  // An interrupt counts activations "from here": the lines after it are read
+  // once it has fired, so two interrupts in a row come one after the other.
+  while (next_ < lines_.size() && pendingInterrupts_.empty()) {
     const ScriptLine& l = lines_[next_];
     auto w = words(l.rest);
     if (l.verb == "continue") {
@@ -227,7 +229,7 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
     a.kind = Answer::Kind::OK;
     return a;  // pressed at once, no line used
   }
-  if (next_ >= lines_.size()) return std::nullopt;
+  if (next_ >= lines_.size() || !pendingInterrupts_.empty()) return std::nullopt;
   const ScriptLine& l = lines_[next_];
   Answer a;
   a.line = l.number;

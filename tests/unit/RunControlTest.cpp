@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "graphics/Plotter.h"
+#include "kernel/EventList.h"
+#include "kernel/MainLoop.h"
+#include "kernel/RunControl.h"
+#include "kernel/SimState.h"
+#include "kernel/Termination.h"
+#include "model/PredPrey.h"
+#include "support/TestSupport.h"
+#include "windows/OutputFiles.h"
+#include "windows/PopupMenus.h"
+#include "windows/StatusWindow.h"
+
+using namespace tarven;
+using namespace tarven::testing;
+
+namespace {
+
+class RunControlTest : public RunTimeTest {
+ protected:
+  void SetUp() override {
+    RunTimeTest::SetUp();
+    InstallPredPreyModel();
+    InstallGraphicsHooks();
+  }
+  // The whole program from its entry with a script; returns the exit status.
+  int Run(const std::string& script, std::vector<std::string> args = {}) {
+    UseScript(script);
+    try {
+      RunProgram(args);
+    } catch (const ProgramEnd& e) {
+      return e.status;
+    }
+    return -1;
+  }
+  // The answers given, one per interaction, in order ("menu 1", "ok", ...),
+  // each with the wait's message or menu.
+  std::vector<std::string> Waits() const {
+    std::vector<std::string> out;
+    for (const auto& line : Transcript()) {
+      std::vector<std::string> f;
+      std::size_t start = 0;
+      for (;;) {
+        std::size_t tab = line.find('\t', start);
+        f.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      std::string what = f[0] == "popup-menu" ? f[1] : f[0] == "deed" ? "" : f[2];
+      out.push_back(f[0] + ": " + what + " -> " + f[4]);
+    }
+    return out;
+  }
+  static std::string Start() { return "ok\n"; }
+  static std::string InitAndRun() { return "menu 1\nok\nok\nok\n"; }
+};
+
+TEST_F(RunControlTest, QuitAtStartRunsNothing) {
+  EXPECT_EQ(Run(Start() + "menu 6\n"), 0);
+  EXPECT_EQ(Waits(), (std::vector<std::string>{"status-ok: Start -> ok",
+                                               "popup-menu: main menu -> menu 6"}));
+  EXPECT_EQ(TIME, 0.0);
+  EXPECT_EQ(ReadFile("$CON1"), "");
+}
+
+TEST_F(RunControlTest, InitializeRunContinueReportMenuQuit) {
+  EXPECT_EQ(Run(Start() + InitAndRun() + "menu 1\nmenu 2\nmenu 6\n"), 0);
+  EXPECT_EQ(TIME, 650.0);
+  EXPECT_EQ(Waits(), (std::vector<std::string>{
+                         "status-ok: Start -> ok", "popup-menu: main menu -> menu 1",
+                         "input-box: RABBITS INITIAL -> ok", "input-box: FOXES   INITIAL -> ok",
+                         "input-box: RABBITS MAXIMUM -> ok", "popup-menu: run menu -> menu 1",
+                         "popup-menu: statistics menu -> menu 2",
+                         "popup-menu: main menu -> menu 6"}));
+  EXPECT_EQ(platform_->simTime(), "          650.00");
+  EXPECT_EQ(platform_->replication(), "         1");
+  EXPECT_TRUE(AditionalTimeEnabled);
+}
+
+TEST_F(RunControlTest, AditionalTimeCannotBePickedUntilTheFirstRun) {
+  EXPECT_THROW(Run(Start() + "menu 5\n"), ScriptError);
+}
+
+TEST_F(RunControlTest, AditionalTimeContinuesTheSameRun) {
+  EXPECT_EQ(Run(Start() + InitAndRun() + "menu 1\nmenu 2\nmenu 5\ninput x\ninput 100\nmenu 2\nmenu 6\n"),
+            0);
+  EXPECT_EQ(TIME, 750.0);
+  auto w = Waits();
+  // No new prompts and no run menu after the additional time: straight to
+  // the end of the longer run and its report.
+  auto at = std::find(w.begin(), w.end(), "input-box: Enter: -> input 100");
+  ASSERT_NE(at, w.end());
+  EXPECT_EQ(*(at + 1), "popup-menu: statistics menu -> menu 2");
+  EXPECT_NE(std::find(w.begin(), w.end(), "input-box: Enter: -> input x"), w.end());
+}
+
+TEST_F(RunControlTest, ThreeReplicationsWithStatisticsAfterEach) {
+  std::string script = Start() + "menu 3\ninput 0\ninput 3\nyes\n" + "ok\nok\nok\n" +  // prompts
+                       "menu 1\n" +                       // run menu at start
+                       "menu 2\n" + "ok\nok\nok\nmenu 2\n" +  // report 1, prompts of 2
+                       "ok\nok\nok\nmenu 2\n" +           // report 2, prompts 3
+                       "menu 2\n" +                       // report 3, twice
+                       "menu 6\n";
+  EXPECT_EQ(Run(script), 0);
+  auto w = Waits();
+  EXPECT_EQ(std::count(w.begin(), w.end(), "input-box: RABBITS INITIAL -> ok"), 3);
+  EXPECT_EQ(std::count(w.begin(), w.end(), "popup-menu: statistics menu -> menu 2"), 4);
+  EXPECT_EQ(std::count(w.begin(), w.end(), "input-box: Enter number: -> input 0"), 1);
+  EXPECT_FALSE(ReplicationMode);
+}
+
+TEST_F(RunControlTest, InterruptActivatesTheTraceAndTheRunGoesOn) {
+  // Trace from the 10th activation; at the 20th, Interrupt again with the
+  // trace on: the trace so far is shown and the run menu follows.
+  std::string script = Start() + InitAndRun() + "menu 1\ninterrupt 10 T\n" +
+                       "interrupt 10 M\nok\nmenu 1\nmenu 2\nmenu 6\n";
+  EXPECT_EQ(Run(script), 0);
+  auto w = Waits();
+  EXPECT_NE(std::find(w.begin(), w.end(), "running-options:  -> option T"), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), "running-options:  -> option M"), w.end());
+  // The trace console shows ten activations' worth of trace.
+  auto trace = platform_->consoleText(ConsoleId::Trace);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "NODE RF[1]"), 10);
+  EXPECT_EQ(trace.front(), "");
+  EXPECT_EQ(trace[1], "Future Event List at Time   1.125");
+  EXPECT_EQ(TIME, 650.0);
+}
+
+TEST_F(RunControlTest, OnlySuspendAndMenuCanBeChosenOnceTheTraceIsShown) {
+  std::string script = Start() + InitAndRun() + "menu 1\ninterrupt 1 T\ninterrupt 1 T\n";
+  EXPECT_THROW(Run(script), ScriptError);
+  EXPECT_TRUE(TraceShown);
+  EXPECT_FALSE(platform_->runningOptionEnabled('T'));
+  EXPECT_TRUE(platform_->runningOptionEnabled('U'));
+}
+
+TEST_F(RunControlTest, FutureEventListFromTheRunMenu) {
+  EXPECT_EQ(Run(Start() + InitAndRun() + "menu 5\nok\nmenu 9\n"), 0);
+  auto text = platform_->consoleText(ConsoleId::Trace);
+  ASSERT_EQ(text.size(), 4u);
+  EXPECT_EQ(text[1], "Future Event List at Time   0.000");
+  EXPECT_EQ(text[2], "NODE           RF     T    0.000  IND     1  EVP       0");
+  EXPECT_EQ(TIME, 0.0);  // Quit from the run menu ends before any event
+}
+
+TEST_F(RunControlTest, TraceAfterAListingContinuesTheSameFile) {
+  EXPECT_EQ(Run(Start() + InitAndRun() + "menu 5\nok\nmenu 7\nok\nmenu 2\nmenu 6\n"), 0);
+  TraceFile.Close();
+  auto lines = CrlfLines(ReadFile("$CON2"));
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[1], "Future Event List at Time   0.000");
+  EXPECT_EQ(lines[4], "");  // the listing stays at the top, the trace follows
+  EXPECT_EQ(lines[5], "Future Event List at Time   0.000");
+  EXPECT_EQ(lines[8], "EVENT    1  IEV   1  ******************>>>>>>>>>>>>>>          TIME     0.000");
+}
+
+TEST_F(RunControlTest, TitleOptionsAndOtherRunMenuItems) {
+  std::string script = Start() + "menu 2\ninput My run\n" + InitAndRun() +
+                       "menu 3\nok\nok\nmenu 6\nno\nmenu 2\nmenu 6\n";
+  EXPECT_EQ(Run(script), 0);
+  auto t = Transcript();
+  EXPECT_EQ(t[1].substr(0, 11), "popup-menu\t");
+  EXPECT_EQ(t[2], "input-box\tTitle of Experiment\tEnter title\tBasic Experiment                 \tinput My run\tline 3");
+  EXPECT_EQ(ExperimentTitle, " ");  // reset by the main menu after the run
+  auto w = Waits();
+  EXPECT_NE(std::find(w.begin(), w.end(), "message-box: No experiments defined -> ok"), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), "message-box: Display Statistics -> no"), w.end());
+  EXPECT_FALSE(StatsEachReplication);
+}
+
+TEST_F(RunControlTest, ClosingTheStatusWindowEndsAtOnceWithFilesOnDisk) {
+  EXPECT_EQ(Run(Start() + InitAndRun() + "menu 7\ninterrupt 50 M\nclose-status\n"), 0);
+  EXPECT_LT(TIME, 650.0);
+  TraceFile.Close();
+  auto lines = CrlfLines(ReadFile("$CON2"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "NODE RF[1]"), 50);
+}
+
+}  // namespace
