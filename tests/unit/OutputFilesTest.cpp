@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/Termination.h"
+#include "platform/Cp1252.h"
+#include "support/TestSupport.h"
+#include "windows/OutputFiles.h"
+#include "windows/StatusWindow.h"
+
+using namespace tarven;
+using namespace tarven::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputFilesTest : public RunTimeTest {
+ protected:
+  void SetUp() override {
+    RunTimeTest::SetUp();
+    CreateOutputWindows();
+  }
+  // Writes `lines` to "$CON1" the way the report does, then shows it.
+  void WriteAndShow(const std::vector<std::string>& lines) {
+    StandardOutputFile.Assign("$CON1");
+    StandardOutputFile.Rewrite();
+    for (const auto& l : lines) StandardOutputFile.WriteLn(l);
+    StandardOutputFile.Close();
+    ShowStandardOutput("$CON1");
+    StandardOutputFile.Assign("$CON1");
+    StandardOutputFile.Append();
+    StandardOutputFile.WriteLn("after");
+    StandardOutputFile.Close();
+  }
+};
+
+TEST_F(OutputFilesTest, FilesAreWindows1252WithCrLfAndConsolesDecodeThem) {
+  UseScript("ok\n");
+  CreateStatusWindows();
+  CreateOutputWindows();
+  WriteAndShow({"Titel \xE2\x80\x9A\xC3\xA9 \xE4\xB8\xAD", ""});
+  EXPECT_EQ(ReadFile("$CON1"), "Titel \x82\xE9 ?\r\n\r\nafter\r\n");
+  EXPECT_EQ(platform_->consoleText(ConsoleId::Standard),
+            (std::vector<std::string>{"Titel \xE2\x80\x9A\xC3\xA9 ?", ""}));
+  EXPECT_EQ(platform_->consoleCaption(ConsoleId::Standard), "Predprey Standard Output");
+  EXPECT_EQ(platform_->consoleCaption(ConsoleId::Trace), "Predprey Trace Output");
+  EXPECT_EQ(Transcript().back(), "status-ok\tPredprey\tContinue\t\tok\tline 1");
+}
+
+TEST(Cp1252, RoundTripsEveryDefinedByteAndReplacesBrokenUtf8) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
+  EXPECT_EQ(utf8ToCp1252("a\xC3"), "a?");          // cut off
+  EXPECT_EQ(utf8ToCp1252("\xFF" "b"), "?b");       // not a lead byte
+  EXPECT_EQ(utf8ToCp1252("\xE2\x82\xAC"), "\x80");  // euro sign
+}
+
+class OversizedFileTest : public OutputFilesTest {
+ protected:
+  void SetUp() override {
+    OutputFilesTest::SetUp();
+    platform_->consoleCapacity = 10;
+  }
+  void Oversized(const std::string& script) {
+    UseScript(script);
+    platform_->consoleCapacity = 10;
+    CreateOutputWindows();
+    WriteAndShow({"0123456789", "abcdef"});
+  }
+};
+
+TEST_F(OversizedFileTest, CancelKeepsTheFileAndWritingContinuesInIt) {
+  Oversized("ok\ncancel\nok\n");
+  EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
+  auto t = Transcript();
+  EXPECT_EQ(t[0], "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
+}
+
+TEST_F(OversizedFileTest, SavedUnderANewNameTheFileStartsAnew) {
+  Oversized("ok\nfile kept.txt\nok\n");
+  EXPECT_EQ(ReadFile("kept.txt"), "0123456789\r\nabcdef\r\n");
+  EXPECT_EQ(ReadFile("$CON1"), "after\r\n");
+}
+
+TEST_F(OversizedFileTest, NoToOverwritingKeepsBothFilesAsTheyWere) {
+  std::ofstream("old.txt") << "precious";
+  Oversized("ok\nfile old.txt\nno\nok\n");
+  EXPECT_EQ(ReadFile("old.txt"), "precious");
+  EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
+  EXPECT_NE(Transcript()[2].find("File exists, overwite it ?"), std::string::npos);
+}
+
+TEST_F(OversizedFileTest, YesReplacesTheExistingFile) {
+  std::ofstream("old.txt") << "old";
+  Oversized("ok\nfile old.txt\nyes\nok\n");
+  EXPECT_EQ(ReadFile("old.txt"), "0123456789\r\nabcdef\r\n");
+  EXPECT_EQ(ReadFile("$CON1"), "after\r\n");
+}
+
+TEST_F(OversizedFileTest, TheOutputFileItselfAsTargetIsACancel) {
+  Oversized("ok\nfile ./$CON1\nok\n");
+  EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
+}
+
+TEST_F(OversizedFileTest, AFailedMoveIsReportedAndLosesNothing) {
+  Oversized("ok\nfile no/such/folder/x.txt\nok\nok\n");
+  EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
+  auto t = Transcript();
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_NE(t[2].find("message-box\tError\tCannot move \"$CON1\" to \"no/such/folder/x.txt\": No such file"),
+            std::string::npos)
+      << t[2];
+}
+
+TEST_F(OutputFilesTest, TraceFileForARunIsCreatedOrAppended) {
+  OpenTraceForRun();
+  TraceFile.WriteLn("one");
+  TraceFile.Close();
+  OpenTraceForRun();
+  TraceFile.WriteLn("two");
+  TraceFile.Close();
+  EXPECT_EQ(ReadFile("$CON2"), "one\r\ntwo\r\n");
+}
+
+TEST_F(OutputFilesTest, FailuresNameTheFileAndTheReason) {
+  TextFile f;
+  f.Assign("no/such/dir/file");
+  try {
+    f.Rewrite();
+    FAIL();
+  } catch (const IOError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "I/O error on \"no/such/dir/file\": cannot create: No such file or directory");
+  }
+  f.Assign("missing");
+  EXPECT_THROW(f.Append(), IOError);
+  if (fs::exists("/dev/full")) {
+    f.Assign("/dev/full");
+    f.Append();
+    EXPECT_THROW(
+        {
+          f.WriteLn(std::string(100000, 'x'));
+          f.Close();
+        },
+        IOError);
+  }
+}
+
+TEST_F(OutputFilesTest, DeletesTheOldFilesAtStart) {
+  for (const char* n : {"$CON1", "$CON2", "$CON3"}) std::ofstream(n) << "x";
+  OutputConsoleStart();
+  for (const char* n : {"$CON1", "$CON2", "$CON3"}) EXPECT_FALSE(fs::exists(n)) << n;
+}
+
+TEST(ProgramTitle, FromTheExecutableName) {
+  EXPECT_EQ(ProgramTitleFromPath("/usr/bin/predprey"), "predprey");
+  EXPECT_EQ(ProgramTitleFromPath("./PREDPREY.EXE"), "Predprey");
+  EXPECT_EQ(ProgramTitleFromPath("x/My.Model.bin"), "My");
+}
+
+}  // namespace
