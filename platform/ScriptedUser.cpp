@@ -130,7 +130,8 @@ void ScriptedUser::parse(const std::string& text) {
     };
     long n = 0;
     auto w = words(sl.rest);
-    if (sl.verb == "menu" && (w.size() != 1 || !parseLong(w[0], n))) bad("menu needs a code");
+    if (sl.verb == "menu" && (w.size() != 1 || !parseLong(w[0], n) || n < 0 || n > 255))
+      bad("menu needs a code");
     if (sl.verb == "color") {
       long r, g, b;
       if (w.size() != 3 || !parseLong(w[0], r) || !parseLong(w[1], g) || !parseLong(w[2], b) ||
@@ -143,10 +144,10 @@ void ScriptedUser::parse(const std::string& text) {
           std::string("TUM").find(w[1][0]) == std::string::npos)
         bad("interrupt needs a count and T, U or M");
     }
-    if (sl.verb == "expose" && (w.size() != 1 || !parseLong(w[0], n) || n < 1))
-      bad("expose needs a window number");
-    if (sl.verb == "save" && (w.size() < 2 || !parseLong(w[0], n) || n < 1))
-      bad("save needs a window number and a path");
+    if (sl.verb == "expose" && (w.size() != 1 || !parseLong(w[0], n) || n < 1 || n > 150))
+      bad("expose needs a window number 1..150");
+    if (sl.verb == "save" && (w.size() < 2 || !parseLong(w[0], n) || n < 1 || n > 150))
+      bad("save needs a window number 1..150 and a path");
     if (sl.verb == "continue" && (w.size() != 1 || (w[0] != "auto" && w[0] != "manual")))
       bad("continue needs auto or manual");
     if (sl.verb == "dialog" && w.empty()) bad("dialog needs a command");

@@ -19,6 +19,17 @@ for target in fuzz/*/; do
   echo "== $name: fuzzing for ${seconds}s"
   work=$(mktemp -d)
   cp -r "fuzz/$name/corpus/." "$work/"
-  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>&1 | tail -n 3
-  rm -rf "$work"
+  # A crash found here is printed with its input and kept in fuzz-findings/
+  # to become a regression case in the corpus; it does not fail the run,
+  # since a random search must not make the build flaky. The corpus replay
+  # above does fail on any crash.
+  mkdir -p fuzz-findings
+  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="fuzz-findings/$name-" "$work" > "$work.log" 2>&1; then
+    echo "!! $name: the fuzzer found a failing input (see fuzz-findings/):"
+    tail -n 30 "$work.log"
+  else
+    tail -n 1 "$work.log"
+  fi
+  rm -rf "$work" "$work.log"
 done

@@ -53,7 +53,7 @@ TEST(ScriptedUser, MismatchNamesTheLineAndTheWait) {
 }
 
 TEST(ScriptedUser, RejectsMalformedLinesWhenRead) {
-  for (const char* bad : {"menu x", "color 1 2", "interrupt 0 T", "interrupt 3 X", "frobnicate",
+  for (const char* bad : {"menu x", "save 66666666666666 x.bmp", "expose 151", "color 1 2", "interrupt 0 T", "interrupt 3 X", "frobnicate",
                           "continue sometimes", "ok now"}) {
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
   }
