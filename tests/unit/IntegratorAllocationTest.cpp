@@ -1,0 +1,47 @@
+// The integrator allocates nothing per step: counted with a replaced global
+// operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "kernel/Integrator.h"
+#include "kernel/ProcessState.h"
+#include "kernel/SimState.h"
+#include "model/PredPrey.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace tarven;
+
+TEST(IntegratorAllocation, StepsAndTheDriverAllocateNothing) {
+  ResetProcessState();
+  InstallPredPreyModel();
+  RABBITSMAX = 20000.0;
+  GROWTH = 0.18;
+  PREDATION = 0.00015;
+  DEATH = 0.2;
+  CONVERSION = 0.0001;
+  Y[1] = 1000.0;
+  Y[2] = 750.0;
+  IntegratedTo = 0.0;
+  std::function<void()> perStep = [] {};
+  long before = allocations.load();
+  for (int i = 1; i <= 1000; ++i) {
+    TIME = i * 0.125;
+    ContinuousNodeDriver(1, 2, perStep);
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  ResetProcessState();
+}
