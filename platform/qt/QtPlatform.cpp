@@ -314,6 +314,8 @@ void QtPlatform::waitForEvents(WaitKind kind) {
         Depth d(depth_);
         click(status_->Button1);
         acted = true;
+      } else if (!abandoned) {
+        personOk_ = info;  // a person's OK during this round goes to the transcript
       }
       break;
     }
@@ -372,6 +374,7 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   // After acting, only what the action set off is processed: blocking now
   // would hold the program until the next heartbeat.
   processEvents(!acted && !abandoned && !ending_);
+  personOk_.reset();
   rethrowPending();
 }
 
@@ -390,6 +393,12 @@ int QtPlatform::screenHeight() const {
 void QtPlatform::createStatusWindows(const std::string& title) {
   status_ = std::make_unique<TfPresen1>(qs(title));
   status_->onOK = [this] {
+    if (personOk_) {
+      Answer person;
+      person.byPerson = true;
+      user_->record(*personOk_, person);
+      personOk_.reset();
+    }
     if (events_.okPressed) events_.okPressed();
   };
   status_->onInterrupt = [this] {
@@ -617,7 +626,10 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
   if (!a && !ending_) {
     Answer person;
     person.byPerson = true;
-    person.kind = r == QDialog::Accepted ? Answer::Kind::Input : Answer::Kind::Cancel;
+    // OK on the unchanged default reads as the script's "ok".
+    person.kind = r != QDialog::Accepted ? Answer::Kind::Cancel
+                  : result == defaultText ? Answer::Kind::OK
+                                          : Answer::Kind::Input;
     person.text = result;
     user_->record(info, person);
   }

@@ -135,6 +135,7 @@ class QtPlatform : public Platform {
   char pendingOption_ = ' ';
   int pendingOptionLine_ = 0;
   std::vector<Deed> consoleDeeds_;
+  std::optional<InteractionInfo> personOk_;  // a wait for OK that a person answers
 
   std::unique_ptr<TfPresen1> status_;
   std::unique_ptr<TfPresen2> options_;
