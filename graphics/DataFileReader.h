@@ -1,0 +1,125 @@
+#pragma once
+// Reader of the data files the graphics dialog draws from.
+//
+// Layout: a header of variable names, one a line (of each line the first 50
+// characters count), ended by a line whose first character is "#"; then the
+// data, a stream of numbers separated by any run of characters with codes 0
+// to 32. A row is the next n numbers, n being the number of names; line
+// breaks in the data are separators like any other.
+//
+// The file is read in large blocks and the numbers converted with
+// std::from_chars: a scan of a file of a million rows takes a fraction of a
+// second. A bad file is never fatal: every operation returns false and leaves
+// a DataFileError saying what was wrong and where.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tarven {
+
+constexpr int MaxDataColumns = 15;
+constexpr std::size_t MaxNameLength = 50;   // characters of a name line that count
+constexpr std::size_t MaxTokenLength = 64;  // characters of one number at most
+
+enum class DataFileFault {
+  None,
+  CannotOpen,        // the file could not be opened
+  CannotRead,        // opened, but reading failed (a folder, a device error)
+  NoHashLine,        // the file ends before a line beginning with "#"
+  NoNames,           // the "#" line is the first line: nothing to draw
+  TooManyNames,      // more than 15 names before the "#" line
+  TokenTooLong,      // a number of more than 64 characters
+  NotANumber,        // a token that does not read as a number
+  NumberOutOfRange,  // a number too large for a double
+  TooManyRows,       // more rows than a 32-bit count holds
+};
+
+struct DataFileError {
+  DataFileFault fault = DataFileFault::None;
+  std::string file;        // the path as given to Open
+  std::int64_t row = 0;    // data row, from 1; 0 when the fault is not in a row
+  int column = 0;          // column, from 1; 0 when the fault is not in a row
+  std::string columnName;  // UTF-8
+  std::string token;       // the offending text (UTF-8), cut to a readable length
+  std::string reason;      // the system's words for CannotOpen and CannotRead
+
+  // One sentence for an error box, naming the file and, for a bad number,
+  // the data row, the column and the token.
+  std::string Message() const;
+};
+
+class DataFileReader {
+ public:
+  template <class T>
+  using PerColumn = std::array<T, MaxDataColumns + 1>;  // numbered from 1
+
+  static constexpr std::size_t DefaultBlockSize = std::size_t{1} << 20;
+
+  // `blockSize` is the size of one read from the file (at least 128 bytes);
+  // small sizes exist for tests of the block boundaries.
+  explicit DataFileReader(std::size_t blockSize = DefaultBlockSize);
+  ~DataFileReader();
+  DataFileReader(const DataFileReader&) = delete;
+  DataFileReader& operator=(const DataFileReader&) = delete;
+
+  // Opens the file for reading from its start; closes a file opened before.
+  bool Open(const std::string& path);
+  // Reads the header and the whole data section once: Names, ColumnCount,
+  // FileMin, FileMax and DataRows.
+  bool Scan();
+  // Goes back to the first data row and reads it into Row.
+  bool FirstRow();
+  // Reads the next row into Row; past the end of the data every number is 0.
+  bool NextRow();
+  void Close();
+
+  bool IsOpen() const { return file_ != nullptr; }
+  const DataFileError& Error() const { return error_; }
+
+  // Header names (UTF-8, from the file's 8-bit text), numbered from 1.
+  PerColumn<std::string> Names{};
+  std::int32_t ColumnCount = 0;
+  // Smallest and largest value per column; 1.7E38 and -1.7E38 in a column
+  // without numbers.
+  PerColumn<double> FileMin{}, FileMax{};
+  // Data rows as counted by the scan. A number followed directly by the end
+  // of the file does not count, and a final line break makes the read after
+  // it the one that finds the end: n >= 2 names and L complete rows give
+  // L - 1, one name gives L with a final line break and L - 1 without, a
+  // header without numbers gives -1.
+  std::int32_t DataRows = 0;
+  // The row last read.
+  PerColumn<double> Row{};
+
+ private:
+  enum class Read { Number, End, Fault };
+
+  bool fail(DataFileFault fault, std::int64_t row = 0, int column = 0,
+            const char* tokenBegin = nullptr, const char* tokenEnd = nullptr);
+  // Makes at least `want` unread bytes available, or all the file has left.
+  bool fill(std::size_t want);
+  bool readHeader();
+  // Skips separators and reads one number; End (with x = 0) when the file
+  // ends first.
+  Read readNumber(double& x, std::int64_t row, int column);
+  bool atFileEnd() const { return p_ == end_ && eof_; }
+  void resetBuffer(std::int64_t fileOffset);
+
+  std::size_t blockSize_;
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::vector<char> buf_;
+  const char* p_ = nullptr;    // next unread byte in buf_
+  const char* end_ = nullptr;  // end of the bytes read into buf_
+  bool eof_ = false;           // nothing left in the file beyond end_
+  std::int64_t bufOffset_ = 0;   // file offset of buf_[0]
+  std::int64_t dataOffset_ = 0;  // file offset of the first byte after the "#" line
+  bool scanned_ = false;
+  std::int64_t rowNumber_ = 0;  // the data row last read, from 1
+  DataFileError error_;
+};
+
+}  // namespace tarven

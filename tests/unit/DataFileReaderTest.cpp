@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/DataFileReader.h"
+
+using namespace tarven;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files of the tests, in a folder of their own; every case runs with a tiny
+// block size too, so that tokens and lines fall across block boundaries.
+class DataFileReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("tarven-reader-" + std::to_string(rd()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string Write(const std::string& bytes, const std::string& name = "data.txt") {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  fs::path dir_;
+};
+
+const std::size_t kBlockSizes[] = {128, DataFileReader::DefaultBlockSize};
+
+struct CountCase {
+  const char* what;
+  std::string text;
+  int dataRows;
+  std::vector<double> min, max;  // per column; empty: not checked
+};
+
+TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
+  const double kMin = 1.7E38, kMax = -1.7E38;
+  const CountCase cases[] = {
+      {"n = 3, two rows, final line break", "A\nB\nC\n#\n1 2 3\n4 5 6\n", 1, {1, 2, 3}, {4, 5, 6}},
+      {"n = 3, two rows, no final line break: the last number is dropped",
+       "A\nB\nC\n#\n1 2 3\n4 5 6", 1, {1, 2, 3}, {4, 5, 3}},
+      {"CR LF lines", "A\r\nB\r\nC\r\n#\r\n1 2 3\r\n4 5 6\r\n", 1, {1, 2, 3}, {4, 5, 6}},
+      {"n = 2, three rows, final line break", "A\nB\n#\n1 2\n3 4\n5 6\n", 2, {1, 2}, {5, 6}},
+      {"n = 1, three rows, final line break", "A\n#\n1\n2\n3\n", 3, {1}, {3}},
+      {"n = 1, three rows, no final line break", "A\n#\n1\n2\n3", 2, {1}, {2}},
+      {"names without numbers", "A\nB\n#\n", -1, {kMin, kMin}, {kMax, kMax}},
+      {"names, no line break after the # line", "A\nB\n#", -1, {kMin, kMin}, {kMax, kMax}},
+      {"six numbers on one line for three names", "A\nB\nC\n#\n1 2 3 4 5 6\n", 1, {1, 2, 3},
+       {4, 5, 6}},
+      {"a broken last row", "A\nB\nC\n#\n1 2 3\n4\n", 0, {1, 2, 3}, {4, 2, 3}},
+      {"blanks, tabs and control characters separate", "A\nB\n#\n\t1 \x01 2\f\n\n 3   4  \n", 1,
+       {1, 2}, {3, 4}},
+      {"the notation: signs, points, exponents", "A\n#\n+1.5\n-2e3\n.5\n5.\n1E+02\n-0.25e-1\n", 6,
+       {-2000}, {100}},
+      {"a subnormal underflows quietly", "A\n#\n1e-400\n", 1, {0}, {0}},
+  };
+  for (std::size_t block : kBlockSizes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+      DataFileReader r(block);
+      ASSERT_TRUE(r.Open(Write(c.text)));
+      ASSERT_TRUE(r.Scan()) << r.Error().Message();
+      EXPECT_EQ(r.DataRows, c.dataRows);
+      for (std::size_t k = 0; k < c.min.size(); ++k) {
+        EXPECT_EQ(r.FileMin[k + 1], c.min[k]) << "column " << k + 1;
+        EXPECT_EQ(r.FileMax[k + 1], c.max[k]) << "column " << k + 1;
+      }
+    }
+  }
+}
+
+TEST_F(DataFileReaderTest, ReadsTheHeaderNames) {
+  const std::string sixty(60, 'N');
+  DataFileReader r(128);
+  ASSERT_TRUE(r.Open(Write(sixty + "\r\n\nTIME\r\nA B\n# anything here\n1 2 3 4\n")));
+  ASSERT_TRUE(r.Scan()) << r.Error().Message();
+  ASSERT_EQ(r.ColumnCount, 4);
+  EXPECT_EQ(r.Names[1], std::string(50, 'N'));  // a long line keeps its first 50
+  EXPECT_EQ(r.Names[2], "");                     // an empty line is a name
+  EXPECT_EQ(r.Names[3], "TIME");                 // without the CR of CR LF
+  EXPECT_EQ(r.Names[4], "A B");
+
+  // Names are 8-bit text; the program shows them as UTF-8.
+  DataFileReader latin;
+  ASSERT_TRUE(latin.Open(Write("Z\xE4hler\n#\n1\n")));
+  ASSERT_TRUE(latin.Scan());
+  EXPECT_EQ(latin.Names[1], "Z\xC3\xA4hler");
+
+  // Fifteen names are allowed.
+  std::string fifteen;
+  for (int i = 1; i <= 15; ++i) fifteen += "V" + std::to_string(i) + "\n";
+  DataFileReader many;
+  ASSERT_TRUE(many.Open(Write(fifteen + "#\n")));
+  ASSERT_TRUE(many.Scan()) << many.Error().Message();
+  EXPECT_EQ(many.ColumnCount, 15);
+  EXPECT_EQ(many.Names[15], "V15");
+}
+
+TEST_F(DataFileReaderTest, DeliversRowsAndZerosPastTheEnd) {
+  for (std::size_t block : kBlockSizes) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    DataFileReader r(block);
+    ASSERT_TRUE(r.Open(Write("A\nB\nC\n#\n1 2 3 4 5\n6\n")));
+    ASSERT_TRUE(r.Scan());
+    ASSERT_TRUE(r.FirstRow());
+    EXPECT_EQ((std::vector<double>{r.Row[1], r.Row[2], r.Row[3]}), (std::vector<double>{1, 2, 3}));
+    ASSERT_TRUE(r.NextRow());
+    EXPECT_EQ((std::vector<double>{r.Row[1], r.Row[2], r.Row[3]}), (std::vector<double>{4, 5, 6}));
+    ASSERT_TRUE(r.NextRow());
+    EXPECT_EQ((std::vector<double>{r.Row[1], r.Row[2], r.Row[3]}), (std::vector<double>{0, 0, 0}));
+    // First row goes back to the start of the data.
+    ASSERT_TRUE(r.FirstRow());
+    EXPECT_EQ(r.Row[1], 1);
+  }
+  DataFileReader empty;
+  ASSERT_TRUE(empty.Open(Write("A\nB\n#\n")));
+  ASSERT_TRUE(empty.Scan());
+  empty.Row[1] = empty.Row[2] = 7;
+  ASSERT_TRUE(empty.FirstRow());
+  EXPECT_EQ(empty.Row[1], 0);
+  EXPECT_EQ(empty.Row[2], 0);
+}
+
+TEST_F(DataFileReaderTest, SmallAndLargeBlocksAgreeOnALongFile) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> value(-1e6, 1e6);
+  std::string text = "T\nX\nY\n#\n";
+  std::vector<double> last(4);
+  char buf[64];
+  for (int row = 0; row < 5000; ++row) {
+    for (int c = 1; c <= 3; ++c) {
+      last[c] = value(gen);
+      std::snprintf(buf, sizeof buf, "%.17g%s", last[c], c == 3 ? "\r\n" : (row % 7 ? " " : "\t  "));
+      text += buf;
+    }
+  }
+  const std::string path = Write(text);
+  DataFileReader small(128), large;
+  ASSERT_TRUE(small.Open(path) && small.Scan());
+  ASSERT_TRUE(large.Open(path) && large.Scan());
+  EXPECT_EQ(small.DataRows, 4999);
+  EXPECT_EQ(large.DataRows, 4999);
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_EQ(small.FileMin[c], large.FileMin[c]);
+    EXPECT_EQ(small.FileMax[c], large.FileMax[c]);
+  }
+  ASSERT_TRUE(small.FirstRow());
+  for (int row = 2; row <= 5000; ++row) ASSERT_TRUE(small.NextRow());
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(small.Row[c], last[c]);  // exact round trip
+}
+
+struct BadCase {
+  const char* what;
+  std::string text;
+  DataFileFault fault;
+  int row, column;
+  std::string token;
+};
+
+TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
+  const std::string longToken(65, '1');
+  const BadCase cases[] = {
+      {"a comma", "T\nX\n#\n1 2\n3 4,5\n", DataFileFault::NotANumber, 2, 2, "4,5"},
+      {"letters", "T\n#\n1\nabc\n", DataFileFault::NotANumber, 2, 1, "abc"},
+      {"inf", "T\n#\ninf\n", DataFileFault::NotANumber, 1, 1, "inf"},
+      {"nan", "T\n#\n-nan\n", DataFileFault::NotANumber, 1, 1, "-nan"},
+      {"two signs", "T\n#\n+-1\n", DataFileFault::NotANumber, 1, 1, "+-1"},
+      {"an exponent without digits", "T\n#\n1e\n", DataFileFault::NotANumber, 1, 1, "1e"},
+      {"hexadecimal", "T\n#\n0x10\n", DataFileFault::NotANumber, 1, 1, "0x10"},
+      {"a lone point", "T\n#\n.\n", DataFileFault::NotANumber, 1, 1, "."},
+      {"the last token, right at the end", "T\nX\n#\n1 2\n3 z", DataFileFault::NotANumber, 2, 2,
+       "z"},
+      {"65 digits", "T\n#\n" + longToken + "\n", DataFileFault::TokenTooLong, 1, 1,
+       std::string(24, '1') + "..."},
+      {"65 letters", "T\n#\n" + std::string(65, 'q') + "\n", DataFileFault::TokenTooLong, 1, 1,
+       std::string(24, 'q') + "..."},
+      {"too large for a double", "T\n#\n1\n1e999\n", DataFileFault::NumberOutOfRange, 2, 1,
+       "1e999"},
+      {"no # line", "T\nX\n1 2\n", DataFileFault::NoHashLine, 0, 0, ""},
+      {"an empty file", "", DataFileFault::NoHashLine, 0, 0, ""},
+      {"no names", "#\n1 2\n", DataFileFault::NoNames, 0, 0, ""},
+      {"sixteen names",
+       "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n#\n", DataFileFault::TooManyNames,
+       0, 0, ""},
+      {"a control byte in the token is shown as ?", "T\n#\n1\x7F\n", DataFileFault::NotANumber,
+       1, 1, "1?"},
+  };
+  for (std::size_t block : kBlockSizes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+      DataFileReader r(block);
+      ASSERT_TRUE(r.Open(Write(c.text)));
+      EXPECT_FALSE(r.Scan());
+      EXPECT_EQ(r.Error().fault, c.fault) << r.Error().Message();
+      EXPECT_EQ(r.Error().row, c.row);
+      EXPECT_EQ(r.Error().column, c.column);
+      EXPECT_EQ(r.Error().token, c.token);
+    }
+  }
+  // 64 characters are still a number.
+  DataFileReader r;
+  ASSERT_TRUE(r.Open(Write("T\n#\n" + std::string(63, '0') + "7\n")));
+  ASSERT_TRUE(r.Scan()) << r.Error().Message();
+  EXPECT_EQ(r.FileMax[1], 7);
+}
+
+TEST_F(DataFileReaderTest, MessagesNameTheFileRowColumnAndToken) {
+  DataFileReader r;
+  const std::string path = Write("TIME\nRABBITS\n#\n0 1000\n1 12,5\n");
+  ASSERT_TRUE(r.Open(path));
+  ASSERT_FALSE(r.Scan());
+  EXPECT_EQ(r.Error().Message(), "Invalid number in the data file \"" + path +
+                                     "\", data row 2, column 2 (RABBITS): \"12,5\"");
+
+  EXPECT_FALSE(r.Open((dir_ / "missing.txt").string()));
+  EXPECT_EQ(r.Error().fault, DataFileFault::CannotOpen);
+  EXPECT_FALSE(r.IsOpen());
+
+  // A folder opens but cannot be read.
+  ASSERT_TRUE(r.Open(dir_.string()));
+  EXPECT_FALSE(r.Scan());
+  EXPECT_EQ(r.Error().fault, DataFileFault::CannotRead);
+  EXPECT_NE(r.Error().Message().find(dir_.string()), std::string::npos);
+  EXPECT_FALSE(r.Error().reason.empty());
+}
+
+TEST_F(DataFileReaderTest, ABadTokenMetWhileReadingRowsIsReportedToo) {
+  // The file changed on disk between the scan and the reading of its rows.
+  const std::string path = Write("T\nX\n#\n1 2\n3 4\n5 6\n");
+  DataFileReader r(128);
+  ASSERT_TRUE(r.Open(path) && r.Scan());
+  Write("T\nX\n#\n1 2\n3 ?\n5 6\n");
+  ASSERT_TRUE(r.FirstRow());
+  EXPECT_FALSE(r.NextRow());
+  EXPECT_EQ(r.Error().fault, DataFileFault::NotANumber);
+  EXPECT_EQ(r.Error().row, 2);
+  EXPECT_EQ(r.Error().column, 2);
+}
+
+}  // namespace
