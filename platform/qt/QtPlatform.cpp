@@ -475,8 +475,10 @@ void QtPlatform::closeAllWindows() {
 
 // --- modal dialogs ---------------------------------------------------------------
 
-void QtPlatform::driveWhenOpen(QWidget* target, bool popup, std::function<void()> act) {
-  auto* timer = new QTimer(target);
+std::unique_ptr<QTimer> QtPlatform::driveWhenOpen(QWidget* target, bool popup,
+                                                  std::function<void()> act) {
+  auto owned = std::make_unique<QTimer>();
+  QTimer* timer = owned.get();
   timer->setInterval(kFindEveryMs);
   auto attempts = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, target, [this, timer, target, popup, attempts, act] {
@@ -500,6 +502,7 @@ void QtPlatform::driveWhenOpen(QWidget* target, bool popup, std::function<void()
     }
   });
   timer->start();
+  return owned;
 }
 
 MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
@@ -537,6 +540,7 @@ MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
     if (QAbstractButton* button = box.button(b))
       button->setObjectName(QString("Button") + QString::number(static_cast<int>(b)));
   box.setWindowModality(Qt::ApplicationModal);
+  std::unique_ptr<QTimer> driver;  // the scripted user, until the box closes
   if (a) {
     QMessageBox::StandardButton which = QMessageBox::Ok;
     switch (a->kind) {
@@ -546,7 +550,7 @@ MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
       case Answer::Kind::Retry: which = QMessageBox::Retry; break;
       default: break;
     }
-    driveWhenOpen(&box, false, [&box, which] { click(box.button(which)); });
+    driver = driveWhenOpen(&box, false, [&box, which] { click(box.button(which)); });
   }
   {
     Depth d(depth_);
@@ -598,11 +602,12 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
     edit->setMaxLength(255);
     edit->selectAll();
   }
+  std::unique_ptr<QTimer> driver;
   if (a) {
     const bool cancel = a->kind == Answer::Kind::Cancel;
     const bool type = a->kind == Answer::Kind::Input;
     const QString text = qs(a->text);
-    driveWhenOpen(&dialog, false, [&dialog, edit, cancel, type, text] {
+    driver = driveWhenOpen(&dialog, false, [&dialog, edit, cancel, type, text] {
       if (cancel) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         return;
@@ -678,8 +683,9 @@ int QtPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int x, 
   if (a)
     for (QAction* action : m->actions())
       if (action->data().toInt() == a->code) target = action;
+  std::unique_ptr<QTimer> driver;
   if (target) {
-    driveWhenOpen(m, true, [m, target] {
+    driver = driveWhenOpen(m, true, [m, target] {
       // A person picks an item by its underlined letter; where two items share
       // one, by moving down to it and pressing Enter.
       const QString caption = target->text();
@@ -735,10 +741,11 @@ std::optional<std::string> QtPlatform::fileDialog(const std::string& caption, bo
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  std::unique_ptr<QTimer> driver;
   if (a) {
     const bool cancel = a->kind != Answer::Kind::File;
     const QString path = qs(a->text);
-    driveWhenOpen(&dialog, false, [&dialog, cancel, path, save] {
+    driver = driveWhenOpen(&dialog, false, [&dialog, cancel, path, save] {
       if (cancel) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         return;
@@ -808,10 +815,11 @@ std::optional<std::uint32_t> QtPlatform::colorDialog(std::uint32_t initial) {
   QColorDialog dialog(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
   dialog.setObjectName("ColorDialog");
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+  std::unique_ptr<QTimer> driver;
   if (a) {
     const bool cancel = a->kind != Answer::Kind::Color;
     const QColor colour(a->colour & 0xFF, (a->colour >> 8) & 0xFF, (a->colour >> 16) & 0xFF);
-    driveWhenOpen(&dialog, false, [&dialog, cancel, colour] {
+    driver = driveWhenOpen(&dialog, false, [&dialog, cancel, colour] {
       if (cancel) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         return;
@@ -854,9 +862,10 @@ bool QtPlatform::printDialog(QPrinter& printer, const std::string& consoleCaptio
   printer.setOutputFileName(qs(path));
   QPrintDialog dialog(&printer);
   dialog.setObjectName("PrintDialog1");
+  std::unique_ptr<QTimer> driver;
   if (a) {
     const bool cancel = a->kind != Answer::Kind::Print;
-    driveWhenOpen(&dialog, false, [&dialog, cancel] {
+    driver = driveWhenOpen(&dialog, false, [&dialog, cancel] {
       if (cancel) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         return;

@@ -120,7 +120,8 @@ class QtPlatform : public Platform {
   void processEvents(bool wait);
   void flushClock(bool force);
   // Schedules `act` on the modal window or popup `target` once it is open.
-  void driveWhenOpen(QWidget* target, bool popup, std::function<void()> act);
+  // The timer lives as long as the caller keeps it (until exec returns).
+  std::unique_ptr<QTimer> driveWhenOpen(QWidget* target, bool popup, std::function<void()> act);
   std::optional<std::string> fileDialog(const std::string& caption, bool save);
   bool printDialog(QPrinter& printer, const std::string& consoleCaption);
   QMenu* menu(int kind, const std::vector<PopupItem>& items);
