@@ -47,29 +47,34 @@ TEST(ProgramEnds, ExitStatusAndReasonForEachWayOut) {
   }
 }
 
-TEST(ProgramEnds, TerminationSignalLeavesTheTraceCompleteOnDisk) {
+TEST(ProgramEnds, TerminationSignalLeavesTheFilesCompleteOnDisk) {
   ProgramDir dir;
-  // A run with the trace on that waits, at its end, for an OK that only the
-  // script could give: the program sits in that wait until the signal.
-  dir.write("script.txt", std::string(kStartAndRun) + "menu 7\n");
+  // A thousand replications, recorded: long enough to be stopped mid-run.
+  dir.write("script.txt", "ok\nmenu 3\ninput 1000\nno\nok\nok\nok\nmenu 1\n");
   std::string cmd = "cd '" + dir.path().string() + "' && exec " PREDPREY_EXE
-                    " --headless --script script.txt > out.txt 2> err.txt";
+                    " --headless --script script.txt --record run.dat > out.txt 2> err.txt";
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The headless program ends on its own when the script runs out (the
-  // statistics menu has no default); a signal before that must still leave
-  // complete files. Either way the trace on disk ends with a whole line.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // Wait until the run is well under way.
+  for (int i = 0; i < 3000; ++i) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(dir.file("run.dat"), ec);
+    if (!ec && size > 200000) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  std::string trace = dir.read("$CON2");
-  if (!trace.empty()) EXPECT_EQ(trace.substr(trace.size() - 2), "\r\n");
+  ASSERT_TRUE(WIFEXITED(status)) << "killed instead of ending by itself";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_NE(dir.read("err.txt").find("ended by signal 15"), std::string::npos);
+  std::string rows = dir.read("run.dat");
+  ASSERT_GT(rows.size(), 200000u);
+  EXPECT_EQ(rows.back(), '\n');  // every row written is whole on disk
 }
 
 TEST(ProgramEnds, RecordedRunRoundTrips) {
