@@ -14,6 +14,19 @@ constexpr Colour RGB(unsigned r, unsigned g, unsigned b) {
   return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
 }
 
+// A graphic window is opened with its outer size. Its client area, the
+// surface, is what a tool-window frame leaves inside: 4 pixels of border on
+// each side, a small caption of 16 and a menu bar of 20. Both platforms use
+// these figures, so a picture is the same size wherever it is drawn.
+constexpr int GraphicFrameWidth = 4 + 4;
+constexpr int GraphicFrameHeight = 4 + 16 + 20 + 4;
+constexpr int graphicClientWidth(int outerWidth) {
+  return outerWidth - GraphicFrameWidth > 1 ? outerWidth - GraphicFrameWidth : 1;
+}
+constexpr int graphicClientHeight(int outerHeight) {
+  return outerHeight - GraphicFrameHeight > 1 ? outerHeight - GraphicFrameHeight : 1;
+}
+
 struct FontSpec {
   std::string face = "Arial";
   int points = 8;

@@ -133,6 +133,8 @@ class Platform {
   // Outer geometry of a window as placed on the screen.
   virtual ConsoleGeometry graphicWindowGeometry(int handle) const = 0;
   virtual void setGraphicInputEnabled(int handle, bool enabled) = 0;
+  // Gives the window the input focus unless it is already the active window.
+  virtual void activateGraphicWindow(int /*handle*/) {}
 };
 
 // The process-wide platform. Set once by `main` (or a test).

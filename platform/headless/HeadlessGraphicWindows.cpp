@@ -1,51 +1,18 @@
 #include "platform/headless/HeadlessGraphicWindows.h"
 
-#include <stdexcept>
-#include <vector>
+#include <cstdio>
+
+#include "platform/ScriptedUser.h"
+#include "platform/raster/RasterSurface.h"
 
 namespace tarven {
-
-namespace {
-// Minimal picture until the raster surface exists.
-class MemorySurface : public GraphicSurface {
- public:
-  MemorySurface(int w, int h) : w_(w), h_(h), pixels_(static_cast<std::size_t>(w * h), 0) {}
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  void drawLine(int, int, int, int, Colour, int, int) override {}
-  void setPixel(int x, int y, Colour c) override {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) pixels_[static_cast<std::size_t>(y * w_ + x)] = c;
-  }
-  Colour pixel(int x, int y) const override {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) return pixels_[static_cast<std::size_t>(y * w_ + x)];
-    return 0;
-  }
-  void fillRect(int, int, int, int, Colour) override {}
-  void drawText(int, int, const std::string&, const FontSpec&, Colour, const Colour*) override {}
-  int textWidth(const std::string& s, const FontSpec&) const override {
-    return static_cast<int>(s.size()) * 6;
-  }
-  int textHeight(const std::string&, const FontSpec&) const override { return 12; }
-  bool saveBmp(const std::string&, std::string* e) const override {
-    if (e) *e = "not supported";
-    return false;
-  }
-  bool savePng(const std::string&, std::string* e) const override {
-    if (e) *e = "not supported";
-    return false;
-  }
-
- private:
-  int w_, h_;
-  std::vector<Colour> pixels_;
-};
-}  // namespace
 
 struct HeadlessGraphicWindows::Window {
   std::string caption;
   ConsoleGeometry geometry;
-  std::unique_ptr<GraphicSurface> surface;
+  std::unique_ptr<RasterSurface> surface;
   std::function<void()> paint;
+  bool inputEnabled = true;
 };
 
 HeadlessGraphicWindows::HeadlessGraphicWindows() = default;
@@ -56,16 +23,27 @@ int HeadlessGraphicWindows::open(int width, int height, const std::string& capti
   auto w = std::make_unique<Window>();
   w->caption = caption;
   w->geometry = {left, top, width, height};
-  w->surface = std::make_unique<MemorySurface>(width > 0 ? width : 1, height > 0 ? height : 1);
-  int handle = nextHandle_++;
+  w->surface =
+      std::make_unique<RasterSurface>(graphicClientWidth(width), graphicClientHeight(height));
+  const int handle = nextHandle_++;
   windows_[handle] = std::move(w);
+  active_ = handle;  // a window shown comes to the front
   return handle;
 }
 
-void HeadlessGraphicWindows::close(int handle) { windows_.erase(handle); }
-void HeadlessGraphicWindows::closeAll() { windows_.clear(); }
+void HeadlessGraphicWindows::close(int handle) {
+  windows_.erase(handle);
+  if (active_ == handle) active_ = 0;
+}
 
-GraphicSurface& HeadlessGraphicWindows::surface(int handle) {
+void HeadlessGraphicWindows::closeAll() {
+  windows_.clear();
+  active_ = 0;
+}
+
+GraphicSurface& HeadlessGraphicWindows::surface(int handle) { return raster(handle); }
+
+RasterSurface& HeadlessGraphicWindows::raster(int handle) {
   return *windows_.at(handle)->surface;
 }
 
@@ -75,22 +53,35 @@ void HeadlessGraphicWindows::setPaintHandler(int handle, std::function<void()> h
 
 void HeadlessGraphicWindows::expose(int handle) {
   auto it = windows_.find(handle);
-  if (it != windows_.end() && it->second->paint) it->second->paint();
+  if (it == windows_.end() || !it->second->paint) return;
+  // The handler may open or close windows; it runs from its own copy.
+  std::function<void()> paint = it->second->paint;
+  paint();
+}
+
+int HeadlessGraphicWindows::handleOfNumber(int number) const {
+  int n = 0;
+  for (const auto& [handle, w] : windows_)
+    if (++n == number) return handle;
+  return 0;
 }
 
 void HeadlessGraphicWindows::exposeNumber(int number) {
-  int n = 0;
-  for (auto& [handle, w] : windows_)
-    if (++n == number) return expose(handle);
+  if (int handle = handleOfNumber(number)) expose(handle);
 }
 
 void HeadlessGraphicWindows::saveNumber(int number, const std::string& path) {
-  int n = 0;
-  for (auto& [handle, w] : windows_)
-    if (++n == number) {
-      w->surface->saveBmp(path, nullptr);
-      return;
-    }
+  const int handle = handleOfNumber(number);
+  if (!handle)
+    throw ScriptError("save " + std::to_string(number) + ": there is no graphic window " +
+                      std::to_string(number) + " open (" + std::to_string(windows_.size()) +
+                      " open)");
+  // Save As writes the client area as it is drawn now. A failure is the
+  // window system's own message, which here goes to the error stream.
+  std::string error;
+  if (!windows_.at(handle)->surface->saveBmp(path, &error))
+    std::fprintf(stderr, "predprey: the picture could not be saved as \"%s\": %s\n",
+                 path.c_str(), error.c_str());
 }
 
 ConsoleGeometry HeadlessGraphicWindows::geometry(int handle) const {
@@ -102,5 +93,15 @@ std::string HeadlessGraphicWindows::caption(int handle) const {
 }
 
 bool HeadlessGraphicWindows::exists(int handle) const { return windows_.count(handle) != 0; }
+
+void HeadlessGraphicWindows::setInputEnabled(int handle, bool enabled) {
+  auto it = windows_.find(handle);
+  if (it != windows_.end()) it->second->inputEnabled = enabled;
+}
+
+bool HeadlessGraphicWindows::inputEnabled(int handle) const {
+  auto it = windows_.find(handle);
+  return it != windows_.end() && it->second->inputEnabled;
+}
 
 }  // namespace tarven

@@ -1,6 +1,7 @@
 #pragma once
-// Graphic windows without a display: each is a picture in memory with the
-// place and caption a window would have.
+// Graphic windows without a display: each is a picture in memory (a
+// RasterSurface, drawn exactly as the Qt windows draw) with the place, caption
+// and state a window would have.
 
 #include <functional>
 #include <map>
@@ -12,30 +13,45 @@
 
 namespace tarven {
 
+class RasterSurface;
+
 class HeadlessGraphicWindows {
  public:
   HeadlessGraphicWindows();
   ~HeadlessGraphicWindows();
 
+  // width, height: the outer size; the picture is the client area inside the
+  // frame (graphicClientWidth/Height).
   int open(int width, int height, const std::string& caption, int left, int top);
   void close(int handle);
   void closeAll();
   GraphicSurface& surface(int handle);
+  RasterSurface& raster(int handle);
   void setPaintHandler(int handle, std::function<void()> handler);
   // The window system asks window `handle` to repaint itself.
   void expose(int handle);
   // Window numbers count the open windows in the order they were opened (the
   // run time numbers its windows so): the deeds of the scripted user name them.
+  // Exposing a window that is not open does nothing; saving one is a script
+  // error (ScriptError).
   void exposeNumber(int number);
   void saveNumber(int number, const std::string& path);
+  // The handle of the number-th open window, 0 when there is none.
+  int handleOfNumber(int number) const;
   ConsoleGeometry geometry(int handle) const;
   std::string caption(int handle) const;
   bool exists(int handle) const;
+  int count() const { return static_cast<int>(windows_.size()); }
+  void setInputEnabled(int handle, bool enabled);
+  bool inputEnabled(int handle) const;
+  void activate(int handle) { active_ = handle; }
+  int active() const { return active_; }
 
  private:
   struct Window;
   std::map<int, std::unique_ptr<Window>> windows_;
   int nextHandle_ = 1;
+  int active_ = 0;
 };
 
 }  // namespace tarven

@@ -66,7 +66,10 @@ class HeadlessPlatform : public Platform {
   void setPaintHandler(int handle, std::function<void()> handler) override;
   void markDirty(int, int, int, int, int) override {}
   ConsoleGeometry graphicWindowGeometry(int handle) const override;
-  void setGraphicInputEnabled(int, bool) override {}
+  void setGraphicInputEnabled(int handle, bool enabled) override {
+    graphics_.setInputEnabled(handle, enabled);
+  }
+  void activateGraphicWindow(int handle) override { graphics_.activate(handle); }
 
   // What a test can look at.
   const std::string& statusCaption() const { return statusCaption_; }

@@ -1,0 +1,181 @@
+#include "platform/raster/RasterSurface.h"
+
+#include <QImageWriter>
+#include <QPen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+namespace tarven {
+
+namespace {
+
+// Families a face name of the run time is drawn with, best first. "Arial"
+// and "Times" have metric-compatible stand-ins; "Roman" gets a plain serif.
+QStringList familiesFor(const std::string& face) {
+  if (face == "Arial") return {"Arial", "Liberation Sans", "DejaVu Sans"};
+  if (face == "Times") return {"Times New Roman", "Liberation Serif", "DejaVu Serif"};
+  if (face == "Courier") return {"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
+  if (face == "Roman") return {"DejaVu Serif", "Liberation Serif"};
+  return {QString::fromStdString(face), "Liberation Sans"};
+}
+
+Qt::PenStyle penStyle(int style) {
+  switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;  // 0, 6 (inside a frame) and anything else
+  }
+}
+
+}  // namespace
+
+QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+Colour fromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
+
+QFont rasterFont(const FontSpec& spec) {
+  QFont f;
+  f.setFamilies(familiesFor(spec.face));
+  // Points at 96 dots per inch, rounded as the window system rounds them:
+  // 6, 8, 10, 12, 16 pt give 8, 11, 13, 16, 21 pixels.
+  const int points = spec.points > 0 ? spec.points : 8;
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+  // Widths add up letter by letter, as texts written one after the other do.
+  f.setKerning(false);
+  return f;
+}
+
+RasterSurface::RasterSurface(int width, int height)
+    : image_(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
+  image_.fill(Qt::black);
+}
+
+RasterSurface::~RasterSurface() { finishPainting(); }
+
+QPainter& RasterSurface::painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, false);
+    painter_->setBrush(Qt::NoBrush);
+    pen_.reset();
+    fontOnPainter_ = false;
+  }
+  return *painter_;
+}
+
+void RasterSurface::finishPainting() const {
+  // Pixels are read and written directly in the picture's memory; a painter
+  // still open on it would not see them.
+  if (painter_) {
+    painter_->end();
+    painter_.reset();
+  }
+}
+
+const QFont& RasterSurface::font(const FontSpec& spec) const {
+  if (!fontSpec_ || fontSpec_->face != spec.face || fontSpec_->points != spec.points) {
+    fontSpec_ = spec;
+    font_ = rasterFont(spec);
+    metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
+    fontOnPainter_ = false;
+  }
+  return font_;
+}
+
+const QFontMetrics& RasterSurface::metrics(const FontSpec& spec) const {
+  font(spec);
+  return *metrics_;
+}
+
+void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style,
+                             int width) {
+  const PenKey key{colour & 0xFFFFFF, style, std::max(1, width)};
+  if (key.style == 5) return;  // the invisible pen
+  QPainter& p = painter();
+  if (!pen_ || !(*pen_ == key)) {
+    QPen pen(toQColor(key.colour));
+    pen.setWidth(key.width);
+    pen.setStyle(penStyle(key.style));
+    // Flat ends: a dotted line is real dots at any width, and a thick line
+    // ends where it was asked to.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    pen_ = key;
+  }
+  if (x1 == x2 && y1 == y2)
+    p.drawPoint(x1, y1);
+  else
+    p.drawLine(x1, y1, x2, y2);
+}
+
+void RasterSurface::setPixel(int x, int y, Colour colour) {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+  finishPainting();
+  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = toQColor(colour).rgb();
+}
+
+Colour RasterSurface::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
+  finishPainting();
+  return fromQRgb(reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x]);
+}
+
+void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
+  if (w <= 0 || h <= 0) return;
+  painter().fillRect(x, y, w, h, toQColor(colour));
+}
+
+void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& spec,
+                             Colour colour, const Colour* box) {
+  const QString text = QString::fromStdString(utf8);
+  const QFontMetrics& fm = metrics(spec);
+  QPainter& p = painter();
+  if (box) p.fillRect(x, y, fm.horizontalAdvance(text), fm.height(), toQColor(*box));
+  if (text.isEmpty()) return;
+  if (!fontOnPainter_) {
+    p.setFont(font_);
+    fontOnPainter_ = true;
+  }
+  p.setPen(toQColor(colour));
+  pen_.reset();
+  p.drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+int RasterSurface::textWidth(const std::string& utf8, const FontSpec& spec) const {
+  return metrics(spec).horizontalAdvance(QString::fromStdString(utf8));
+}
+
+int RasterSurface::textHeight(const std::string&, const FontSpec& spec) const {
+  return metrics(spec).height();
+}
+
+const QImage& RasterSurface::image() const {
+  finishPainting();
+  return image_;
+}
+
+bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {
+  finishPainting();
+  // The format is given, so the name's extension does not matter.
+  QImageWriter writer(QString::fromStdString(path), format);
+  if (writer.write(image_)) return true;
+  if (error) *error = writer.errorString().toStdString();
+  return false;
+}
+
+bool RasterSurface::saveBmp(const std::string& path, std::string* error) const {
+  return save(path, "BMP", error);
+}
+
+bool RasterSurface::savePng(const std::string& path, std::string* error) const {
+  return save(path, "PNG", error);
+}
+
+}  // namespace tarven

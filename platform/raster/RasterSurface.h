@@ -1,0 +1,74 @@
+#pragma once
+// A graphic window's client area as a picture in memory (QImage, 32-bit RGB),
+// drawn with QPainter. Both platforms draw on it: the headless one keeps it as
+// the window's picture, the Qt one shows it in its window. Nothing is
+// antialiased, so every pixel has exactly the colour it was drawn in and a
+// text written again in the background colour leaves no trace.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <optional>
+
+#include "platform/GraphicSurface.h"
+
+namespace tarven {
+
+// The run time's 0x00BBGGRR colour as a QColor, and back.
+QColor toQColor(Colour colour);
+Colour fromQRgb(QRgb rgb);
+
+// The font a face name and point size of the run time stand for, at 96 dpi,
+// without antialiasing or kerning.
+QFont rasterFont(const FontSpec& spec);
+
+class RasterSurface : public GraphicSurface {
+ public:
+  // A black picture of w x h pixels (at least 1 x 1).
+  RasterSurface(int width, int height);
+  ~RasterSurface() override;
+  RasterSurface(const RasterSurface&) = delete;
+  RasterSurface& operator=(const RasterSurface&) = delete;
+
+  int width() const override { return image_.width(); }
+  int height() const override { return image_.height(); }
+  void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) override;
+  void setPixel(int x, int y, Colour colour) override;
+  Colour pixel(int x, int y) const override;
+  void fillRect(int x, int y, int w, int h, Colour colour) override;
+  void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
+                const Colour* box) override;
+  int textWidth(const std::string& utf8, const FontSpec& font) const override;
+  int textHeight(const std::string& utf8, const FontSpec& font) const override;
+  bool saveBmp(const std::string& path, std::string* error) const override;
+  bool savePng(const std::string& path, std::string* error) const override;
+
+  // The picture as drawn so far (painting is finished first).
+  const QImage& image() const;
+
+ private:
+  QPainter& painter();
+  void finishPainting() const;
+  const QFont& font(const FontSpec& spec) const;
+  const QFontMetrics& metrics(const FontSpec& spec) const;
+  bool save(const std::string& path, const char* format, std::string* error) const;
+
+  mutable QImage image_;
+  mutable std::unique_ptr<QPainter> painter_;
+  // The pen last set on the painter: most lines reuse it.
+  struct PenKey {
+    Colour colour;
+    int style, width;
+    bool operator==(const PenKey&) const = default;
+  };
+  std::optional<PenKey> pen_;
+  // The font last asked for, with its metrics.
+  mutable std::optional<FontSpec> fontSpec_;
+  mutable QFont font_;
+  mutable std::unique_ptr<QFontMetrics> metrics_;
+  mutable bool fontOnPainter_ = false;
+};
+
+}  // namespace tarven
