@@ -19,8 +19,6 @@ constexpr double StartMax = -1.7E38;
 // Characters of a bad token shown in a message; more is cut and marked.
 constexpr std::size_t ShownTokenLength = 24;
 
-inline bool isSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A bad token as a message can show it: printable, UTF-8, short.
 std::string shownToken(const char* begin, const char* end) {
@@ -180,7 +178,17 @@ bool DataFileReader::readHeader() {
   }
 }
 
-DataFileReader::Read DataFileReader::readNumber(double& x, std::int64_t row, int column) {
+DataFileReader::Read DataFileReader::badToken(const char* s, std::int64_t row, int column) {
+  const char* cap = std::min(end_, s + MaxTokenLength + 1);
+  const char* e = s;
+  while (e < cap && !isSeparator(*e)) ++e;
+  fail(static_cast<std::size_t>(e - s) > MaxTokenLength ? DataFileFault::TokenTooLong
+                                                        : DataFileFault::NotANumber,
+       row, column, s, e);
+  return Read::Fault;
+}
+
+DataFileReader::Read DataFileReader::readNumberSlow(double& x, std::int64_t row, int column) {
   for (;;) {
     while (p_ < end_ && isSeparator(*p_)) ++p_;
     if (p_ < end_) break;
@@ -191,39 +199,19 @@ DataFileReader::Read DataFileReader::readNumber(double& x, std::int64_t row, int
     if (!fill(1)) return Read::Fault;
   }
   // A whole token (and the byte after it) in the buffer, unless it is too long.
-  if (static_cast<std::size_t>(end_ - p_) < MaxTokenLength + 2 && !eof_ &&
-      !fill(MaxTokenLength + 2))
+  if (static_cast<std::size_t>(end_ - p_) < MaxTokenLength + 2 && !fill(MaxTokenLength + 2))
     return Read::Fault;
-  const char* s = p_;
-  const char* lim = end_;
-  auto badToken = [&] {
-    const char* cap = std::min(lim, s + MaxTokenLength + 1);
-    const char* e = s;
-    while (e < cap && !isSeparator(*e)) ++e;
-    fail(static_cast<std::size_t>(e - s) > MaxTokenLength ? DataFileFault::TokenTooLong
-                                                          : DataFileFault::NotANumber,
-         row, column, s, e);
+  return convert(x, row, column);
+}
+
+DataFileReader::Read DataFileReader::outOfRange(double& x, const char* s, const char* from,
+                                                const char* q, std::int64_t row, int column) {
+  // Underflow reads as the nearest double (zero or subnormal); overflow is
+  // no number the program can hold.
+  x = std::strtod(std::string(from, q).c_str(), nullptr);
+  if (std::isinf(x)) {
+    fail(DataFileFault::NumberOutOfRange, row, column, s, q);
     return Read::Fault;
-  };
-  // Sign, then a digit or the point: from_chars alone would also take "inf"
-  // and "nan", and no "+".
-  const char* digits = s + ((*s == '+' || *s == '-') ? 1 : 0);
-  if (digits == lim || !(isDigit(*digits) || *digits == '.')) return badToken();
-  const char* from = *s == '+' ? s + 1 : s;
-  auto [q, ec] = std::from_chars(from, lim, x);
-  if (ec == std::errc::invalid_argument || (q < lim && !isSeparator(*q))) return badToken();
-  if (static_cast<std::size_t>(q - s) > MaxTokenLength) {
-    fail(DataFileFault::TokenTooLong, row, column, s, s + MaxTokenLength + 1);
-    return Read::Fault;
-  }
-  if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as the nearest double (zero or subnormal); overflow is
-    // no number the program can hold.
-    x = std::strtod(std::string(from, q).c_str(), nullptr);
-    if (std::isinf(x)) {
-      fail(DataFileFault::NumberOutOfRange, row, column, s, q);
-      return Read::Fault;
-    }
   }
   p_ = q;
   return Read::Number;

@@ -13,6 +13,7 @@
 // a DataFileError saying what was wrong and where.
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -56,7 +57,9 @@ class DataFileReader {
   template <class T>
   using PerColumn = std::array<T, MaxDataColumns + 1>;  // numbered from 1
 
-  static constexpr std::size_t DefaultBlockSize = std::size_t{1} << 20;
+  // Large enough that a read costs little per byte, small enough that the
+  // block is still in the cache when it is parsed.
+  static constexpr std::size_t DefaultBlockSize = std::size_t{256} << 10;
 
   // `blockSize` is the size of one read from the file (at least 128 bytes);
   // small sizes exist for tests of the block boundaries.
@@ -103,8 +106,40 @@ class DataFileReader {
   bool fill(std::size_t want);
   bool readHeader();
   // Skips separators and reads one number; End (with x = 0) when the file
-  // ends first.
-  Read readNumber(double& x, std::int64_t row, int column);
+  // ends first. The common case (a short token well inside the buffer) is
+  // inline; refills, faults and overflow are out of line.
+  Read readNumber(double& x, std::int64_t row, int column) {
+    while (p_ < end_ && isSeparator(*p_)) ++p_;
+    if (static_cast<std::size_t>(end_ - p_) < MaxTokenLength + 2) [[unlikely]]
+      return readNumberSlow(x, row, column);
+    return convert(x, row, column);
+  }
+  // Converts the token at p_, which lies whole in the buffer (or the file
+  // ends within the buffer).
+  Read convert(double& x, std::int64_t row, int column) {
+    const char* s = p_;
+    // Sign, then a digit or the point: from_chars alone would also take
+    // "inf" and "nan", and no "+".
+    const char* digits = s + ((*s == '+' || *s == '-') ? 1 : 0);
+    if (digits == end_ || !((*digits >= '0' && *digits <= '9') || *digits == '.')) [[unlikely]]
+      return badToken(s, row, column);
+    const char* from = s + (*s == '+' ? 1 : 0);
+    auto [q, ec] = std::from_chars(from, end_, x);
+    if (ec != std::errc() || (q < end_ && !isSeparator(*q)) ||
+        static_cast<std::size_t>(q - s) > MaxTokenLength) [[unlikely]] {
+      if (ec == std::errc::invalid_argument || (q < end_ && !isSeparator(*q)) ||
+          static_cast<std::size_t>(q - s) > MaxTokenLength)
+        return badToken(s, row, column);
+      return outOfRange(x, s, from, q, row, column);
+    }
+    p_ = q;
+    return Read::Number;
+  }
+  static bool isSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+  Read readNumberSlow(double& x, std::int64_t row, int column);
+  Read badToken(const char* s, std::int64_t row, int column);
+  Read outOfRange(double& x, const char* s, const char* from, const char* q, std::int64_t row,
+                  int column);
   bool atFileEnd() const { return p_ == end_ && eof_; }
   void resetBuffer(std::int64_t fileOffset);
 
