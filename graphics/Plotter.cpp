@@ -1,37 +1,452 @@
 #include "graphics/Plotter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "graphics/GraphicWindows.h"
 #include "kernel/MainLoop.h"
 #include "kernel/RunControl.h"
+#include "kernel/SimState.h"
+#include "kernel/Termination.h"
+#include "kernel/TextFormat.h"
+#include "platform/Platform.h"
+#include "windows/Dialogs.h"
+#include "windows/StatusWindow.h"
 
 namespace tarven {
 
-// Placeholder plotter: stores the points; drawing comes with the graphic
-// windows.
-void PlotGraph(TDatosGrafico& graph) {
-  if (!graph.Points) graph.Points = std::make_unique<std::vector<StoredPoint>>();
+namespace {
+
+constexpr Colour Gray = RGB(128, 128, 128);
+constexpr std::size_t PointsReserved = 100000;
+
+// Replaced records whose windows are still open.
+std::vector<std::unique_ptr<TDatosGrafico>> Retained;
+
+// Rounds to the nearest integer, halves to even. Values far outside any
+// window (a curve running away, a range of zero width) are held at a distance
+// that still draws as a line leaving the window; a value that is not a number
+// lands on 0.
+std::int32_t Round(double v) {
+  constexpr double Far = 1'000'000.0;
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::rint(std::clamp(v, -Far, Far)));
+}
+
+int lastVar(const TDatosGrafico& g) { return std::clamp<int>(g.NumVars, 0, MaxGraphVars); }
+
+// The first n characters of a UTF-8 text.
+std::string firstChars(const std::string& s, std::size_t n) {
+  std::size_t count = 0, i = 0;
+  while (i < s.size()) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (count == n) break;
+      ++count;
+    }
+    ++i;
+  }
+  return s.substr(0, i);
+}
+
+std::size_t charCount(const std::string& s) {
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// v formatted with width w and d decimals, cut to 12 characters.
+std::string formatted(double v, int w, int d) { return firstChars(FormatFixed(v, w, d), 12); }
+
+std::string withoutLeadingBlanks(const std::string& s) {
+  return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+}
+
+// The graph's own window, or null: a window that was never opened, or that
+// now belongs to someone else, is never drawn into.
+GraphicWindow* windowOf(const TDatosGrafico& g) {
+  GraphicWindow* w = GraphicWindowNumber(g.WindowNo);
+  return w && w->Owner == &g ? w : nullptr;
+}
+
+std::unique_ptr<TDatosGrafico> freshRecord(std::int32_t lineWidth) {
+  auto g = std::make_unique<TDatosGrafico>();
+  g->NeedWindow = true;
+  g->FullRedraw = true;
+  for (int k = 1; k <= MaxGraphVars; ++k) g->LineWidth[k] = lineWidth;
+  return g;
+}
+
+// Empties slot i. A record whose window is still open must outlive it (the
+// window repaints from it): it is kept until the window closes.
+void releaseSlot(int i) {
+  std::unique_ptr<TDatosGrafico> g = std::move(Graphs[i]);
+  if (g && windowOf(*g)) Retained.push_back(std::move(g));
+}
+
+void windowClosed(TDatosGrafico* g) {
+  auto it = std::find_if(Retained.begin(), Retained.end(),
+                         [g](const std::unique_ptr<TDatosGrafico>& r) { return r.get() == g; });
+  if (it != Retained.end()) Retained.erase(it);
+}
+
+StoredPoint currentPoint(const TDatosGrafico& g) {
   StoredPoint p{};
-  p[0] = graph.Value[1];
-  for (int k = 2; k <= graph.NumVars && k <= MaxGraphVars; ++k) p[k - 1] = graph.Value[k];
-  graph.Points->push_back(p);
+  p[0] = g.Kind == 'T' ? TIME : g.Value[1];
+  for (int k = 2; k <= lastVar(g); ++k) p[k - 1] = g.Value[k];
+  return p;
+}
+
+void store(TDatosGrafico& g) {
+  if (g.Points) g.Points->push_back(currentPoint(g));
+}
+
+// The window of a new graph: its size, opening, and the ranges it starts with.
+bool openWindow(TDatosGrafico& g) {
+  g.NeedWindow = false;
+  int width, height;
+  if (FixedGraphSize) {
+    width = GraphWindowWidth;
+    height = GraphWindowHeight;
+  } else if (g.Kind == 'T' && g.VarMax[1] > 100) {
+    width = platform().screenWidth();
+    height = platform().screenHeight() / 2;
+  } else {
+    width = platform().screenWidth() / 2 - 10;
+    height = platform().screenHeight() / 2 - 10;
+  }
+  const int n = OpenGraphicWindow(width, height, g.Caption);
+  g.WindowNo = static_cast<std::uint8_t>(n);
+  if (n == 0) return false;  // the graph has no window and is not drawn
+  GraphicWindow& w = *GraphicWindowNumber(n);
+  w.Owner = &g;
+  w.OnClose = [rec = &g] { windowClosed(rec); };
+
+  g.Points = std::make_unique<std::vector<StoredPoint>>();
+  g.Points->reserve(PointsReserved);
+  for (int k = 1; k <= lastVar(g); ++k) {
+    if (g.VarMin[k] != g.VarMax[k]) continue;
+    if (g.VarMin[k] == 0) g.VarMin[k] = 0.1;
+    if (g.VarMin[k] >= 0) {
+      g.VarMin[k] = g.VarMin[k] * 0.5;
+      g.VarMax[k] = g.VarMin[k] * 2;
+    } else {
+      g.VarMin[k] = g.VarMin[k] * 2;
+      g.VarMax[k] = g.VarMin[k] * 0.5;
+    }
+    ShowWarning("Minimum=Maximum. Graphic Scale was changed ");
+  }
+  for (int k = 1; k <= lastVar(g); ++k) {
+    g.NewMin[k] = g.VarMin[k];
+    g.NewMax[k] = g.VarMax[k];
+  }
+  if (GraphicWindow* own = windowOf(g)) own->OnRepaint = [rec = &g] { RepaintGraph(*rec); };
+  return true;
+}
+
+void geometry(TDatosGrafico& g, int& ticks) {
+  const double W = GraphicClientWidth(), H = GraphicClientHeight();
+  const double a = g.VarMin[2], b = g.VarMax[2];
+  g.PlotWidth = Round(W * 0.9);
+  g.PlotHeight = Round(H * 0.7);
+  g.XAxisY = a <= 0 ? Round((a / (b - a) + 1) * g.PlotHeight) : g.PlotHeight - 20;
+  g.LeftMargin = 75;
+  if (g.Kind == 'T') {
+    g.XTick = std::max(Round((g.PlotWidth - 75) / 100.0), 15);
+    ticks = Round(static_cast<double>(g.PlotWidth - 75) / g.XTick);
+    // A plot area too narrow for a single tick still gets one, beyond the
+    // window's edge, so that the time scale stays defined.
+    if (ticks < 1) ticks = 1;
+    g.TimePerTick = ticks >= g.VarMax[1] ? 1 : std::max(1, Round(g.VarMax[1] / ticks));
+  } else {
+    g.XTick = g.PlotWidth / 12;
+    ticks = 10;
+  }
+  g.XAxisLeft = g.LeftMargin;
+  g.XAxisRight = ticks * g.XTick + g.LeftMargin;
+  g.YTick = g.PlotHeight / 12;
+  int m = 0;
+  if (a < 0) {
+    m = Round(-a / (b - a) * 10);
+    if (m == 0) m = 1;
+    m = std::clamp(m, -1000, 1000);
+  }
+  g.YAxisBottom = m * g.YTick + g.XAxisY;
+  g.YAxisTop = g.XAxisY - (10 - m) * g.YTick;
+}
+
+void legend(TDatosGrafico& g) {
+  int lineTop = g.PlotHeight + 50;
+  MovePen(25, lineTop);
+  SetTextAnchor(0, 0);
+  int c = 0;
+  for (int k = g.Kind == 'T' ? 2 : 1; k <= lastVar(g); ++k) {
+    SetDrawColor(g.VarColor[k]);
+    const std::string name = firstChars(g.VarName[k] + " ", 12);
+    const std::string mnField = formatted(g.VarMin[k], g.FieldWidth[k], g.Decimals[k]);
+    const std::string mx = withoutLeadingBlanks(formatted(g.VarMax[k], g.FieldWidth[k], g.Decimals[k]));
+    WriteText(name + " ");
+    WriteText(withoutLeadingBlanks(mnField));
+    WriteText(":" + mx + " ");
+    c += static_cast<int>(std::min<std::size_t>(charCount(name) + charCount(mnField), 24)) + 1 +
+         static_cast<int>(charCount(mx)) + 2;
+    if (TextWidthOf("T") * c > g.PlotWidth - 25) {
+      c = 0;
+      lineTop += 20;
+      MovePen(25, lineTop);
+    }
+  }
+}
+
+void replay(TDatosGrafico& g) {
+  const std::vector<StoredPoint>* points = g.Points.get();
+  if (!points || points->size() < 2) return;
+  const int last = lastVar(g);
+  for (int k = 2; k <= last; ++k) {
+    g.ReplayX[k] = PixelX(g, (*points)[0][0]);
+    g.ReplayY[k] = PixelY(g, k, (*points)[0][k - 1]);
+  }
+  // The list is read by index: a repaint running inside this one reads the
+  // same list and adds nothing to it.
+  for (std::size_t p = 1; p < points->size(); ++p) {
+    const StoredPoint point = (*points)[p];
+    const std::int32_t x = PixelX(g, point[0]);
+    for (int k = 2; k <= last; ++k) {
+      SetDrawColor(g.VarColor[k]);
+      SetPen(0, g.LineWidth[k]);
+      // The previous pixel is worked out afresh rather than read back from
+      // ReplayX/ReplayY, which a repaint running inside this one moves on.
+      const std::int32_t fromX = PixelX(g, (*points)[p - 1][0]);
+      const std::int32_t fromY = PixelY(g, k, (*points)[p - 1][k - 1]);
+      g.ReplayX[k] = x;
+      g.ReplayY[k] = PixelY(g, k, point[k - 1]);
+      DrawLine(fromX, fromY, g.ReplayX[k], g.ReplayY[k]);
+    }
+  }
+}
+
+void fullRedraw(TDatosGrafico& g) {
+  g.FullRedraw = false;
+  g.WindowOpen = true;
+  if (g.NeedWindow && !openWindow(g)) {
+    g.WindowOpen = false;
+    return;
+  }
+  if (g.Closing && g.ScaleChanged) {
+    ShowWarning("Graphic Scale was changed ");
+    for (int k = 2; k <= lastVar(g); ++k) {
+      g.VarMin[k] = g.NewMin[k];
+      g.VarMax[k] = g.NewMax[k];
+    }
+  }
+  if (!windowOf(g)) return;
+  SelectGraphicWindow(g.WindowNo);
+  SetWindowColor(g.BackColor);
+  ClearGraphicWindow();
+
+  int ticks = 0;
+  geometry(g, ticks);
+
+  // Axes.
+  SetPen(0, 2);
+  SetDrawColor(g.VarColor[1]);
+  DrawLine(g.XAxisLeft, g.XAxisY, g.XAxisRight, g.XAxisY);
+  SetDrawColor(g.VarColor[2]);
+  DrawLine(g.LeftMargin, g.YAxisBottom, g.LeftMargin, g.YAxisTop);
+
+  // Vertical grid and x labels, written upwards.
+  SetTextAnchor(1, 0);
+  SetTextFont(0, 1, 1);
+  SetPen(2, 1);
+  for (int i = 0; i <= ticks; ++i) {
+    const std::int32_t x = g.XAxisLeft + i * g.XTick;
+    SetDrawColor(Gray);
+    DrawLine(x, g.YAxisBottom, x, g.YAxisTop);
+    SetDrawColor(g.VarColor[1]);
+    const std::string label =
+        g.Kind == 'T'
+            ? firstChars(FormatInt(static_cast<long long>(i) * g.TimePerTick, g.FieldWidth[1]), 12)
+            : formatted((g.VarMax[1] - g.VarMin[1]) / 10 * i + g.VarMin[1], g.FieldWidth[1],
+                        g.Decimals[1]);
+    WriteTextAt(g.LeftMargin + i * g.XTick, g.YAxisBottom + 40, label);
+  }
+
+  // Horizontal grid and y labels.
+  SetTextFont(0, 0, 1);
+  for (int k = 0; k <= 10; ++k) {
+    const std::int32_t y = g.YAxisBottom - k * g.YTick;
+    SetDrawColor(Gray);
+    DrawLine(g.XAxisLeft, y, g.XAxisRight, y);
+    SetDrawColor(g.VarColor[2]);
+    WriteTextAt(g.LeftMargin - 54, y - 3,
+                formatted((g.VarMax[2] - g.VarMin[2]) / 10 * k + g.VarMin[2], g.FieldWidth[1],
+                          g.Decimals[1]));
+  }
+  SetPen(0, 1);
+
+  legend(g);
+  SetDrawColor(g.VarColor[1]);
+  WriteTextAt(1, 1, g.Caption);
+
+  if (g.Replay || g.Closing) {
+    g.Replay = false;
+    replay(g);
+  } else {
+    for (int k = 2; k <= lastVar(g); ++k) {
+      g.LastX[k] = PixelX(g, currentPoint(g)[0]);
+      g.LastY[k] = PixelY(g, k, g.Value[k]);
+      PutPixel(g.LastX[k], g.LastY[k], g.VarColor[k]);
+    }
+    store(g);
+  }
+}
+
+void incrementalStep(TDatosGrafico& g) {
+  if (!windowOf(g)) return;
+  SelectGraphicWindow(g.WindowNo);
+  if (g.Kind == 'T') {
+    SetDrawColor(g.BackColor);
+    WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
+    LastTimeLabel = firstChars(FormatFixed(TIME, g.FieldWidth[1], g.Decimals[1]), 7);
+    SetDrawColor(g.VarColor[1]);
+    WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
+  }
+  const std::int32_t x = PixelX(g, currentPoint(g)[0]);
+  for (int k = 2; k <= lastVar(g); ++k) {
+    SetDrawColor(g.VarColor[k]);
+    SetPen(0, g.LineWidth[k]);
+    const std::int32_t fromX = g.LastX[k], fromY = g.LastY[k];
+    g.LastX[k] = x;
+    g.LastY[k] = PixelY(g, k, g.Value[k]);
+    // One primitive for the segment: nothing can run between placing the pen
+    // and drawing.
+    DrawLine(fromX, fromY, g.LastX[k], g.LastY[k]);
+    const double v = g.Value[k];
+    if (v < g.NewMin[k]) {
+      g.NewMin[k] = v > 0 ? v * 0.8 : v * 1.2;
+      g.ScaleChanged = true;
+    }
+    if (v > g.NewMax[k]) {
+      g.NewMax[k] = v > 0 ? v * 1.8 : v * 0.8;
+      g.ScaleChanged = true;
+    }
+  }
+  store(g);
+}
+
+void saveBatchPictures(int number, const TDatosGrafico& g) {
+  if (BatchPictureDir.empty()) return;
+  const GraphicWindow* w = windowOf(g);
+  if (!w) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(BatchPictureDir, ec);
+  if (ec) throw IOError(BatchPictureDir, ec.message());
+  GraphicSurface& s = platform().graphicSurface(w->Handle);
+  const std::string base = (fs::path(BatchPictureDir) / ("graph-" + std::to_string(number))).string();
+  std::string error;
+  if (!s.saveBmp(base + ".bmp", &error)) throw IOError(base + ".bmp", error);
+  if (!s.savePng(base + ".png", &error)) throw IOError(base + ".png", error);
+}
+
+// The closing path of graph i: its last redraw in its final scale, the
+// user's "Continue", and its window closed.
+void closeGraph(int i, TDatosGrafico& g) {
+  g.WindowOpen = false;
+  if (!windowOf(g)) return;
+  SelectGraphicWindow(g.WindowNo);
+  g.Closing = true;
+  if (const GraphicWindow* w = windowOf(g)) platform().activateGraphicWindow(w->Handle);
+  g.FullRedraw = true;
+  PlotGraph(g);
+  saveBatchPictures(i, g);
+  ShowContinue();
+  // The wait may have let other windows paint; the graph's own window is the
+  // one closed.
+  if (!windowOf(g)) return;
+  SelectGraphicWindow(g.WindowNo);
+  CloseGraphicWindow();
+}
+
+void setInputEnabled(const TDatosGrafico& g, bool enabled) {
+  if (const GraphicWindow* w = windowOf(g)) platform().setGraphicInputEnabled(w->Handle, enabled);
+}
+
+}  // namespace
+
+std::int32_t PixelY(const TDatosGrafico& g, int k, double v) {
+  return Round(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));
+}
+
+std::int32_t PixelX(const TDatosGrafico& g, double u) {
+  if (g.Kind == 'T')
+    return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
+  return Round((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
+}
+
+void PlotGraph(TDatosGrafico& graph) {
+  if (graph.FullRedraw)
+    fullRedraw(graph);
+  else
+    incrementalStep(graph);
+}
+
+void RepaintGraph(TDatosGrafico& graph) {
+  graph.FullRedraw = true;
+  if (graph.Closing || GraphSetupMode) return;
+  graph.Replay = true;
+  PlotGraph(graph);
 }
 
 void InitGraphics() {
-  for (int g = 1; g <= GraphCount; ++g) Graphs[g] = std::make_unique<TDatosGrafico>();
+  for (int i = 1; i <= GraphCount && i <= MaxGraphs; ++i) {
+    if (!GraphSetupMode && Graphs[i] && Graphs[i]->WindowOpen) closeGraph(i, *Graphs[i]);
+    releaseSlot(i);
+    Graphs[i] = freshRecord(1);
+  }
   GraphSetupMode = false;
 }
 
 bool NewGraph() {
-  if (GraphCount >= MaxGraphs) return false;
+  if (GraphCount >= MaxGraphs) {
+    ShowError("Too many graphics");
+    return false;
+  }
   ++GraphCount;
-  Graphs[GraphCount] = std::make_unique<TDatosGrafico>();
+  releaseSlot(GraphCount);
+  Graphs[GraphCount] = freshRecord(0);
   return true;
 }
 
 void CloseGraphics() {
-  for (int g = GraphCount; g >= 1; --g) Graphs[g].reset();
+  bool first = true;
+  for (int i = std::min<int>(GraphCount, MaxGraphs); i >= 1; --i) {
+    if (!Graphs[i]) continue;
+    TDatosGrafico& g = *Graphs[i];
+    if (g.WindowOpen) {
+      if (first) {
+        first = false;
+        ShowStatus("Closing Graphics");
+        for (int j = 1; j < i; ++j)
+          if (Graphs[j] && Graphs[j]->WindowOpen) setInputEnabled(*Graphs[j], false);
+      } else {
+        setInputEnabled(g, true);
+      }
+      closeGraph(i, g);
+    }
+    releaseSlot(i);
+  }
 }
 
-void RepaintGraph(TDatosGrafico&) {}
+TDatosGrafico* EnsureGraph(int g) {
+  if (g < 1 || g > GraphCount || g > MaxGraphs) return nullptr;
+  if (!Graphs[g]) Graphs[g] = freshRecord(1);
+  return Graphs[g].get();
+}
+
+std::size_t RetainedGraphCount() { return Retained.size(); }
 
 void InstallGraphicsHooks() {
   CloseGraphicsHook = [] { CloseGraphics(); };
@@ -43,6 +458,8 @@ void InstallGraphicsHooks() {
 }
 
 void ResetGraphicsState() {
+  ResetGraphicWindows();
+  Retained.clear();
   for (auto& g : Graphs) g.reset();
   GraphCount = 0;
   GraphSetupMode = false;
@@ -50,6 +467,7 @@ void ResetGraphicsState() {
   GraphWindowWidth = 400;
   GraphWindowHeight = 400;
   LastTimeLabel = "       ";
+  BatchPictureDir.clear();
 }
 
 }  // namespace tarven

@@ -2,6 +2,7 @@
 // The plotter: turns the values written into a graph record into an animated
 // graph in a graphic window, and makes, closes and releases graph records.
 
+#include <cstdint>
 #include <string>
 
 #include "graphics/GraphRecord.h"
@@ -9,18 +10,44 @@
 namespace tarven {
 
 // When not empty (a batch run), each graph's closing redraw is also written
-// into this folder as graph-N.bmp and graph-N.png.
+// into this folder as graph-N.bmp and graph-N.png (N the graph's number); the
+// folder is made when missing.
 inline std::string BatchPictureDir;
 
 // The time label last written on a time plot; one for all graphs.
 inline std::string LastTimeLabel = "       ";
 
+// Draws one step of the graph: the whole graph when FullRedraw is set (the
+// first call opens its window), otherwise one segment per curve. A graph
+// whose window could not be opened draws nothing, ever.
 void PlotGraph(TDatosGrafico& graph);
+// Fresh records in Graphs[1..GraphCount]; unless GraphSetupMode is set, the
+// open windows of the old ones are closed first, each after its closing
+// redraw and a "Continue".
 void InitGraphics();
 // Appends one fresh record; false (after "Too many graphics") when 100 exist.
 bool NewGraph();
+// Shows every open graph once more in its final scale, from the highest
+// number down, each closed after a "Continue"; releases every record.
 void CloseGraphics();
+// The repaint handler of a graph window.
 void RepaintGraph(TDatosGrafico& graph);
+
+// The record in slot g for a caller that goes on plotting after the graphics
+// were closed (a run continued with additional time): an emptied slot
+// 1..GraphCount gets a fresh record, as InitGraphics makes them, so that the
+// continuation shows in a new window. Null for a slot outside 1..GraphCount.
+TDatosGrafico* EnsureGraph(int g);
+
+// The pixel row of value v on curve k, and the pixel column of x value u, in
+// the graph's present scale.
+std::int32_t PixelY(const TDatosGrafico& graph, int k, double v);
+std::int32_t PixelX(const TDatosGrafico& graph, double u);
+
+// Records that were replaced while their windows stayed open (a new
+// experiment set up under GraphSetupMode): each is released when its window
+// closes. The count is for tests.
+std::size_t RetainedGraphCount();
 
 // Installs the plotter's hooks in the kernel (closing graphics at the end of
 // the program, of replications, from the main menu; graph set-up of a basic

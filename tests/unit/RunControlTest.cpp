@@ -74,7 +74,10 @@ TEST_F(RunControlTest, InitializeRunContinueReportMenuQuit) {
                          "input-box: RABBITS INITIAL -> ok", "input-box: FOXES   INITIAL -> ok",
                          "input-box: RABBITS MAXIMUM -> ok", "popup-menu: run menu -> menu 1",
                          "popup-menu: statistics menu -> menu 2",
-                         "popup-menu: main menu -> menu 6"}));
+                         "popup-menu: main menu -> menu 6",
+                         // Quitting shows each graph in its final scale.
+                         "status-ok: Closing Graphics -> ok", "status-ok: Continue -> ok",
+                         "status-ok: Continue -> ok"}));
   EXPECT_EQ(platform_->simTime(), "          650.00");
   EXPECT_EQ(platform_->replication(), "         1");
   EXPECT_TRUE(AditionalTimeEnabled);
@@ -98,11 +101,12 @@ TEST_F(RunControlTest, AditionalTimeContinuesTheSameRun) {
 }
 
 TEST_F(RunControlTest, ThreeReplicationsWithStatisticsAfterEach) {
+  const std::string closing = "ok\nok\nok\n";  // Closing Graphics, a Continue per graph
   std::string script = Start() + "menu 3\ninput 0\ninput 3\nyes\n" + "ok\nok\nok\n" +  // prompts
                        "menu 1\n" +                       // run menu at start
-                       "menu 2\n" + "ok\nok\nok\nmenu 2\n" +  // report 1, prompts of 2
-                       "ok\nok\nok\nmenu 2\n" +           // report 2, prompts 3
-                       "menu 2\n" +                       // report 3, twice
+                       closing + "menu 2\n" + "ok\nok\nok\n" +  // report 1, prompts of 2
+                       closing + "menu 2\n" + "ok\nok\nok\n" +  // report 2, prompts 3
+                       closing + "menu 2\nmenu 2\n" +   // report 3, twice
                        "menu 6\n";
   EXPECT_EQ(Run(script), 0);
   auto w = Waits();

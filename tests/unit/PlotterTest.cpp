@@ -1,0 +1,487 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+
+#include "graphics/GraphicWindows.h"
+#include "graphics/Plotter.h"
+#include "kernel/SimState.h"
+#include "platform/raster/RasterSurface.h"
+#include "support/TestSupport.h"
+
+using namespace tarven;
+using namespace tarven::testing;
+
+namespace {
+
+constexpr Colour White = RGB(255, 255, 255);
+constexpr Colour Green = RGB(0, 128, 0);
+constexpr Colour Red = RGB(255, 0, 0);
+constexpr Colour Blue = RGB(0, 0, 255);
+constexpr Colour Black = RGB(0, 0, 0);
+
+void SetVar(TDatosGrafico& g, int k, const char* name, double min, double max, Colour colour,
+            int width = 7, int decimals = 1) {
+  g.VarName[k] = name;
+  g.VarMin[k] = min;
+  g.VarMax[k] = max;
+  g.VarColor[k] = colour;
+  g.FieldWidth[k] = width;
+  g.Decimals[k] = decimals;
+}
+
+// The model's time plot: TIME 0..700, RABBITS and FOXES 0..5000.
+void TimePlot(TDatosGrafico& g) {
+  g.Kind = 'T';
+  g.NumVars = 3;
+  g.BackColor = White;
+  g.Caption = "Basic Experiment";
+  SetVar(g, 1, "TIME", 0, 700, Black, 6, 1);
+  SetVar(g, 2, "RABBITS", 0, 5000, Green);
+  SetVar(g, 3, "FOXES", 0, 5000, Red);
+}
+
+// The model's phase plot: FOXES against RABBITS, both 0..4000.
+void PhasePlot(TDatosGrafico& g) {
+  g.Kind = 'X';
+  g.NumVars = 2;
+  g.BackColor = White;
+  g.Caption = "Basic Experiment";
+  SetVar(g, 1, "RABBITS", 0, 4000, Green, 6, 1);
+  SetVar(g, 2, "FOXES", 0, 4000, Red);
+}
+
+class PlotterTest : public RunTimeTest {
+ protected:
+  void SetUp() override {
+    RunTimeTest::SetUp();
+    FixedGraphSize = true;
+    GraphWindowWidth = GraphWindowHeight = 400;
+  }
+  // GraphCount fresh records, as the model's initialization makes them.
+  void Fresh(int count) {
+    GraphCount = static_cast<std::uint16_t>(count);
+    InitGraphics();
+  }
+  void Plot(TDatosGrafico& g, double time, std::initializer_list<double> values) {
+    TIME = time;
+    g.Value[1] = time;
+    int k = g.Kind == 'T' ? 2 : 1;
+    for (double v : values) g.Value[k++] = v;
+    PlotGraph(g);
+  }
+  GraphicSurface& Surface(const TDatosGrafico& g) {
+    return platform_->graphicWindows().surface(GraphicWindowHandle(g.WindowNo));
+  }
+  std::vector<Colour> Picture(const TDatosGrafico& g) {
+    GraphicSurface& s = Surface(g);
+    std::vector<Colour> p;
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) p.push_back(s.pixel(x, y));
+    return p;
+  }
+  int Count(const std::string& line) const {
+    auto t = Transcript();
+    return static_cast<int>(std::count(t.begin(), t.end(), line));
+  }
+  // Colours found in rows [top, top + rows) of the graph's window.
+  std::vector<Colour> ColoursInRows(const TDatosGrafico& g, int top, int rows) {
+    GraphicSurface& s = Surface(g);
+    std::vector<Colour> found;
+    for (int y = top; y < top + rows && y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x)
+        if (std::find(found.begin(), found.end(), s.pixel(x, y)) == found.end())
+          found.push_back(s.pixel(x, y));
+    return found;
+  }
+  static bool Has(const std::vector<Colour>& v, Colour c) {
+    return std::find(v.begin(), v.end(), c) != v.end();
+  }
+  static std::string Warning(const char* text) {
+    return std::string("message-box\tWarning\t") + text + "\t\tok\tdefault";
+  }
+};
+
+TEST_F(PlotterTest, DegenerateRangesAreWidenedWithOneWarningEach) {
+  struct Case {
+    double value, min, max;
+  };
+  for (const Case& c : {Case{0, 0.05, 0.1}, Case{4, 2, 4}, Case{-4, -8, -4}}) {
+    UseScript("");
+    ResetGraphicsState();
+    FixedGraphSize = true;
+    Fresh(1);
+    TDatosGrafico& g = *Graphs[1];
+    PhasePlot(g);
+    g.VarMin[2] = g.VarMax[2] = c.value;
+    Plot(g, 0, {1000, c.value});
+    EXPECT_DOUBLE_EQ(g.VarMin[2], c.min) << c.value;
+    EXPECT_DOUBLE_EQ(g.VarMax[2], c.max) << c.value;
+    EXPECT_DOUBLE_EQ(g.NewMin[2], c.min);
+    EXPECT_DOUBLE_EQ(g.NewMax[2], c.max);
+    EXPECT_EQ(Count(Warning("Minimum=Maximum. Graphic Scale was changed ")), 1) << c.value;
+  }
+  // Two degenerate variables: two warnings.
+  UseScript("");
+  ResetGraphicsState();
+  FixedGraphSize = true;
+  Fresh(1);
+  PhasePlot(*Graphs[1]);
+  Graphs[1]->VarMax[1] = Graphs[1]->VarMin[1];
+  Graphs[1]->VarMax[2] = Graphs[1]->VarMin[2];
+  Plot(*Graphs[1], 0, {0, 0});
+  EXPECT_EQ(Count(Warning("Minimum=Maximum. Graphic Scale was changed ")), 2);
+}
+
+TEST_F(PlotterTest, TheXAxisLiesAtTheValueZeroOrTwentyPixelsAboveTheBottom) {
+  struct Case {
+    double min, max;
+    int ticksBelow;
+  };
+  for (const Case& c : {Case{0, 5000, 0}, Case{5, 100, 0}, Case{-100, 100, 5}}) {
+    UseScript("");
+    ResetGraphicsState();
+    FixedGraphSize = true;
+    Fresh(1);
+    TDatosGrafico& g = *Graphs[1];
+    PhasePlot(g);
+    g.VarMin[2] = c.min;
+    g.VarMax[2] = c.max;
+    Plot(g, 0, {1000, 50});
+    ASSERT_EQ(g.PlotHeight, 249);  // 0.7 x 356
+    const int expected = c.min == 0 ? 249 : c.min > 0 ? 229 : 124;  // 124.5 to even
+    EXPECT_EQ(g.XAxisY, expected) << c.min;
+    EXPECT_EQ(g.YTick, 20);
+    EXPECT_EQ(g.YAxisBottom, g.XAxisY + c.ticksBelow * g.YTick) << c.min;
+    EXPECT_EQ(g.YAxisTop, g.XAxisY - (10 - c.ticksBelow) * g.YTick) << c.min;
+    // The axis is drawn there, in the colour of variable 1.
+    int onAxis = 0;
+    for (int x = g.XAxisLeft + 2; x < g.XAxisRight - 2; ++x) onAxis += Surface(g).pixel(x, g.XAxisY) == Green;
+    EXPECT_GT(onAxis, (g.XAxisRight - g.XAxisLeft) / 2) << c.min;
+  }
+}
+
+TEST_F(PlotterTest, TimePlotOf353PixelsHasTicksOf15AndLabelsTo703) {
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  Plot(g, 0, {1000, 750});
+  EXPECT_EQ(g.PlotWidth, 353);
+  EXPECT_EQ(g.XTick, 15);
+  EXPECT_EQ(g.TimePerTick, 37);
+  EXPECT_EQ(g.XAxisRight, 360);
+  EXPECT_EQ(g.XAxisLeft, 75);
+  EXPECT_EQ(g.LeftMargin, 75);
+  // The labels 0, 37 and 703 stand as the same texts written on their own.
+  OpenGraphicWindow(400, 400, "scratch");
+  SetWindowColor(White);
+  ClearGraphicWindow();
+  SetTextAnchor(1, 0);
+  SetTextFont(0, 1, 1);
+  SetDrawColor(Black);
+  GraphicSurface& scratch = platform_->graphicWindows().surface(GraphicWindowHandle(2));
+  const int h = scratch.textHeight("0", CurrentGraphicWindow->Font);
+  for (const auto& [i, label] : {std::pair{0, "     0"}, std::pair{1, "    37"}, std::pair{19, "   703"}}) {
+    const int x = 75 + i * 15, y = g.YAxisBottom + 40;
+    WriteTextAt(x, y, label);
+    const int w = TextWidthOf(label), left = x - w / 2;
+    for (int dx = 0; dx <= h; ++dx)
+      for (int dy = 0; dy <= w; ++dy)
+        ASSERT_EQ(Surface(g).pixel(left + dx, y - dy), scratch.pixel(left + dx, y - dy))
+            << "label " << label << " at " << dx << "," << dy;
+  }
+}
+
+TEST_F(PlotterTest, ASlowClockGetsOneTimeUnitPerTick) {
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  g.VarMax[1] = 10;  // below the 19 ticks
+  Plot(g, 0, {1000, 750});
+  EXPECT_EQ(g.TimePerTick, 1);
+  Plot(g, 10, {1000, 750});
+  EXPECT_EQ(g.LastX[2], 75 + 10 * 15);
+}
+
+TEST_F(PlotterTest, ATimePlotTooNarrowForATickStillHasAScale) {
+  GraphWindowWidth = 90;  // client 82, plot width 74: no tick fits
+  GraphWindowHeight = 120;
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  for (double t : {0.0, 100.0, 650.0}) Plot(g, t, {1000, 750});
+  EXPECT_EQ(g.TimePerTick, 700);
+  EXPECT_EQ(g.XAxisRight, 75 + 15);
+  EXPECT_EQ(g.LastX[2], 75 + 14);  // 650 / 700 x 15
+}
+
+TEST_F(PlotterTest, RangesWidenOnlyFromTheSecondPoint) {
+  struct Case {
+    double min, max, value, newMin, newMax;
+    bool changed;
+  };
+  const Case cases[] = {
+      {0, 5000, 6000, 0, 10800, true},     // above: 1.8 x the value
+      {0, 5000, -10, -12, 5000, true},     // below, not positive: 1.2 x
+      {100, 5000, 50, 40, 5000, true},     // below, positive: 0.8 x
+      {-100, -50, -20, -100, -16, true},   // above, not positive: 0.8 x
+      {0, 5000, 2500, 0, 5000, false},
+  };
+  for (const Case& c : cases) {
+    UseScript("");
+    ResetGraphicsState();
+    FixedGraphSize = true;
+    Fresh(1);
+    TDatosGrafico& g = *Graphs[1];
+    TimePlot(g);
+    g.NumVars = 2;
+    g.VarMin[2] = c.min;
+    g.VarMax[2] = c.max;
+    Plot(g, 0, {c.value});  // the first point is never compared
+    EXPECT_FALSE(g.ScaleChanged);
+    EXPECT_EQ(g.NewMax[2], c.max);
+    Plot(g, 1, {c.value});
+    EXPECT_DOUBLE_EQ(g.NewMin[2], c.newMin) << c.value;
+    EXPECT_DOUBLE_EQ(g.NewMax[2], c.newMax) << c.value;
+    EXPECT_EQ(g.ScaleChanged, c.changed) << c.value;
+    // Until the graph closes, the curve keeps its first scale.
+    EXPECT_EQ(g.VarMax[2], c.max);
+  }
+}
+
+TEST_F(PlotterTest, ARepaintOfASinglePointShowsAxesAndLegendButNoData) {
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  PhasePlot(g);
+  Plot(g, 0, {1010, 1010});  // between grid lines
+  const auto before = Picture(g);
+  ASSERT_EQ(Surface(g).pixel(g.LastX[2], g.LastY[2]), Red);
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_EQ(Surface(g).pixel(g.LastX[2], g.LastY[2]), White);
+  auto after = Picture(g);
+  after[static_cast<std::size_t>(g.LastY[2]) * Surface(g).width() + g.LastX[2]] = Red;
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoint) {
+  // Two identical graphs; one is repainted along the way, also from inside
+  // its own first drawing (the window system's paint arriving while the
+  // plotter waits for the warning box). Both end as the same picture.
+  UseScript("ok\nexpose 1\n");
+  Fresh(2);
+  for (int i : {1, 2}) {
+    PhasePlot(*Graphs[i]);
+    Graphs[i]->VarMin[1] = Graphs[i]->VarMax[1] = 4000;  // one warning: 2000..4000
+  }
+  TDatosGrafico &a = *Graphs[1], &b = *Graphs[2];
+  const double path[][2] = {{2000, 1000}, {2500, 1500}, {3000, 1200}, {3500, 2500}, {2200, 3000}};
+  for (int p = 0; p < 5; ++p) {
+    Plot(a, p, {path[p][0], path[p][1]});
+    Plot(b, p, {path[p][0], path[p][1]});
+    if (p == 2) {
+      const auto lastX = a.LastX, lastY = a.LastY;
+      platform_->graphicWindows().exposeNumber(1);
+      EXPECT_EQ(a.LastX, lastX);
+      EXPECT_EQ(a.LastY, lastY);
+      EXPECT_EQ(Picture(a), Picture(b));
+    }
+  }
+  EXPECT_NE(std::find(Transcript().begin(), Transcript().end(), "deed\t\t\t\texpose 1\tline 2"),
+            Transcript().end());
+  EXPECT_EQ(a.Points->size(), 5u);
+  EXPECT_EQ(Picture(a), Picture(b));
+}
+
+TEST_F(PlotterTest, LegendListsTheTimePlotsCurvesAndTheXYPlotsVariableOneFirst) {
+  struct Case {
+    char kind;
+    int width;
+    const char* name;
+    int lineOf[4];  // legend line of variables 1..3 (0: not listed)
+  };
+  const Case cases[] = {
+      {'T', 400, "N", {0, 1, 1, 0}},
+      {'X', 400, "N", {1, 1, 1, 0}},
+      // 12-letter names in a narrow window: each variable ends its line.
+      {'X', 250, "ABCDEFGHIJKL", {1, 2, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    UseScript("");
+    ResetGraphicsState();
+    FixedGraphSize = true;
+    GraphWindowWidth = static_cast<std::uint16_t>(c.width);
+    GraphWindowHeight = 400;
+    Fresh(1);
+    TDatosGrafico& g = *Graphs[1];
+    g.Kind = c.kind;
+    g.NumVars = 3;
+    g.BackColor = White;
+    const Colour colours[] = {0, RGB(1, 2, 3), Green, Blue};
+    for (int k = 1; k <= 3; ++k) SetVar(g, k, c.name, 0, 5000, colours[k]);
+    Plot(g, 0, {1000, 1000, 1000});
+    for (int k = 1; k <= 3; ++k)
+      for (int line = 1; line <= 3; ++line) {
+        const bool shown = Has(ColoursInRows(g, g.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
+        EXPECT_EQ(shown, c.lineOf[k - 1] == line)
+            << c.kind << " width " << c.width << " variable " << k << " line " << line;
+      }
+  }
+}
+
+TEST_F(PlotterTest, NewGraphRefusesTheHundredAndFirstAndLeavesLineWidthsZero) {
+  GraphCount = 99;
+  ASSERT_TRUE(NewGraph());
+  EXPECT_EQ(GraphCount, 100);
+  EXPECT_EQ(Graphs[100]->LineWidth[2], 0);
+  EXPECT_TRUE(Graphs[100]->NeedWindow && Graphs[100]->FullRedraw);
+  EXPECT_FALSE(NewGraph());
+  EXPECT_EQ(GraphCount, 100);
+  EXPECT_EQ(Transcript().back(), "message-box\tError\tToo many graphics\t\tok\tdefault");
+  GraphSetupMode = true;
+  Fresh(2);
+  EXPECT_EQ(Graphs[1]->LineWidth[15], 1);
+  EXPECT_FALSE(GraphSetupMode);
+}
+
+TEST_F(PlotterTest, CloseGraphicsShowsEachGraphFromTheLastInItsFinalScale) {
+  Fresh(3);  // graph 3 never gets a window
+  PhasePlot(*Graphs[1]);
+  TimePlot(*Graphs[2]);
+  Plot(*Graphs[1], 0, {1000, 750});
+  Plot(*Graphs[2], 0, {1000, 750});
+  Plot(*Graphs[2], 1, {6000, 750});  // RABBITS leave their range
+  const std::size_t before = Transcript().size();
+  CloseGraphics();
+  auto t = Transcript();
+  std::vector<std::string> waits(t.begin() + static_cast<long>(before), t.end());
+  EXPECT_EQ(waits, (std::vector<std::string>{
+                       "status-ok\t\tClosing Graphics\t\tok\tdefault",
+                       Warning("Graphic Scale was changed "),
+                       "status-ok\t\tContinue\t\tok\tdefault",
+                       "status-ok\t\tContinue\t\tok\tdefault",
+                   }));
+  EXPECT_EQ(GraphicWindowCount, 0);
+  EXPECT_EQ(platform_->graphicWindows().count(), 0);
+  EXPECT_EQ(GraphCount, 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Graphs[i]) << i;
+}
+
+TEST_F(PlotterTest, TheClosingRedrawUsesTheWidenedRangeAndIsSavedInBatchRuns) {
+  BatchPictureDir = "pictures/run";
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  Plot(g, 0, {1000, 750});
+  Plot(g, 1, {6000, 750});
+  // Keep the record to look at it after the closing redraw.
+  std::vector<Colour> closing;
+  auto keep = std::move(Graphs[1]);
+  Graphs[1] = nullptr;
+  keep->WindowOpen = false;
+  keep->Closing = true;
+  keep->FullRedraw = true;
+  PlotGraph(*keep);
+  EXPECT_DOUBLE_EQ(keep->VarMax[2], 10800);
+  EXPECT_DOUBLE_EQ(keep->VarMax[3], 5000);  // FOXES stayed inside
+  closing = Picture(*keep);
+  // The same through CloseGraphics, with the pictures written.
+  Graphs[1] = std::move(keep);
+  Graphs[1]->Closing = false;
+  Graphs[1]->WindowOpen = true;
+  CloseGraphics();
+  ASSERT_TRUE(std::filesystem::exists("pictures/run/graph-1.png"));
+  QImage bmp("pictures/run/graph-1.bmp", "BMP");
+  ASSERT_EQ(bmp.width(), 392);
+  ASSERT_EQ(bmp.height(), 356);
+  std::vector<Colour> saved;
+  for (int y = 0; y < bmp.height(); ++y)
+    for (int x = 0; x < bmp.width(); ++x) saved.push_back(fromQRgb(bmp.pixel(x, y)));
+  EXPECT_EQ(saved, closing);
+  EXPECT_EQ(QImage("pictures/run/graph-1.png").convertToFormat(QImage::Format_RGB32),
+            bmp.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(PlotterTest, AGraphWithoutAWindowDrawsNothingAnywhere) {
+  for (int k = 1; k <= 150; ++k) ASSERT_EQ(OpenGraphicWindow(60, 60, "w"), k);
+  SetWindowColor(Blue);
+  ClearGraphicWindow();
+  GraphicSurface& last = platform_->graphicWindows().surface(GraphicWindowHandle(150));
+  const Colour corner = last.pixel(0, 0);
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  PhasePlot(g);
+  for (int p = 0; p < 3; ++p) Plot(g, p, {1000.0 + p, 750});
+  EXPECT_EQ(g.WindowNo, 0);
+  EXPECT_FALSE(g.WindowOpen);
+  EXPECT_EQ(Count("message-box\tError\tMaximum number of Graphic Windows exceeded\t\tok\tdefault"), 1);
+  for (int y = 0; y < last.height(); ++y)
+    for (int x = 0; x < last.width(); ++x) ASSERT_EQ(last.pixel(x, y), corner);
+  CloseGraphics();  // nothing of this graph is open: no wait, no window closed
+  EXPECT_EQ(GraphicWindowCount, 150);
+  EXPECT_EQ(Count("status-ok\t\tClosing Graphics\t\tok\tdefault"), 0);
+}
+
+TEST_F(PlotterTest, RecordsReplacedDuringSetUpLiveUntilTheirWindowsClose) {
+  Fresh(2);
+  PhasePlot(*Graphs[1]);
+  TimePlot(*Graphs[2]);
+  for (int p = 0; p < 3; ++p) {
+    Plot(*Graphs[1], p, {1000.0 + 100 * p, 750});
+    Plot(*Graphs[2], p, {1000.0 + 100 * p, 750});
+  }
+  const auto oldPicture = Picture(*Graphs[1]);
+  // A new experiment: the old windows stay and keep repainting.
+  GraphSetupMode = true;
+  InitGraphics();
+  EXPECT_EQ(GraphicWindowCount, 2);
+  EXPECT_EQ(RetainedGraphCount(), 2u);
+  EXPECT_TRUE(Graphs[1]->NeedWindow);
+  PhasePlot(*Graphs[1]);
+  Plot(*Graphs[1], 0, {3000, 3000});
+  EXPECT_EQ(Graphs[1]->WindowNo, 3);
+  platform_->graphicWindows().exposeNumber(1);
+  SelectGraphicWindow(1);
+  TDatosGrafico probe;
+  probe.WindowNo = 1;
+  EXPECT_EQ(Picture(probe), oldPicture);
+  // Closing the graphics closes the new windows only.
+  CloseGraphics();
+  EXPECT_EQ(GraphicWindowCount, 2);
+  EXPECT_EQ(RetainedGraphCount(), 2u);
+  CloseAllGraphicWindows();
+  EXPECT_EQ(RetainedGraphCount(), 0u);
+}
+
+TEST_F(PlotterTest, InitGraphicsClosesTheOldWindowsOutsideSetUp) {
+  Fresh(2);
+  PhasePlot(*Graphs[1]);
+  TimePlot(*Graphs[2]);
+  Plot(*Graphs[1], 0, {1000, 750});
+  Plot(*Graphs[2], 0, {1000, 750});
+  const std::size_t before = Transcript().size();
+  InitGraphics();
+  EXPECT_EQ(Transcript().size(), before + 2);  // a Continue for each
+  EXPECT_EQ(Transcript().back(), "status-ok\t\tContinue\t\tok\tdefault");
+  EXPECT_EQ(GraphicWindowCount, 0);
+  EXPECT_EQ(RetainedGraphCount(), 0u);
+  EXPECT_TRUE(Graphs[1]->NeedWindow && Graphs[2]->NeedWindow);
+}
+
+TEST_F(PlotterTest, PlottingAfterTheGraphicsClosedOpensAFreshWindow) {
+  Fresh(2);
+  PhasePlot(*Graphs[1]);
+  Plot(*Graphs[1], 0, {1000, 750});
+  CloseGraphics();
+  EXPECT_FALSE(Graphs[1]);
+  TDatosGrafico* g = EnsureGraph(1);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->LineWidth[2], 1);
+  PhasePlot(*g);
+  Plot(*g, 651, {1200, 800});
+  EXPECT_EQ(GraphicWindowCount, 1);
+  EXPECT_EQ(EnsureGraph(1), g);
+  EXPECT_EQ(EnsureGraph(3), nullptr);
+}
+
+}  // namespace
