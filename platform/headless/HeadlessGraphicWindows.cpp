@@ -13,6 +13,8 @@ struct HeadlessGraphicWindows::Window {
   std::unique_ptr<RasterSurface> surface;
   std::function<void()> paint;
   bool inputEnabled = true;
+  // A window shown is painted once by the window system straight away.
+  bool firstPaintDue = true;
 };
 
 HeadlessGraphicWindows::HeadlessGraphicWindows() = default;
@@ -48,7 +50,14 @@ RasterSurface& HeadlessGraphicWindows::raster(int handle) {
 }
 
 void HeadlessGraphicWindows::setPaintHandler(int handle, std::function<void()> handler) {
-  windows_.at(handle)->paint = std::move(handler);
+  Window& w = *windows_.at(handle);
+  w.paint = std::move(handler);
+  // The paint every window gets when it is first shown (a display sends it
+  // right after showing): the handler learns of it as soon as it is there.
+  if (w.firstPaintDue && w.paint) {
+    w.firstPaintDue = false;
+    expose(handle);
+  }
 }
 
 void HeadlessGraphicWindows::expose(int handle) {

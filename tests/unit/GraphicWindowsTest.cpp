@@ -322,6 +322,9 @@ TEST_F(GraphicWindowsTest, TheFirstPaintIsSkippedAndLaterOnesCallTheHandler) {
     SetPen(2, 3);
     DrawLine(0, 0, 10, 10);
   };
+  // The paint that came with showing the window was the skipped one.
+  EXPECT_FALSE(GraphicWindowNumber(1)->SkipFirstPaint);
+  GraphicWindowNumber(1)->SkipFirstPaint = true;
   SelectGraphicWindow(2);
   SetPen(0, 1);
   MovePen(33, 44);
