@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "e2e/ProgramRun.h"
+
+using namespace tarven::e2e;
+
+namespace {
+
+std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// Pixels of a 24-bit bitmap with exactly the colour r, g, b.
+int CountColour(const std::string& bmp, int r, int g, int b) {
+  const std::uint32_t offset = Le(bmp, 10, 4), width = Le(bmp, 18, 4), height = Le(bmp, 22, 4);
+  const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
+  int n = 0;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = offset + y * stride + x * 3;
+      if (at + 2 >= bmp.size()) return n;
+      n += static_cast<unsigned char>(bmp[at]) == b && static_cast<unsigned char>(bmp[at + 1]) == g &&
+           static_cast<unsigned char>(bmp[at + 2]) == r;
+    }
+  return n;
+}
+
+TEST(GraphicsBatch, BatchRunWritesBothGraphsAsBitmapsAndPngs) {
+  ProgramDir dir;
+  RunResult r = dir.run({"--batch", "out"}, "", false);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* n : {"1", "2"}) {
+    const std::string bmp = dir.read(std::string("out/graph-") + n + ".bmp");
+    const std::string png = dir.read(std::string("out/graph-") + n + ".png");
+    ASSERT_GT(bmp.size(), 54u) << n;
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(Le(bmp, 28, 2), 24u) << "24-bit colour";
+    // The client area of a 400 x 400 window.
+    EXPECT_EQ(Le(bmp, 18, 4), 392u);
+    EXPECT_EQ(Le(bmp, 22, 4), 356u);
+    ASSERT_GT(png.size(), 8u) << n;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // White background, the FOXES curve in red on both graphs.
+    EXPECT_GT(CountColour(bmp, 255, 255, 255), 392 * 356 / 2) << n;
+    EXPECT_GT(CountColour(bmp, 255, 0, 0), 200) << n;
+  }
+  // The RABBITS curve is green on the time plot.
+  EXPECT_GT(CountColour(dir.read("out/graph-2.bmp"), 0, 128, 0), 200);
+}
+
+TEST(GraphicsBatch, AFolderThatCannotBeMadeIsAnInputOutputError) {
+  ProgramDir dir;
+  dir.write("blocker", "a file where the folder should be");
+  RunResult r = dir.run({"--batch", "blocker/out"}, "", false);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("blocker/out"), std::string::npos) << r.err;
+}
+
+}  // namespace
