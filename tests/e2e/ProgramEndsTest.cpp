@@ -103,7 +103,11 @@ TEST(ProgramEnds, RecordedRunRoundTrips) {
 
 TEST(ProgramEnds, ReplicationsAppendToTheSameRecording) {
   ProgramDir dir;
-  std::string script = "ok\nmenu 3\ninput 2\nno\nok\nok\nok\nmenu 1\nok\nok\nok\nmenu 2\nmenu 6\n";
+  // Each replication ends by closing its graphs: "Closing Graphics" and a
+  // Continue for each of the two.
+  const std::string closing = "ok\nok\nok\n";
+  std::string script = "ok\nmenu 3\ninput 2\nno\nok\nok\nok\nmenu 1\n" + closing +
+                       "ok\nok\nok\n" + closing + "menu 2\nmenu 6\n";
   RunResult r = dir.run({"--headless", "--record", "run.dat"}, script);
   ASSERT_EQ(r.status, 0) << r.err;
   auto lines = Lines(dir.read("run.dat"));
