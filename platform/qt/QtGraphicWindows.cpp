@@ -1,0 +1,248 @@
+#include "platform/qt/QtGraphicWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <vector>
+
+#include "platform/raster/RasterSurface.h"
+
+namespace tarven {
+
+namespace {
+
+// The client area: shows the picture and nothing else.
+class GraphicCanvas : public QWidget {
+ public:
+  GraphicCanvas(RasterSurface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
+    setObjectName("Canvas");
+    setFixedSize(surface.width(), surface.height());
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.drawImage(e->rect(), surface_.image(), e->rect());
+  }
+
+ private:
+  RasterSurface& surface_;
+};
+
+}  // namespace
+
+// --- TGrafico ------------------------------------------------------------------
+
+TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
+    : QWidget(nullptr, Qt::Tool),
+      surface_(std::make_unique<RasterSurface>(clientWidth, clientHeight)) {
+  setObjectName("TGrafico");
+  setWindowTitle(caption);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName("MainMenu1");
+  MainMenu1->setAutoFillBackground(true);
+  MainMenu1->setPalette(QApplication::palette());
+  File1 = MainMenu1->addMenu("&File");
+  File1->setObjectName("File1");
+  Save1 = File1->addAction("&Save As");
+  Save1->setObjectName("Save1");
+  connect(Save1, &QAction::triggered, this, &TGrafico::GuardaGrafico);
+
+  canvas_ = new GraphicCanvas(*surface_, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(MainMenu1);
+  layout->addWidget(canvas_);
+  // Not sizeable by the user.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  // Paint requests of the window system arrive at the native window as
+  // expose events; the program's own updates do not.
+  create();
+  if (QWindow* w = windowHandle()) w->installEventFilter(this);
+}
+
+TGrafico::~TGrafico() = default;
+
+void TGrafico::showDirty() {
+  if (dirty_.isEmpty()) return;
+  canvas_->update(dirty_ & canvas_->rect());
+  dirty_ = QRect();
+}
+
+bool TGrafico::takeExpose() {
+  const bool e = exposed_;
+  exposed_ = false;
+  return e;
+}
+
+bool TGrafico::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+    exposed_ = true;
+  return QWidget::eventFilter(watched, e);
+}
+
+void TGrafico::closeEvent(QCloseEvent* e) { e->ignore(); }
+void TGrafico::keyPressEvent(QKeyEvent* e) { e->accept(); }
+void TGrafico::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void TGrafico::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+
+void TGrafico::GuardaGrafico() {
+  // The picture as it stands now, whatever the dialog covers later.
+  const QImage picture = surface_->image().copy();
+  QFileDialog dialog(this, "Save As", QDir::currentPath());
+  dialog.setObjectName("SavePictureDialog1");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter("Bitmaps (*.bmp)");
+  dialog.setDefaultSuffix("bmp");
+  SavePictureDialog1 = &dialog;
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  SavePictureDialog1 = nullptr;
+  if (!accepted) return;
+  const QString path = dialog.selectedFiles().first();
+  QImageWriter writer(path, "BMP");
+  if (!writer.write(picture))
+    QMessageBox::critical(this, "Error",
+                          QString("Cannot save the picture as %1:\n%2").arg(path, writer.errorString()));
+}
+
+// --- QtGraphicWindows ------------------------------------------------------------
+
+QtGraphicWindows::QtGraphicWindows() { sinceFlush_.start(); }
+QtGraphicWindows::~QtGraphicWindows() = default;
+
+int QtGraphicWindows::open(int width, int height, const std::string& caption, int left,
+                           int top) {
+  Entry e;
+  e.width = width;
+  e.height = height;
+  e.widget = std::make_unique<TGrafico>(graphicClientWidth(width), graphicClientHeight(height),
+                                        QString::fromStdString(caption));
+  e.widget->move(left, top);
+  e.widget->show();
+  const int handle = nextHandle_++;
+  windows_[handle] = std::move(e);
+  return handle;
+}
+
+void QtGraphicWindows::close(int handle) { windows_.erase(handle); }
+
+void QtGraphicWindows::closeAll() { windows_.clear(); }
+
+TGrafico* QtGraphicWindows::window(int handle) const {
+  auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : it->second.widget.get();
+}
+
+GraphicSurface& QtGraphicWindows::surface(int handle) {
+  return windows_.at(handle).widget->surface();
+}
+
+void QtGraphicWindows::setPaintHandler(int handle, std::function<void()> handler) {
+  windows_.at(handle).paint = std::move(handler);
+}
+
+void QtGraphicWindows::markDirty(int handle, int x, int y, int w, int h) {
+  if (TGrafico* g = window(handle)) g->markDirty(QRect(x, y, w, h));
+}
+
+void QtGraphicWindows::expose(int handle) {
+  auto it = windows_.find(handle);
+  if (it == windows_.end() || !it->second.paint) return;
+  std::function<void()> paint = it->second.paint;  // the handler may close windows
+  paint();
+}
+
+int QtGraphicWindows::handleOfNumber(int number) const {
+  int n = 0;
+  for (const auto& [handle, e] : windows_)
+    if (++n == number) return handle;
+  return 0;
+}
+
+void QtGraphicWindows::exposeNumber(int number) {
+  if (int handle = handleOfNumber(number)) expose(handle);
+}
+
+bool QtGraphicWindows::saveNumber(int number, const std::string& path) {
+  TGrafico* g = window(handleOfNumber(number));
+  if (!g) return false;
+  // Type the name into the dialog once it is open, as a person would, and
+  // press Save.
+  const QString name = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+  QPointer<TGrafico> target(g);
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&timer, target, name] {
+    if (!target || !target->SavePictureDialog1 || !target->SavePictureDialog1->isVisible()) return;
+    QFileDialog* d = target->SavePictureDialog1;
+    if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(name);
+    timer.stop();
+    static_cast<QDialog*>(d)->accept();  // the Save button
+  });
+  timer.start();
+  g->Save1->trigger();
+  return true;
+}
+
+ConsoleGeometry QtGraphicWindows::geometry(int handle) const {
+  auto it = windows_.find(handle);
+  if (it == windows_.end()) return {};
+  const QPoint at = it->second.widget->pos();
+  return {at.x(), at.y(), it->second.width, it->second.height};
+}
+
+void QtGraphicWindows::setInputEnabled(int handle, bool enabled) {
+  if (TGrafico* g = window(handle)) g->setEnabled(enabled);
+}
+
+void QtGraphicWindows::activate(int handle) {
+  TGrafico* g = window(handle);
+  if (!g || g->isActiveWindow()) return;
+  g->raise();
+  g->activateWindow();
+}
+
+void QtGraphicWindows::flush() {
+  sinceFlush_.restart();
+  for (auto& [handle, e] : windows_) e.widget->showDirty();
+  // Paint handlers draw and process messages; windows may come and go
+  // meanwhile, so they are looked up afresh one by one.
+  std::vector<int> exposed;
+  for (auto& [handle, e] : windows_)
+    if (e.widget->takeExpose()) exposed.push_back(handle);
+  for (int handle : exposed) expose(handle);
+}
+
+void QtGraphicWindows::flushIfDue() {
+  if (sinceFlush_.elapsed() >= 16) flush();
+}
+
+}  // namespace tarven

@@ -1,0 +1,133 @@
+#pragma once
+// The graphic windows on Qt Widgets.
+//
+// Each window (`TGrafico`) is a small fixed-size tool window with a File menu
+// ("&Save As") over a black client area. The run time draws into a QImage of
+// the client size (a RasterSurface); the window's paint only copies that
+// picture. The program's own drawing marks dirty rectangles, which `flush`
+// shows; the window system's paint requests (the window exposed after being
+// covered or minimised) are noted and handed to the window's paint handler by
+// `flush` too, outside Qt's frames. So the program's updates never call the
+// paint handler, and a graph is not redrawn from all its points after every
+// segment.
+//
+// The Qt platform owns one QtGraphicWindows and forwards the graphic-window
+// calls of Platform to it; it calls `flush` before every wait and at most
+// every ~16 ms while the program runs (`flushIfDue` does the timing).
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/GraphicSurface.h"
+#include "platform/Platform.h"
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+
+namespace tarven {
+
+class RasterSurface;
+
+// One graphic window.
+class TGrafico : public QWidget {
+  Q_OBJECT
+
+ public:
+  // clientWidth x clientHeight: the drawing area below the menu bar.
+  TGrafico(int clientWidth, int clientHeight, const QString& caption);
+  ~TGrafico() override;
+
+  RasterSurface& surface() { return *surface_; }
+  // The drawing area (what grab() of a window's picture is taken from).
+  QWidget* canvas() const { return canvas_; }
+
+  // The program drew inside `r`; shown at the next flush.
+  void markDirty(const QRect& r) { dirty_ |= r; }
+  // Asks Qt to repaint what was marked.
+  void showDirty();
+  // True (once) when the window system asked for a paint since last asked.
+  bool takeExpose();
+
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* Save1 = nullptr;
+  // The save-picture dialog while it is open (null otherwise).
+  QFileDialog* SavePictureDialog1 = nullptr;
+
+ public slots:
+  // Save As: the picture as it is now, written as a bitmap under the chosen
+  // name whatever its extension.
+  void GuardaGrafico();
+
+ protected:
+  // The close box and the system menu cannot close a graphic window.
+  void closeEvent(QCloseEvent* e) override;
+  // Keys and clicks are taken without acting.
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  std::unique_ptr<RasterSurface> surface_;
+  QWidget* canvas_ = nullptr;
+  QRect dirty_;
+  bool exposed_ = false;
+};
+
+class QtGraphicWindows {
+ public:
+  QtGraphicWindows();
+  ~QtGraphicWindows();
+
+  // width, height: the outer size; the client area is what the frame leaves
+  // (graphicClientWidth/Height), the same on every platform.
+  int open(int width, int height, const std::string& caption, int left, int top);
+  void close(int handle);
+  void closeAll();
+  GraphicSurface& surface(int handle);
+  void setPaintHandler(int handle, std::function<void()> handler);
+  void markDirty(int handle, int x, int y, int w, int h);
+  // Calls the window's paint handler now, as a paint request would.
+  void expose(int handle);
+  // Window numbers count the open windows in opening order (the scripted
+  // user's deeds name them so). Exposing a window that is not open does
+  // nothing. saveNumber uses the window's own menu and save dialog, typing
+  // `path` into it; false when there is no such window.
+  void exposeNumber(int number);
+  bool saveNumber(int number, const std::string& path);
+  ConsoleGeometry geometry(int handle) const;
+  void setInputEnabled(int handle, bool enabled);
+  // Gives the window the input focus unless it is already active.
+  void activate(int handle);
+
+  // Shows every dirty area and hands the window system's paint requests to
+  // the paint handlers. Call it outside Qt's event processing.
+  void flush();
+  // flush() when ~16 ms have passed since the last one.
+  void flushIfDue();
+
+  TGrafico* window(int handle) const;
+  int handleOfNumber(int number) const;
+  int count() const { return static_cast<int>(windows_.size()); }
+
+ private:
+  struct Entry {
+    std::unique_ptr<TGrafico> widget;
+    std::function<void()> paint;
+    int width = 0, height = 0;  // outer size as asked
+  };
+  std::map<int, Entry> windows_;
+  int nextHandle_ = 1;
+  QElapsedTimer sinceFlush_;
+};
+
+}  // namespace tarven

@@ -1,0 +1,155 @@
+// The graphic windows on real Qt widgets (offscreen platform), in-process.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/qt/QtGraphicWindows.h"
+#include "platform/raster/RasterSurface.h"
+
+using namespace tarven;
+
+namespace {
+
+class QtGraphicWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QApplication::instance()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      static int argc = 1;
+      static char name[] = "qt-graphic-windows-test";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qt-graphic-windows-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    // The file dialog keeps its settings under the configuration folder.
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    windows_.closeAll();
+    std::filesystem::remove_all(dir_);
+  }
+  static void Process() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // What the window shows, read back from the widget.
+  static QImage Shown(TGrafico* w) {
+    return w->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  static QImage Drawn(TGrafico* w) { return w->surface().image().convertToFormat(QImage::Format_RGB32); }
+
+  QtGraphicWindows windows_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(QtGraphicWindowsTest, TheWindowShowsExactlyThePictureDrawn) {
+  const int h = windows_.open(400, 400, "Basic Experiment", 1, 50);
+  TGrafico* w = windows_.window(h);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "Basic Experiment");
+  EXPECT_EQ(w->canvas()->size(), QSize(392, 356));
+  EXPECT_TRUE(w->windowFlags() & Qt::Tool);
+  GraphicSurface& s = windows_.surface(h);
+  s.fillRect(0, 0, 392, 356, RGB(255, 255, 255));
+  s.drawLine(10, 10, 300, 200, RGB(255, 0, 0), 0, 1);
+  s.drawLine(75, 20, 75, 300, RGB(0, 128, 0), 2, 1);
+  s.drawText(1, 1, "Basic Experiment", FontSpec{}, RGB(0, 0, 0), nullptr);
+  s.setPixel(200, 300, RGB(1, 2, 3));
+  windows_.markDirty(h, 0, 0, 392, 356);
+  windows_.flush();
+  Process();
+  EXPECT_EQ(Shown(w), Drawn(w));
+  // A later drawing appears once flushed.
+  s.drawLine(0, 350, 391, 350, RGB(0, 0, 255), 0, 2);
+  windows_.markDirty(h, 0, 348, 392, 5);
+  windows_.flush();
+  Process();
+  EXPECT_EQ(Shown(w), Drawn(w));
+  const ConsoleGeometry g = windows_.geometry(h);
+  EXPECT_EQ(std::tie(g.left, g.top, g.width, g.height), std::make_tuple(1, 50, 400, 400));
+}
+
+TEST_F(QtGraphicWindowsTest, OnlyTheWindowSystemsPaintRequestsReachThePaintHandler) {
+  const int h = windows_.open(300, 300, "g", 10, 50);
+  int paints = 0;
+  windows_.setPaintHandler(h, [&] { ++paints; });
+  Process();
+  windows_.flush();
+  EXPECT_EQ(paints, 1);  // the paint that comes with showing the window
+  for (int i = 0; i < 20; ++i) {
+    windows_.surface(h).drawLine(0, i, 100, i, RGB(255, 0, 0), 0, 1);
+    windows_.markDirty(h, 0, i, 101, 1);
+    windows_.flush();
+    Process();
+  }
+  windows_.flush();
+  EXPECT_EQ(paints, 1);
+  // Hidden and shown again (minimised and restored): one more.
+  windows_.window(h)->hide();
+  Process();
+  windows_.window(h)->show();
+  Process();
+  windows_.flush();
+  EXPECT_EQ(paints, 2);
+  // Scripted exposes call it at once.
+  windows_.exposeNumber(1);
+  EXPECT_EQ(paints, 3);
+}
+
+TEST_F(QtGraphicWindowsTest, TheCloseBoxDoesNothing) {
+  const int h = windows_.open(200, 200, "g", 10, 50);
+  Process();
+  EXPECT_FALSE(windows_.window(h)->close());
+  Process();
+  EXPECT_TRUE(windows_.window(h)->isVisible());
+  windows_.close(h);
+  EXPECT_EQ(windows_.window(h), nullptr);
+}
+
+TEST_F(QtGraphicWindowsTest, SaveAsWritesTheBitmapOfTheWindowWhoseMenuWasUsed) {
+  const int first = windows_.open(200, 150, "first", 1, 50);
+  const int second = windows_.open(200, 150, "second", 200, 50);
+  windows_.surface(first).fillRect(0, 0, 192, 106, RGB(255, 0, 0));
+  windows_.surface(second).fillRect(0, 0, 192, 106, RGB(0, 0, 255));
+  Process();
+  const std::string path = (dir_ / "first.pic").string();
+  ASSERT_TRUE(windows_.saveNumber(1, path));
+  QImage saved(QString::fromStdString(path), "BMP");
+  ASSERT_EQ(saved.size(), QSize(192, 106));
+  EXPECT_EQ(saved.pixel(100, 50), qRgb(255, 0, 0));
+  EXPECT_FALSE(windows_.saveNumber(3, path));
+}
+
+TEST_F(QtGraphicWindowsTest, TheSaveDialogOffersOnlyBitmapsAndCancelWritesNothing) {
+  const int h = windows_.open(200, 150, "g", 1, 50);
+  TGrafico* w = windows_.window(h);
+  QStringList filters;
+  QString suffix;
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!w->SavePictureDialog1 || !w->SavePictureDialog1->isVisible()) return;
+    filters = w->SavePictureDialog1->nameFilters();
+    suffix = w->SavePictureDialog1->defaultSuffix();
+    timer.stop();
+    w->SavePictureDialog1->reject();
+  });
+  timer.start();
+  w->Save1->trigger();
+  EXPECT_EQ(filters, QStringList{"Bitmaps (*.bmp)"});
+  EXPECT_EQ(suffix, "bmp");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_) ||
+              !std::filesystem::exists(dir_ / "g.bmp"));
+}
+
+}  // namespace
