@@ -20,6 +20,7 @@
 namespace tarven {
 
 class GraphicSurface;
+class GraphicsDialogView;
 
 // Where a non-blocking pass of message processing happens. The scripted user
 // counts node activations through it (the `interrupt N OPTION` deed).
@@ -135,6 +136,11 @@ class Platform {
   virtual void setGraphicInputEnabled(int handle, bool enabled) = 0;
   // Gives the window the input focus unless it is already the active window.
   virtual void activateGraphicWindow(int /*handle*/) {}
+
+  // --- graphics dialog -----------------------------------------------------------
+  // The graphics dialog's window (platform/GraphicsDialogView.h), owned by the
+  // platform; null when the platform has none.
+  virtual GraphicsDialogView* graphicsDialogView() { return nullptr; }
 };
 
 // The process-wide platform. Set once by `main` (or a test).

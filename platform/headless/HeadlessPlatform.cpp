@@ -99,7 +99,8 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
     }
     case WaitKind::GraphicsDialog: {
       InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
-      answer(info);
+      // The `dialog ...` line acts on the dialog's controls.
+      graphicsDialog_.perform(answer(info), user_->name());
       break;
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "platform/headless/HeadlessGraphicWindows.h"
+#include "platform/headless/HeadlessGraphicsDialog.h"
 
 namespace tarven {
 
@@ -70,6 +71,7 @@ class HeadlessPlatform : public Platform {
     graphics_.setInputEnabled(handle, enabled);
   }
   void activateGraphicWindow(int handle) override { graphics_.activate(handle); }
+  GraphicsDialogView* graphicsDialogView() override { return &graphicsDialog_; }
 
   // What a test can look at.
   const std::string& statusCaption() const { return statusCaption_; }
@@ -84,6 +86,7 @@ class HeadlessPlatform : public Platform {
     return consoles_[static_cast<int>(id)].caption;
   }
   HeadlessGraphicWindows& graphicWindows() { return graphics_; }
+  HeadlessGraphicsDialog& graphicsDialog() { return graphicsDialog_; }
   // Characters a console holds at most; more is refused.
   std::size_t consoleCapacity = 8'000'000;
 
@@ -112,6 +115,7 @@ class HeadlessPlatform : public Platform {
   bool performingDeeds_ = false;
   std::array<Console, 3> consoles_;
   HeadlessGraphicWindows graphics_;
+  HeadlessGraphicsDialog graphicsDialog_;
 };
 
 }  // namespace tarven

@@ -1,0 +1,117 @@
+#pragma once
+// The graphics dialog's window as its logic (graphics/GraphicsDialog.h) sees
+// it: list boxes, the drop-down box, two string grids, edits, colour squares
+// and buttons. Two implementations: a headless one that the scripted user
+// drives (platform/headless/HeadlessGraphicsDialog.h) and the Qt one
+// (platform/qt/QtGraphicsDialog.h).
+//
+// Setting a control's contents from the program never raises an event; only
+// what the user does raises one. Events only call the logic's handlers,
+// which leave flags and requests behind for the dialog's wait to act on.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/GraphicSurface.h"
+
+namespace tarven {
+
+// Button1 .. Button6.
+enum class DialogButton { Add = 1, Drop, Accept, Apply, Finish, NewGraphic };
+// Controls whose enabled state the logic sets besides the buttons.
+enum class DialogControl { Dependents /* ListBox2 */, Independent /* ComboBox1 */,
+                           Caption /* Edit1 */ };
+
+// Grids: 1 is StringGrid1 (columns 0 Minimum, 1 Maximum, 2 Line; row 0 the
+// fixed header, rows 1..14 the dependent variables), 2 is StringGrid2
+// (columns 0 Minimum, 1 Maximum; one row, 0). Edits: 1 caption, 2 window
+// height, 3 window width. Squares: 1..14 beside the rows of grid 1, 15 the
+// independent variable's colour, 16 the background.
+constexpr int DialogGridRows = 15;
+constexpr int DialogSquares = 16;
+constexpr char EnterKey = 13;
+
+struct GraphicsDialogEvents {
+  std::function<void()> activated;                   // FormActivate
+  std::function<void(DialogButton)> clicked;         // Button1..6 OnClick
+  std::function<void()> independentChanged;          // ComboBox1 OnChange
+  std::function<void(int square)> squareReleased;    // Shape OnMouseUp
+  std::function<void(int edit)> editExited;          // Edit2/Edit3 OnExit
+  std::function<void(int grid, char key)> gridKeyPressed;
+  std::function<void(int grid, int col, int row)> gridTextChanged;  // OnSetEditText
+  std::function<void(int grid)> gridExited;          // OnExit
+};
+
+class GraphicsDialogView {
+ public:
+  virtual ~GraphicsDialogView() = default;
+
+  virtual void setEvents(GraphicsDialogEvents events) = 0;
+  // Shows the dialog (modeless) and activates it.
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual bool visible() const = 0;
+
+  virtual void setButtonEnabled(DialogButton button, bool enabled) = 0;
+  virtual void setControlEnabled(DialogControl control, bool enabled) = 0;
+  // Cells of both grids can be typed into ("editing mode").
+  virtual void setGridsEditable(bool editable) = 0;
+
+  // ListBox1: the file's variables; several can be selected.
+  virtual void setFileVariables(const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> fileVariables() const = 0;
+  // Indexes (from 0, in list order) of the selected entries.
+  virtual std::vector<int> selectedFileVariables() const = 0;
+
+  // ListBox2: the dependent variables; one can be selected. Setting the
+  // items leaves none selected.
+  virtual void setDependents(const std::vector<std::string>& items) = 0;
+  virtual std::vector<std::string> dependents() const = 0;
+  virtual int selectedDependent() const = 0;  // -1: none
+
+  // ComboBox1: the independent variable.
+  virtual void setIndependentItems(const std::vector<std::string>& items) = 0;
+  virtual void setIndependentIndex(int index) = 0;
+  virtual int independentIndex() const = 0;  // -1: none
+
+  // Label1.
+  virtual void setDataLinesText(const std::string& text) = 0;
+
+  virtual void setEditText(int edit, const std::string& text) = 0;
+  virtual std::string editText(int edit) const = 0;
+
+  virtual void setCell(int grid, int col, int row, const std::string& text) = 0;
+  virtual std::string cell(int grid, int col, int row) const = 0;
+  // The grid's current cell: {column, row}.
+  virtual std::pair<int, int> currentCell(int grid) const = 0;
+
+  virtual void setSquareColour(int square, Colour colour) = 0;
+  virtual Colour squareColour(int square) const = 0;
+};
+
+// One `dialog ...` line of the scripted user, parsed (docs/scripted-user.md,
+// "Graphics dialog"). Both implementations apply it to their controls.
+struct DialogCommand {
+  enum class Verb {
+    Select, Add, Pick, Drop, Independent, Accept, Apply, New, Finish,
+    Cell, Range, Caption, Height, Width, Color
+  };
+  Verb verb = Verb::Add;
+  std::vector<std::string> names;  // Select: entries; Pick, Independent: one
+  int row = 0;                     // Cell: 1..14
+  int column = 0;                  // Cell: 0..2; Range: 0..1
+  int square = 0;                  // Color: 1..16
+  std::string text;                // Cell, Range, Caption, Height, Width
+};
+
+// Throws std::invalid_argument saying what is wrong with the line.
+DialogCommand ParseDialogCommand(const std::string& text);
+
+// The entry a script names: "#N" is the N-th entry; otherwise the first
+// entry that reads NAME without its trailing blanks. -1 when none fits.
+int FindDialogEntry(const std::vector<std::string>& items, const std::string& name);
+
+}  // namespace tarven
