@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/StepRecorder.h"
+#include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
 #include "kernel/MainLoop.h"
 #include "kernel/Termination.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
 
     InstallPredPreyModel();
     InstallGraphicsHooks();
+    InstallGraphicsDialog();
     if (!options.record.empty()) StartRecording(options.record);
     RunProgram(args);
   } catch (const ProgramEnd& end) {

@@ -40,6 +40,7 @@ struct ClosedGraph {
   Colour back = 0;
   std::vector<StoredPoint> points;
   ConsoleGeometry window;
+  int aquaPixels = 0, greenPixels = 0;  // in the window's picture
 };
 
 // The dialog's controls at a wait of the dialog.
@@ -99,7 +100,14 @@ class GraphicsDialogTest : public RunTimeTest {
         c.width = g.LineWidth;
         c.back = g.BackColor;
         if (g.Points) c.points = *g.Points;
-        c.window = platform_->graphicWindows().geometry(GraphicWindowHandle(g.WindowNo));
+        const int handle = GraphicWindowHandle(g.WindowNo);
+        c.window = platform_->graphicWindows().geometry(handle);
+        const GraphicSurface& picture = platform_->graphicWindows().surface(handle);
+        for (int y = 0; y < picture.height(); ++y)
+          for (int x = 0; x < picture.width(); ++x) {
+            c.aquaPixels += picture.pixel(x, y) == RGB(0, 255, 255);
+            c.greenPixels += picture.pixel(x, y) == RGB(0, 128, 0);
+          }
         closed_.push_back(c);
         break;
       }
@@ -218,6 +226,9 @@ TEST_F(GraphicsDialogTest, DrawsEveryRowOfTheFileAndClosesTheGraphAfterContinue)
   EXPECT_EQ(g.points.back()[2], 400);
   EXPECT_EQ(g.window.width, 400);
   EXPECT_EQ(g.window.height, 400);
+  // Both curves are drawn across the plot: RABBITS in aqua, FOXES in green.
+  EXPECT_GT(g.aquaPixels, 200);
+  EXPECT_GT(g.greenPixels, 200);
   EXPECT_EQ(Count("status-ok", "Closing Graphics"), 1);
 
   // Afterwards: the settings are back, the graphs gone, the dialog closed.

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/ProgramRun.h"
+
+using namespace tarven::e2e;
+
+namespace {
+
+// The kind (first column) and the message (third) of every interaction.
+std::vector<std::string> Flow(const std::vector<std::string>& transcript) {
+  std::vector<std::string> out;
+  for (const auto& line : transcript) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t tab = line.find('\t', start);
+      f.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    out.push_back(f[0] + (f.size() > 2 && !f[2].empty() ? ": " + f[2] : ""));
+  }
+  return out;
+}
+
+// From the main menu's "&Graphic": TIME against RABBITS and FOXES of `file`,
+// every row drawn, the graph closed after "Continue", then Quit.
+std::string DrawScript(const std::string& file) {
+  return "ok\n"
+         "menu 4\n"
+         "file " + file + "\n"
+         "dialog select RABBITS FOXES\n"
+         "dialog add\n"
+         "dialog accept\n"
+         "dialog apply\n"
+         "dialog finish\n"
+         "ok\n"
+         "ok\n"
+         "menu 6\n";
+}
+
+void ExpectDrawnAndClosed(const ProgramDir& dir, const RunResult& r) {
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> flow = Flow(dir.transcript());
+  ASSERT_EQ(flow.size(), 11u) << ::testing::PrintToString(flow);
+  EXPECT_EQ(flow[2], "open-dialog");
+  for (int i = 3; i <= 7; ++i) EXPECT_EQ(flow[i], "graphics-dialog") << i;
+  EXPECT_EQ(flow[8], "status-ok: Closing Graphics");
+  EXPECT_EQ(flow[9], "status-ok: Continue");
+  EXPECT_EQ(flow[10].rfind("popup-menu: &Initialize and run", 0), 0u);
+}
+
+TEST(GraphicsDialogProgram, DrawsADataFileFromTheMainMenuAndGoesOn) {
+  ProgramDir dir;
+  std::string data = "TIME\r\nRABBITS\r\nFOXES\r\n#\r\n";
+  for (int i = 0; i <= 100; ++i)
+    data += std::to_string(i) + " " + std::to_string(1000 + 10 * i) + " " +
+            std::to_string(750 - 3 * i) + "\r\n";
+  dir.write("data.txt", data);
+  ExpectDrawnAndClosed(dir, dir.run({"--headless"}, DrawScript("data.txt")));
+}
+
+TEST(GraphicsDialogProgram, ABadFileIsReportedAndTheProgramGoesOn) {
+  ProgramDir dir;
+  dir.write("bad.txt", "TIME\nRABBITS\n#\n0 1000\n1 1o10\n");
+  RunResult r = dir.run({"--headless"}, "ok\nmenu 4\nfile bad.txt\nok\nmenu 6\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> flow = Flow(dir.transcript());
+  ASSERT_EQ(flow.size(), 5u) << ::testing::PrintToString(flow);
+  EXPECT_EQ(flow[3], "message-box: Invalid number in the data file \"bad.txt\", data row 2, "
+                     "column 2 (RABBITS): \"1o10\"");
+  EXPECT_EQ(flow[4].rfind("popup-menu: &Initialize and run", 0), 0u);
+}
+
+TEST(GraphicsDialogProgram, DrawsAgainWhatARunRecorded) {
+  ProgramDir dir;
+  RunResult recorded = dir.run({"--batch", "out", "--record", "run.txt"}, "", false);
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  ASSERT_EQ(dir.read("run.txt").rfind("TIME\nRABBITS\nFOXES\n#", 0), 0u);
+  ExpectDrawnAndClosed(dir, dir.run({"--headless"}, DrawScript("run.txt")));
+}
+
+}  // namespace
