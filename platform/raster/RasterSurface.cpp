@@ -53,13 +53,22 @@ QFont rasterFont(const FontSpec& spec) {
 RasterSurface::RasterSurface(int width, int height)
     : image_(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
   image_.fill(Qt::black);
+  bits_ = image_.bits();
+  stride_ = image_.bytesPerLine();
 }
 
 RasterSurface::~RasterSurface() { finishPainting(); }
 
 QPainter& RasterSurface::painter() {
+  // One painter for the surface's whole life (beginning one costs more than
+  // most drawing); the raster engine draws straight into the picture's
+  // memory, where the pixel operations read and write too.
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
+    // Beginning detaches a picture someone still shares; draw where the
+    // painter draws.
+    bits_ = image_.bits();
+    stride_ = image_.bytesPerLine();
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, false);
     painter_->setBrush(Qt::NoBrush);
@@ -70,8 +79,6 @@ QPainter& RasterSurface::painter() {
 }
 
 void RasterSurface::finishPainting() const {
-  // Pixels are read and written directly in the picture's memory; a painter
-  // still open on it would not see them.
   if (painter_) {
     painter_->end();
     painter_.reset();
@@ -97,6 +104,13 @@ void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
                              int width) {
   const PenKey key{colour & 0xFFFFFF, style, std::max(1, width)};
   if (key.style == 5) return;  // the invisible pen
+  const auto inside = [this](int x, int y) {
+    return x >= 0 && y >= 0 && x < image_.width() && y < image_.height();
+  };
+  if ((key.style == 0 || key.style == 6) && key.width == 1 && inside(x1, y1) && inside(x2, y2)) {
+    thinLine(x1, y1, x2, y2, toQColor(key.colour).rgb());
+    return;
+  }
   QPainter& p = painter();
   if (!pen_ || !(*pen_ == key)) {
     QPen pen(toQColor(key.colour));
@@ -115,16 +129,34 @@ void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
     p.drawLine(x1, y1, x2, y2);
 }
 
+void RasterSurface::thinLine(int x1, int y1, int x2, int y2, QRgb colour) {
+  // Bresenham, both ends included.
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    row(y1)[x1] = colour;
+    if (x1 == x2 && y1 == y2) return;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
 void RasterSurface::setPixel(int x, int y, Colour colour) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  finishPainting();
-  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = toQColor(colour).rgb();
+  row(y)[x] = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
 }
 
 Colour RasterSurface::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
-  finishPainting();
-  return fromQRgb(reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x]);
+  return fromQRgb(row(y)[x]);
 }
 
 void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
@@ -134,11 +166,11 @@ void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
 
 void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& spec,
                              Colour colour, const Colour* box) {
-  const QString text = QString::fromStdString(utf8);
   const QFontMetrics& fm = metrics(spec);
   QPainter& p = painter();
-  if (box) p.fillRect(x, y, fm.horizontalAdvance(text), fm.height(), toQColor(*box));
-  if (text.isEmpty()) return;
+  if (box) p.fillRect(x, y, textWidth(utf8, spec), fm.height(), toQColor(*box));
+  if (utf8.empty()) return;
+  const QString text = QString::fromStdString(utf8);
   if (!fontOnPainter_) {
     p.setFont(font_);
     fontOnPainter_ = true;
@@ -149,16 +181,20 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
 }
 
 int RasterSurface::textWidth(const std::string& utf8, const FontSpec& spec) const {
-  return metrics(spec).horizontalAdvance(QString::fromStdString(utf8));
+  std::string key = spec.face;
+  key += '\0';
+  key += std::to_string(spec.points);
+  key += '\0';
+  key += utf8;
+  if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+  if (widths_.size() >= 256) widths_.clear();
+  const int w = metrics(spec).horizontalAdvance(QString::fromStdString(utf8));
+  widths_.emplace(std::move(key), w);
+  return w;
 }
 
 int RasterSurface::textHeight(const std::string&, const FontSpec& spec) const {
   return metrics(spec).height();
-}
-
-const QImage& RasterSurface::image() const {
-  finishPainting();
-  return image_;
 }
 
 bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/GraphicSurface.h"
 
@@ -45,8 +46,9 @@ class RasterSurface : public GraphicSurface {
   bool saveBmp(const std::string& path, std::string* error) const override;
   bool savePng(const std::string& path, std::string* error) const override;
 
-  // The picture as drawn so far (painting is finished first).
-  const QImage& image() const;
+  // The live picture as drawn so far. Copy it (QImage::copy) to keep it:
+  // pixels and thin lines are written straight into its memory.
+  const QImage& image() const { return image_; }
 
  private:
   QPainter& painter();
@@ -54,9 +56,18 @@ class RasterSurface : public GraphicSurface {
   const QFont& font(const FontSpec& spec) const;
   const QFontMetrics& metrics(const FontSpec& spec) const;
   bool save(const std::string& path, const char* format, std::string* error) const;
+  QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_); }
+  // A solid one-pixel line with both ends inside the picture, stepped
+  // straight into memory.
+  void thinLine(int x1, int y1, int x2, int y2, QRgb colour);
 
   mutable QImage image_;
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
   mutable std::unique_ptr<QPainter> painter_;
+  // Widths of the texts written lately: a text is measured for its anchor,
+  // for its box and again when it is erased.
+  mutable std::unordered_map<std::string, int> widths_;
   // The pen last set on the painter: most lines reuse it.
   struct PenKey {
     Colour colour;
