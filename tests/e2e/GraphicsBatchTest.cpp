@@ -61,4 +61,25 @@ TEST(GraphicsBatch, AFolderThatCannotBeMadeIsAnInputOutputError) {
   EXPECT_NE(r.err.find("blocker/out"), std::string::npos) << r.err;
 }
 
+TEST(GraphicsScripted, ExposeAndSaveDeedsAfterTheRun) {
+  ProgramDir dir;
+  // Run to the end and past the report; back at the main menu the user
+  // uncovers the phase plot and saves the time plot from its menu, then
+  // quits (which closes the graphs, each after a Continue).
+  const std::string script =
+      "continue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 2\n"
+      "expose 1\nsave 2 time plot.bmp\nmenu 6\n";
+  RunResult r = dir.run({"--headless"}, script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bmp = dir.read("time plot.bmp");
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(Le(bmp, 18, 4), 392u);
+  EXPECT_GT(CountColour(bmp, 0, 128, 0), 200);  // RABBITS
+  EXPECT_GT(CountColour(bmp, 255, 0, 0), 200);  // FOXES
+  int deeds = 0;
+  for (const auto& line : dir.transcript()) deeds += line.rfind("deed\t", 0) == 0;
+  EXPECT_EQ(deeds, 2);
+}
+
 }  // namespace
