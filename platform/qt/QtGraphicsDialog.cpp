@@ -1,0 +1,506 @@
+#include "platform/qt/QtGraphicsDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <functional>
+
+namespace tarven {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QFont formFont() {
+  QFont f("MS Sans Serif", 8);
+  f.setStyleHint(QFont::SansSerif);
+  return f;
+}
+
+// The lists, the drop-down box, the grids and the caption edit: Arial, 13 px.
+QFont listFont() {
+  QFont f("Arial");
+  f.setPixelSize(13);
+  return f;
+}
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// A colour square: reports the mouse button released over it.
+class Square : public QFrame {
+ public:
+  using QFrame::QFrame;
+  std::function<void()> onRelease;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QFrame::mouseReleaseEvent(e);
+    if (onRelease) onRelease();
+  }
+};
+
+// A one-line edit that reports the focus leaving it for another control of
+// its window (not the window losing the focus to another window).
+class ExitEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> onExit;
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason &&
+        onExit)
+      onExit();
+  }
+};
+
+// A string grid: Enter on a cell, edited or not, is reported as a key press.
+class Grid : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  std::function<void()> onEnter;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (isEnter(e) && state() != QAbstractItemView::EditingState) {
+      if (onEnter) onEnter();
+      return;
+    }
+    QTableWidget::keyPressEvent(e);
+  }
+};
+
+// The cell editor: Enter commits the text (which reports the changed cell)
+// and is then reported as the grid's key press.
+class EnterDelegate : public QStyledItemDelegate {
+ public:
+  EnterDelegate(QObject* parent, std::function<void()> onEnter)
+      : QStyledItemDelegate(parent), onEnter_(std::move(onEnter)) {}
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* e) override {
+    const bool enter = e->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(e));
+    const bool handled = QStyledItemDelegate::eventFilter(editor, e);
+    if (enter && onEnter_) onEnter_();
+    return handled;
+  }
+
+ private:
+  std::function<void()> onEnter_;
+};
+
+QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->move(x, y);
+  l->adjustSize();
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
+                    int h) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+
+const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 147,
+                                       164, 181, 198, 215, 232, 250, 291, 322};
+
+}  // namespace
+
+QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<QWidget>(nullptr, Qt::Tool)) {
+  QWidget* f = form_.get();
+  f->setObjectName("GraphicsDialog");
+  f->setWindowTitle("Graphics dialog");
+  f->setFont(formFont());
+  f->setGeometry(230, 110, 558, 536);  // the client area
+  f->setFixedSize(558, 536);
+
+  label(f, "Label3", "Variables in File", 16, 0);
+  ListBox1 = new QListWidget(f);
+  ListBox1->setObjectName("ListBox1");
+  ListBox1->setGeometry(0, 24, 145, 401);
+  ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox1->setFont(listFont());
+
+  QFont symbols = formFont();
+  Buttons[1] = button(f, "Button1", QString(QChar(0x2192)), 152, 48, 25, 25);  // right arrow
+  Buttons[1]->setFont(symbols);
+  Buttons[1]->setToolTip("Add Selection");
+  Buttons[2] = button(f, "Button2", QString(QChar(0x2297)), 152, 80, 25, 25);  // circled times
+  Buttons[2]->setFont(symbols);
+  Buttons[2]->setToolTip("Drop Selection");
+  Buttons[2]->setEnabled(false);
+
+  label(f, "Label4", "Dependent Variables", 208, 0);
+  ListBox2 = new QListWidget(f);
+  ListBox2->setObjectName("ListBox2");
+  ListBox2->setGeometry(184, 24, 145, 241);
+  ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox2->setFont(listFont());
+
+  label(f, "Label2", "Select Independent variable", 184, 272);
+  ComboBox1 = new QComboBox(f);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setGeometry(184, 288, 145, 24);
+  ComboBox1->setFont(listFont());
+
+  Label1 = label(f, "Label1", "Number of data lines: ", 184, 320);
+  label(f, "Label7", "Graphic Caption ", 184, 344);
+  Edits[1] = new QLineEdit("Graphic ", f);
+  Edits[1]->setObjectName("Edit1");
+  Edits[1]->setGeometry(184, 360, 353, 24);
+  Edits[1]->setFont(listFont());
+
+  Buttons[3] = button(f, "Button3", "Accept", 184, 400, 145, 25);
+  Buttons[6] = button(f, "Button6", "New Graphic", 184, 456, 145, 73);
+
+  Grids[1] = makeGrid(1, 336, 8, 177, 257, {66, 66, 37}, DialogGridRows);
+  label(f, "Label5", "Color", 520, 8);
+  Grids[2] = makeGrid(2, 336, 288, 177, 21, {67, 66}, 1);
+  label(f, "Label6", "Backgroud color", 432, 320);
+
+  for (int s = 1; s <= DialogSquares; ++s) {
+    auto* sq = new Square(f);
+    sq->setObjectName(QString("Shape%1").arg(s));
+    sq->setGeometry(520, ShapeY[s], 17, s == 16 ? 12 : 14);
+    sq->onRelease = [this, s] { fire([&] { if (events_.squareReleased) events_.squareReleased(s); }); };
+    Shapes[s] = sq;
+  }
+  const Colour initial[DialogSquares + 1] = {
+      0,
+      RGB(0, 255, 255), RGB(0, 128, 0),     RGB(0, 0, 255),     RGB(255, 0, 0),
+      RGB(255, 0, 255), RGB(255, 255, 0),   RGB(192, 192, 192), RGB(255, 255, 255),
+      RGB(128, 128, 0), RGB(0, 0, 128),     RGB(0, 255, 0),     RGB(0, 128, 128),
+      RGB(128, 0, 128), RGB(128, 0, 0),     RGB(255, 255, 255), RGB(0, 0, 0)};
+  for (int s = 1; s <= DialogSquares; ++s) setSquareColour(s, initial[s]);
+
+  Buttons[4] = button(f, "Button4", "Apply", 336, 400, 201, 25);
+  Buttons[5] = button(f, "Button5", "Finish", 336, 456, 201, 73);
+
+  label(f, "Label9", "Window height", 0, 440);
+  auto* edit2 = new ExitEdit(f);
+  edit2->setObjectName("Edit2");
+  edit2->setGeometry(0, 456, 145, 21);
+  edit2->onExit = [this] { fire([&] { if (events_.editExited) events_.editExited(2); }); };
+  Edits[2] = edit2;
+  label(f, "Label8", "Window width", 0, 488);
+  auto* edit3 = new ExitEdit(f);
+  edit3->setObjectName("Edit3");
+  edit3->setGeometry(0, 504, 145, 21);
+  edit3->onExit = [this] { fire([&] { if (events_.editExited) events_.editExited(3); }); };
+  Edits[3] = edit3;
+
+  const DialogButton ids[] = {DialogButton::Add,   DialogButton::Drop,   DialogButton::Accept,
+                              DialogButton::Apply, DialogButton::Finish, DialogButton::NewGraphic};
+  for (DialogButton id : ids) {
+    QObject::connect(Buttons[static_cast<int>(id)], &QPushButton::clicked, form_.get(), [this, id] {
+      fire([&] { if (events_.clicked) events_.clicked(id); });
+    });
+  }
+  QObject::connect(ComboBox1, qOverload<int>(&QComboBox::activated), form_.get(), [this](int) {
+    fire([&] { if (events_.independentChanged) events_.independentChanged(); });
+  });
+  QObject::connect(qApp, &QApplication::focusChanged, form_.get(),
+                   [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
+}
+
+QtGraphicsDialog::~QtGraphicsDialog() = default;
+
+QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
+                                         const std::vector<int>& widths, int rows) {
+  auto* g = new Grid(rows, static_cast<int>(widths.size()), form_.get());
+  g->setObjectName(grid == 1 ? "StringGrid1" : "StringGrid2");
+  g->setGeometry(x, y, w, h);
+  g->setFont(listFont());
+  g->horizontalHeader()->hide();
+  g->verticalHeader()->hide();
+  g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  g->setTabKeyNavigation(true);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  QPalette p = g->palette();
+  p.setColor(QPalette::Base, p.color(QPalette::Button));  // the menu colour
+  g->setPalette(p);
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c) g->setColumnWidth(c, widths[c]);
+  programmatic_ = true;
+  for (int r = 0; r < rows; ++r) {
+    g->setRowHeight(r, grid == 1 ? 16 : 19);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+      auto* item = new QTableWidgetItem(" ");
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      if (grid == 1 && r == 0) item->setBackground(g->palette().color(QPalette::Window));
+      g->setItem(r, c, item);
+    }
+  }
+  programmatic_ = false;
+  g->onEnter = [this, grid] {
+    fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
+  };
+  g->setItemDelegate(new EnterDelegate(g, [this, grid] {
+    fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
+  }));
+  QObject::connect(g, &QTableWidget::itemChanged, form_.get(), [this, grid](QTableWidgetItem* item) {
+    fire([&] {
+      if (events_.gridTextChanged) events_.gridTextChanged(grid, item->column(), item->row());
+    });
+  });
+  return g;
+}
+
+void QtGraphicsDialog::fire(const std::function<void()>& f) {
+  if (!programmatic_) f();
+}
+
+void QtGraphicsDialog::onFocusChanged(QWidget* old, QWidget* now) {
+  // Leaving a grid for another control of the dialog; the focus going to
+  // another window is no exit.
+  if (!now || now->window() != form_.get()) return;
+  for (int g = 1; g <= 2; ++g) {
+    auto within = [&](QWidget* w) { return w && (w == Grids[g] || Grids[g]->isAncestorOf(w)); };
+    if (within(old) && !within(now))
+      fire([&] { if (events_.gridExited) events_.gridExited(g); });
+  }
+}
+
+void QtGraphicsDialog::show() {
+  form_->show();
+  form_->raise();
+  form_->activateWindow();
+  fire([&] { if (events_.activated) events_.activated(); });
+}
+
+void QtGraphicsDialog::hide() { form_->hide(); }
+
+bool QtGraphicsDialog::visible() const { return form_->isVisible(); }
+
+void QtGraphicsDialog::setButtonEnabled(DialogButton b, bool enabled) {
+  Buttons[static_cast<int>(b)]->setEnabled(enabled);
+}
+
+void QtGraphicsDialog::setControlEnabled(DialogControl control, bool enabled) {
+  switch (control) {
+    case DialogControl::Dependents: ListBox2->setEnabled(enabled); break;
+    case DialogControl::Independent: ComboBox1->setEnabled(enabled); break;
+    case DialogControl::Caption: Edits[1]->setEnabled(enabled); break;
+  }
+}
+
+void QtGraphicsDialog::setGridsEditable(bool editable) {
+  gridsEditable_ = editable;
+  programmatic_ = true;
+  for (int g = 1; g <= 2; ++g)
+    for (int r = g == 1 ? 1 : 0; r < Grids[g]->rowCount(); ++r)
+      for (int c = 0; c < Grids[g]->columnCount(); ++c) {
+        QTableWidgetItem* item = Grids[g]->item(r, c);
+        item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
+                                : item->flags() & ~Qt::ItemIsEditable);
+      }
+  programmatic_ = false;
+}
+
+namespace {
+std::vector<std::string> texts(const QListWidget* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+  return out;
+}
+std::vector<std::string> texts(const QComboBox* box) {
+  std::vector<std::string> out;
+  for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
+  return out;
+}
+void fill(QListWidget* list, const std::vector<std::string>& items) {
+  list->clear();
+  for (const auto& s : items) list->addItem(qs(s));
+}
+}  // namespace
+
+void QtGraphicsDialog::setFileVariables(const std::vector<std::string>& items) {
+  programmatic_ = true;
+  fill(ListBox1, items);
+  programmatic_ = false;
+}
+
+std::vector<std::string> QtGraphicsDialog::fileVariables() const { return texts(ListBox1); }
+
+std::vector<int> QtGraphicsDialog::selectedFileVariables() const {
+  std::vector<int> out;
+  for (int i = 0; i < ListBox1->count(); ++i)
+    if (ListBox1->item(i)->isSelected()) out.push_back(i);
+  return out;
+}
+
+void QtGraphicsDialog::setDependents(const std::vector<std::string>& items) {
+  programmatic_ = true;
+  fill(ListBox2, items);
+  ListBox2->setCurrentRow(-1);
+  programmatic_ = false;
+}
+
+std::vector<std::string> QtGraphicsDialog::dependents() const { return texts(ListBox2); }
+
+int QtGraphicsDialog::selectedDependent() const {
+  for (int i = 0; i < ListBox2->count(); ++i)
+    if (ListBox2->item(i)->isSelected()) return i;
+  return -1;
+}
+
+void QtGraphicsDialog::setIndependentItems(const std::vector<std::string>& items) {
+  programmatic_ = true;
+  ComboBox1->clear();
+  for (const auto& s : items) ComboBox1->addItem(qs(s));
+  ComboBox1->setCurrentIndex(-1);
+  programmatic_ = false;
+}
+
+void QtGraphicsDialog::setIndependentIndex(int index) {
+  programmatic_ = true;
+  ComboBox1->setCurrentIndex(index);
+  programmatic_ = false;
+}
+
+int QtGraphicsDialog::independentIndex() const { return ComboBox1->currentIndex(); }
+
+void QtGraphicsDialog::setDataLinesText(const std::string& text) {
+  Label1->setText(qs(text));
+  Label1->adjustSize();
+}
+
+void QtGraphicsDialog::setEditText(int edit, const std::string& text) {
+  programmatic_ = true;
+  Edits.at(edit)->setText(qs(text));
+  programmatic_ = false;
+}
+
+std::string QtGraphicsDialog::editText(int edit) const {
+  return Edits.at(edit)->text().toStdString();
+}
+
+void QtGraphicsDialog::setCell(int grid, int col, int row, const std::string& text) {
+  programmatic_ = true;
+  Grids.at(grid)->item(row, col)->setText(qs(text));
+  programmatic_ = false;
+}
+
+std::string QtGraphicsDialog::cell(int grid, int col, int row) const {
+  return Grids.at(grid)->item(row, col)->text().toStdString();
+}
+
+std::pair<int, int> QtGraphicsDialog::currentCell(int grid) const {
+  const QTableWidget* g = Grids.at(grid);
+  const int col = g->currentColumn() < 0 ? 0 : g->currentColumn();
+  const int row = g->currentRow() < 0 ? (grid == 1 ? 1 : 0) : g->currentRow();
+  return {col, row};
+}
+
+void QtGraphicsDialog::setSquareColour(int square, Colour c) {
+  colours_.at(square) = c;
+  Shapes[square]->setStyleSheet(QString("background-color: rgb(%1, %2, %3); border: 1px solid black;")
+                                    .arg(c & 0xFF)
+                                    .arg((c >> 8) & 0xFF)
+                                    .arg((c >> 16) & 0xFF));
+}
+
+Colour QtGraphicsDialog::squareColour(int square) const { return colours_.at(square); }
+
+void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptName) {
+  const std::string where =
+      scriptName + " line " + std::to_string(answer.line) + ": \"dialog " + answer.text + "\"";
+  DialogCommand c;
+  try {
+    c = ParseDialogCommand(answer.text);
+  } catch (const std::invalid_argument& e) {
+    throw ScriptError(where + ": " + e.what());
+  }
+  if (!visible()) throw ScriptError(where + ": the graphics dialog is not shown");
+  auto entry = [&](const std::vector<std::string>& items, const std::string& name,
+                   const char* list) {
+    const int i = FindDialogEntry(items, name);
+    if (i < 0) throw ScriptError(where + ": no entry \"" + name + "\" in " + list);
+    return i;
+  };
+  auto enabled = [&](QWidget* w, const char* what) {
+    if (!w->isEnabled()) throw ScriptError(where + ": " + what + " is disabled");
+    w->setFocus(Qt::OtherFocusReason);
+  };
+  auto click = [&](DialogButton b) {
+    QPushButton* button = Buttons[static_cast<int>(b)];
+    const std::string name = b == DialogButton::Add    ? "Add Selection"
+                             : b == DialogButton::Drop ? "Drop Selection"
+                                                       : button->text().toStdString();
+    enabled(button, ("the button " + name).c_str());
+    button->click();
+  };
+  using V = DialogCommand::Verb;
+  switch (c.verb) {
+    case V::Select: {
+      ListBox1->setFocus(Qt::OtherFocusReason);
+      std::vector<int> chosen;
+      for (const auto& name : c.names) chosen.push_back(entry(fileVariables(), name, "Variables in File"));
+      ListBox1->clearSelection();
+      for (int i : chosen) ListBox1->item(i)->setSelected(true);
+      break;
+    }
+    case V::Add: click(DialogButton::Add); break;
+    case V::Drop: click(DialogButton::Drop); break;
+    case V::Accept: click(DialogButton::Accept); break;
+    case V::Apply: click(DialogButton::Apply); break;
+    case V::New: click(DialogButton::NewGraphic); break;
+    case V::Finish: click(DialogButton::Finish); break;
+    case V::Pick:
+      enabled(ListBox2, "the list of dependent variables");
+      ListBox2->setCurrentRow(entry(dependents(), c.names[0], "Dependent Variables"));
+      break;
+    case V::Independent:
+      enabled(ComboBox1, "the independent variable's box");
+      ComboBox1->setCurrentIndex(
+          entry(texts(ComboBox1), c.names[0], "the independent variable's box"));
+      fire([&] { if (events_.independentChanged) events_.independentChanged(); });
+      break;
+    case V::Cell:
+    case V::Range: {
+      if (!gridsEditable_) throw ScriptError(where + ": the grids cannot be typed into before Accept");
+      const int grid = c.verb == V::Cell ? 1 : 2;
+      const int row = c.verb == V::Cell ? c.row : 0;
+      QTableWidget* g = Grids[grid];
+      g->setFocus(Qt::OtherFocusReason);
+      g->setCurrentCell(row, c.column);
+      g->item(row, c.column)->setText(qs(c.text));  // as typed: reports the changed cell
+      fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
+      break;
+    }
+    case V::Caption:
+      enabled(Edits[1], "the caption edit");
+      Edits[1]->setText(qs(c.text));
+      break;
+    case V::Height:
+    case V::Width: {
+      const int edit = c.verb == V::Height ? 2 : 3;
+      Edits[edit]->setFocus(Qt::OtherFocusReason);
+      Edits[edit]->setText(qs(c.text));
+      // Typed and left.
+      fire([&] { if (events_.editExited) events_.editExited(edit); });
+      break;
+    }
+    case V::Color:
+      fire([&] { if (events_.squareReleased) events_.squareReleased(c.square); });
+      break;
+  }
+}
+
+}  // namespace tarven
