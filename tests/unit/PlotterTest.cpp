@@ -367,6 +367,24 @@ TEST_F(PlotterTest, CloseGraphicsShowsEachGraphFromTheLastInItsFinalScale) {
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Graphs[i]) << i;
 }
 
+TEST_F(PlotterTest, WhileOneGraphWaitsToCloseTheOthersTakeNoInput) {
+  // "Closing Graphics", graph 3's Continue, and then graph 2's Continue is
+  // answered with something else: the closing stops there, and the windows
+  // can be looked at as they are while graph 2 waits.
+  UseScript("ok\nok\nmenu 1\n");
+  Fresh(3);
+  for (int i = 1; i <= 3; ++i) {
+    PhasePlot(*Graphs[i]);
+    Plot(*Graphs[i], 0, {1000, 750});
+  }
+  const int first = GraphicWindowHandle(1), second = GraphicWindowHandle(2);
+  EXPECT_THROW(CloseGraphics(), ScriptError);
+  EXPECT_EQ(GraphicWindowCount, 2);  // graph 3 is closed
+  EXPECT_FALSE(platform_->graphicWindows().inputEnabled(first));
+  EXPECT_TRUE(platform_->graphicWindows().inputEnabled(second));  // given back for its turn
+  EXPECT_EQ(platform_->graphicWindows().active(), second);
+}
+
 TEST_F(PlotterTest, TheClosingRedrawUsesTheWidenedRangeAndIsSavedInBatchRuns) {
   BatchPictureDir = "pictures/run";
   Fresh(1);
