@@ -18,13 +18,19 @@ constexpr Colour RGB(unsigned r, unsigned g, unsigned b) {
 // surface, is what a tool-window frame leaves inside: 4 pixels of border on
 // each side, a small caption of 16 and a menu bar of 20. Both platforms use
 // these figures, so a picture is the same size wherever it is drawn.
+// A size asked for beyond any screen is held at GraphicMaxClient pixels, so
+// that the picture behind it stays a sensible amount of memory.
 constexpr int GraphicFrameWidth = 4 + 4;
 constexpr int GraphicFrameHeight = 4 + 16 + 20 + 4;
+constexpr int GraphicMaxClient = 8192;
+constexpr int graphicClientSize(int outer, int frame) {
+  return outer - frame < 1 ? 1 : outer - frame > GraphicMaxClient ? GraphicMaxClient : outer - frame;
+}
 constexpr int graphicClientWidth(int outerWidth) {
-  return outerWidth - GraphicFrameWidth > 1 ? outerWidth - GraphicFrameWidth : 1;
+  return graphicClientSize(outerWidth, GraphicFrameWidth);
 }
 constexpr int graphicClientHeight(int outerHeight) {
-  return outerHeight - GraphicFrameHeight > 1 ? outerHeight - GraphicFrameHeight : 1;
+  return graphicClientSize(outerHeight, GraphicFrameHeight);
 }
 
 struct FontSpec {

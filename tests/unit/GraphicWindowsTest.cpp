@@ -86,6 +86,10 @@ TEST_F(GraphicWindowsTest, TheClientAreaIsTheOuterSizeLessTheFrame) {
   // A new window is black and stays black under a clear brush.
   ClearGraphicWindow();
   EXPECT_TRUE(Drawn(1, Black).empty());
+  // Sizes beyond any screen, or smaller than the frame, still give a picture.
+  OpenGraphicWindow(60000, 5, "huge");
+  EXPECT_EQ(GraphicClientWidth(), 8192);
+  EXPECT_EQ(GraphicClientHeight(), 1);
 }
 
 TEST_F(GraphicWindowsTest, The151stWindowIsRefusedUntilOneIsClosed) {
