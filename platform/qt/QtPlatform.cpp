@@ -1,5 +1,8 @@
 #include "platform/qt/QtPlatform.h"
 
+#include "platform/qt/QtGraphicWindows.h"
+#include "platform/qt/QtGraphicsDialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -27,55 +30,6 @@
 #include "platform/qt/QtStatusWindows.h"
 
 namespace tarven {
-
-// ---------------------------------------------------------------------------
-// Graphic windows: kept in memory until the Qt graphic windows are wired in.
-
-namespace {
-class MemorySurface : public GraphicSurface {
- public:
-  MemorySurface(int w, int h) : w_(w), h_(h), pixels_(static_cast<std::size_t>(w) * h, 0) {}
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-  void drawLine(int, int, int, int, Colour, int, int) override {}
-  void setPixel(int x, int y, Colour c) override {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) pixels_[static_cast<std::size_t>(y) * w_ + x] = c;
-  }
-  Colour pixel(int x, int y) const override {
-    if (x >= 0 && y >= 0 && x < w_ && y < h_) return pixels_[static_cast<std::size_t>(y) * w_ + x];
-    return 0;
-  }
-  void fillRect(int, int, int, int, Colour) override {}
-  void drawText(int, int, const std::string&, const FontSpec&, Colour, const Colour*) override {}
-  int textWidth(const std::string& s, const FontSpec&) const override {
-    return static_cast<int>(s.size()) * 6;
-  }
-  int textHeight(const std::string&, const FontSpec&) const override { return 12; }
-  bool saveBmp(const std::string&, std::string* e) const override {
-    if (e) *e = "not supported";
-    return false;
-  }
-  bool savePng(const std::string&, std::string* e) const override {
-    if (e) *e = "not supported";
-    return false;
-  }
-
- private:
-  int w_, h_;
-  std::vector<Colour> pixels_;
-};
-}  // namespace
-
-class QtGraphicWindowsStub {
- public:
-  struct Window {
-    ConsoleGeometry geometry;
-    std::unique_ptr<MemorySurface> surface;
-    std::function<void()> paint;
-  };
-  std::map<int, Window> windows;
-  int next = 1;
-};
 
 // ---------------------------------------------------------------------------
 
@@ -139,11 +93,13 @@ void click(QAbstractButton* button) {
 
 QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user)
     : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()),
-      graphics_(std::make_unique<QtGraphicWindowsStub>()) {
+      graphics_(std::make_unique<QtGraphicWindows>()),
+      dialog_(std::make_unique<QtGraphicsDialog>()) {
   const QString name = QGuiApplication::platformName();
   unattended_ = name == "offscreen" || name == "minimal";
   consoleCapacity_ = capacityFromEnvironment();
   QApplication::setQuitOnLastWindowClosed(false);
+  graphicsDialogDriver_ = [this](const Answer& a) { dialog_->perform(a, user_->name()); };
 
   // The waits sleep in the event dispatcher; this wakes them now and then so
   // that flags no event sets (a signal's request to end) are seen too.
@@ -220,12 +176,16 @@ void QtPlatform::flushClock(bool force) {
 void QtPlatform::flushDisplay() {
   flushClock(true);
   sinceGraphicsFlush_.restart();
+  graphics_->flush();
 }
 
 void QtPlatform::pump(PumpPoint point) {
   performDeeds(point);
   flushClock(false);
-  if (sinceGraphicsFlush_.elapsed() >= 16) sinceGraphicsFlush_.restart();
+  if (sinceGraphicsFlush_.elapsed() >= 16) {
+    sinceGraphicsFlush_.restart();
+    graphics_->flush();
+  }
   processEvents(false);
   rethrowPending();
 }
@@ -258,16 +218,14 @@ void QtPlatform::performDeeds(PumpPoint point) {
         pendingOptionLine_ = deed.line;
         click(status_->Interrumpir);
         break;
-      case Deed::Kind::Expose: {
-        int number = 0;
-        for (auto& [handle, w] : graphics_->windows)
-          if (++number == deed.window && w.paint) w.paint();
+      case Deed::Kind::Expose:
+        graphics_->exposeNumber(deed.window);
         break;
-      }
       case Deed::Kind::CloseStatus:
         if (status_ && status_->isVisible()) status_->close();
         break;
       case Deed::Kind::SaveGraphic:
+        graphics_->saveNumber(deed.window, deed.path);
         break;
       case Deed::Kind::Console:
         consoleDeeds_.push_back(deed);
@@ -466,7 +424,8 @@ void QtPlatform::closeAllWindows() {
     if (!modal->close()) break;
     if (QApplication::activeModalWidget() == modal) break;
   }
-  graphics_->windows.clear();
+  graphics_->closeAll();
+  if (dialog_) dialog_->hide();
   for (auto& c : consoles_)
     if (c) c->hide();
   if (options_) options_->hide();
@@ -941,32 +900,32 @@ bool QtPlatform::consoleVisible(ConsoleId id) const {
 
 // --- graphic windows -------------------------------------------------------------------
 
-int QtPlatform::openGraphicWindow(int width, int height, const std::string&, int left,
+int QtPlatform::openGraphicWindow(int width, int height, const std::string& caption, int left,
                                   int top) {
-  int handle = graphics_->next++;
-  auto& w = graphics_->windows[handle];
-  w.geometry = {left, top, width, height};
-  w.surface = std::make_unique<MemorySurface>(width > 0 ? width : 1, height > 0 ? height : 1);
-  return handle;
+  Depth d(depth_);
+  return graphics_->open(width, height, caption, left, top);
 }
 
-void QtPlatform::closeGraphicWindow(int handle) { graphics_->windows.erase(handle); }
+void QtPlatform::closeGraphicWindow(int handle) { graphics_->close(handle); }
 
-GraphicSurface& QtPlatform::graphicSurface(int handle) {
-  return *graphics_->windows.at(handle).surface;
-}
+GraphicSurface& QtPlatform::graphicSurface(int handle) { return graphics_->surface(handle); }
 
 void QtPlatform::setPaintHandler(int handle, std::function<void()> handler) {
-  graphics_->windows.at(handle).paint = std::move(handler);
+  graphics_->setPaintHandler(handle, std::move(handler));
 }
 
-void QtPlatform::markDirty(int, int, int, int, int) {}
+void QtPlatform::markDirty(int handle, int x, int y, int w, int h) {
+  graphics_->markDirty(handle, x, y, w, h);
+}
 
 ConsoleGeometry QtPlatform::graphicWindowGeometry(int handle) const {
-  auto it = graphics_->windows.find(handle);
-  return it == graphics_->windows.end() ? ConsoleGeometry{} : it->second.geometry;
+  return graphics_->geometry(handle);
 }
 
-void QtPlatform::setGraphicInputEnabled(int, bool) {}
+void QtPlatform::setGraphicInputEnabled(int handle, bool enabled) {
+  graphics_->setInputEnabled(handle, enabled);
+}
+
+GraphicsDialogView* QtPlatform::graphicsDialogView() { return dialog_.get(); }
 
 }  // namespace tarven

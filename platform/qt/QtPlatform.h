@@ -39,7 +39,8 @@ namespace tarven {
 class TfPresen1;
 class TfPresen2;
 class TForm1;
-class QtGraphicWindowsStub;
+class QtGraphicWindows;
+class QtGraphicsDialog;
 
 class QtPlatform : public Platform {
  public:
@@ -90,6 +91,7 @@ class QtPlatform : public Platform {
   void markDirty(int handle, int x, int y, int w, int h) override;
   ConsoleGeometry graphicWindowGeometry(int handle) const override;
   void setGraphicInputEnabled(int handle, bool enabled) override;
+  GraphicsDialogView* graphicsDialogView() override;
 
   // The graphics dialog's own view applies a scripted "dialog" answer.
   void setGraphicsDialogDriver(std::function<void(const Answer&)> driver) {
@@ -106,6 +108,7 @@ class QtPlatform : public Platform {
   bool unattended() const { return unattended_; }
   // Repaints the clock fields and graphic windows now.
   void flushDisplay();
+  QtGraphicWindows& graphicWindows() { return *graphics_; }
 
  private:
   // The answer for an interaction: the script's, else the default when nobody
@@ -152,7 +155,8 @@ class QtPlatform : public Platform {
   QElapsedTimer sinceClockPaint_;
   QElapsedTimer sinceGraphicsFlush_;
 
-  std::unique_ptr<QtGraphicWindowsStub> graphics_;
+  std::unique_ptr<QtGraphicWindows> graphics_;
+  std::unique_ptr<QtGraphicsDialog> dialog_;
   std::function<void(const Answer&)> graphicsDialogDriver_;
 };
 
