@@ -63,6 +63,18 @@ TEST(GraphicsDialogProgram, DrawsADataFileFromTheMainMenuAndGoesOn) {
   ExpectDrawnAndClosed(dir, dir.run({"--headless"}, DrawScript("data.txt")));
 }
 
+TEST(GraphicsDialogProgram, DrawsADataFileOnTheDesktopWidgets) {
+  ProgramDir dir;
+  std::string data = "TIME\nRABBITS\nFOXES\n#\n";
+  for (int i = 0; i <= 100; ++i)
+    data += std::to_string(i) + " " + std::to_string(1000 + 10 * i) + " " +
+            std::to_string(750 - 3 * i) + "\n";
+  dir.write("data.txt", data);
+  // The same script on the real dialog: lists, buttons and grids clicked and
+  // typed into as a person would.
+  ExpectDrawnAndClosed(dir, dir.run({}, DrawScript("data.txt")));
+}
+
 TEST(GraphicsDialogProgram, ABadFileIsReportedAndTheProgramGoesOn) {
   ProgramDir dir;
   dir.write("bad.txt", "TIME\nRABBITS\n#\n0 1000\n1 1o10\n");
