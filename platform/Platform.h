@@ -57,6 +57,9 @@ struct WindowEvents {
   std::function<void()> interruptClicked;     // Interrupt button
   std::function<void()> statusClosed;         // the status window is closing
   std::function<void(char)> optionChosen;     // running options: 'T', 'U', 'M'
+  // True once the program must end (a signal arrived): open dialogs and menus
+  // are then closed so that the waiting code can unwind.
+  std::function<bool()> endRequested;
 };
 
 class Platform {

@@ -26,6 +26,7 @@ void InstallStatusHandlers() {
   events.interruptClicked = [] { Interrumpe(); };
   events.statusClosed = [] { Cancelar(); };
   events.optionChosen = [](char o) { OptionSelected(o); };
+  events.endRequested = [] { return TerminateRequested != 0; };
   platform().setEvents(std::move(events));
 }
 

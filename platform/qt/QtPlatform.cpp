@@ -105,6 +105,13 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user)
   // that flags no event sets (a signal's request to end) are seen too.
   heartbeat_ = std::make_unique<QTimer>();
   heartbeat_->setInterval(100);
+  // A signal asking the program to end arrives while a dialog or menu runs
+  // its own loop: close it, so that the code waiting for it can unwind.
+  QObject::connect(heartbeat_.get(), &QTimer::timeout, [this] {
+    if (!events_.endRequested || !events_.endRequested()) return;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
   heartbeat_->start();
 
   menuForm_ = std::make_unique<QWidget>();
