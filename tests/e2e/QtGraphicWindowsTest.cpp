@@ -7,11 +7,16 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "graphics/GraphicWindows.h"
+#include "graphics/Plotter.h"
+#include "kernel/SimState.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/raster/RasterSurface.h"
+#include "windows/StatusWindow.h"
 
 using namespace tarven;
 
@@ -150,6 +155,137 @@ TEST_F(QtGraphicWindowsTest, TheSaveDialogOffersOnlyBitmapsAndCancelWritesNothin
   EXPECT_EQ(suffix, "bmp");
   EXPECT_TRUE(std::filesystem::is_empty(dir_) ||
               !std::filesystem::exists(dir_ / "g.bmp"));
+}
+
+// Just enough of a platform to run the plotter on the Qt graphic windows:
+// every wait is answered at once, message processing is Qt's own.
+class PlotterOnQt : public Platform {
+ public:
+  QtGraphicWindows windows;
+  int repaints = 0;
+
+  void setEvents(WindowEvents) override {}
+  void pump(PumpPoint) override {
+    QCoreApplication::processEvents();
+    windows.flushIfDue();
+  }
+  void waitForEvents(WaitKind) override {
+    windows.flush();
+    QCoreApplication::processEvents();
+    OKPressed = true;
+  }
+  int screenWidth() const override { return 1280; }
+  int screenHeight() const override { return 1024; }
+  void createStatusWindows(const std::string&) override {}
+  void setStatusMessage(const std::string&) override {}
+  void setSimTime(const std::string&) override {}
+  void setReplication(const std::string&) override {}
+  void setInterruptEnabled(bool) override {}
+  void showRunningOptions(bool) override {}
+  void setRunningOptionEnabled(char, bool) override {}
+  void selectRunningOption(char) override {}
+  void closeAllWindows() override { windows.closeAll(); }
+  MessageResult messageBox(MessageKind, const std::string&, MessageButtons) override {
+    return MessageResult::OK;
+  }
+  std::string inputBox(const std::string&, const std::string&, const std::string& d) override {
+    return d;
+  }
+  int popupMenu(int, const std::vector<PopupItem>&, int, int) override { return 0; }
+  std::optional<std::string> openFileDialog(const std::string&) override { return {}; }
+  std::optional<std::string> saveFileDialog(const std::string&) override { return {}; }
+  std::optional<std::uint32_t> colorDialog(std::uint32_t) override { return {}; }
+  void createConsole(ConsoleId, const std::string&, const ConsoleGeometry&) override {}
+  void showConsole(ConsoleId) override {}
+  bool setConsoleText(ConsoleId, const std::vector<std::string>&) override { return true; }
+  void scrollConsoleToEnd(ConsoleId) override {}
+  std::vector<std::string> consoleText(ConsoleId) const override { return {}; }
+  bool consoleVisible(ConsoleId) const override { return false; }
+  int openGraphicWindow(int w, int h, const std::string& c, int l, int t) override {
+    return windows.open(w, h, c, l, t);
+  }
+  void closeGraphicWindow(int handle) override { windows.close(handle); }
+  GraphicSurface& graphicSurface(int handle) override { return windows.surface(handle); }
+  void setPaintHandler(int handle, std::function<void()> handler) override {
+    windows.setPaintHandler(handle, [this, handler] {
+      ++repaints;
+      handler();
+    });
+  }
+  void markDirty(int handle, int x, int y, int w, int h) override {
+    windows.markDirty(handle, x, y, w, h);
+  }
+  ConsoleGeometry graphicWindowGeometry(int handle) const override {
+    return windows.geometry(handle);
+  }
+  void setGraphicInputEnabled(int handle, bool enabled) override {
+    windows.setInputEnabled(handle, enabled);
+  }
+  void activateGraphicWindow(int handle) override { windows.activate(handle); }
+};
+
+TEST_F(QtGraphicWindowsTest, ThePlotterDrawsOnTheWidgetsAndRepaintsOnlyWhenExposed) {
+  ResetGraphicsState();
+  auto owned = std::make_unique<PlotterOnQt>();
+  PlotterOnQt& p = *owned;
+  setPlatform(std::move(owned));
+  FixedGraphSize = true;
+  GraphCount = 1;
+  InitGraphics();
+  TDatosGrafico& g = *Graphs[1];
+  g.Kind = 'T';
+  g.NumVars = 3;
+  g.BackColor = RGB(255, 255, 255);
+  g.Caption = "Basic Experiment";
+  const double mins[] = {0, 0, 0, 0}, maxs[] = {0, 700, 5000, 5000};
+  const Colour colours[] = {0, 0, RGB(0, 128, 0), RGB(255, 0, 0)};
+  for (int k = 1; k <= 3; ++k) {
+    g.VarName[k] = k == 1 ? "TIME" : k == 2 ? "RABBITS" : "FOXES";
+    g.VarMin[k] = mins[k];
+    g.VarMax[k] = maxs[k];
+    g.VarColor[k] = colours[k];
+    g.FieldWidth[k] = 7;
+    g.Decimals[k] = 1;
+  }
+  for (int step = 0; step <= 400; ++step) {
+    TIME = step * 0.5;
+    g.Value[2] = 2000 + 1500 * std::sin(step / 10.0);
+    g.Value[3] = 1200 + 700 * std::cos(step / 10.0);
+    PlotGraph(g);
+  }
+  p.windows.flush();
+  Process();
+  TGrafico* w = p.windows.window(GraphicWindowHandle(1));
+  ASSERT_NE(w, nullptr);
+  // 401 steps drawn, and the paint handler ran once: the skipped paint of
+  // showing the window.
+  EXPECT_EQ(p.repaints, 1);
+  EXPECT_EQ(Shown(w), Drawn(w));
+  const QImage before = Drawn(w).copy();
+  // Restored from the task bar: the graph is redrawn from its stored points,
+  // and looks as it did (the time label aside, which a full redraw leaves).
+  w->hide();
+  Process();
+  w->show();
+  Process();
+  p.windows.flush();
+  Process();
+  EXPECT_EQ(p.repaints, 2);
+  EXPECT_EQ(Shown(w), Drawn(w));
+  const QImage after = Drawn(w);
+  int differing = 0;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x)
+      if (before.pixel(x, y) != after.pixel(x, y)) {
+        ++differing;
+        EXPECT_LT(y, 10 + 12) << x;  // only in the time label's row
+        EXPECT_GE(x, g.XAxisRight);
+      }
+  EXPECT_GT(differing, 0);
+  CloseGraphics();
+  EXPECT_EQ(p.windows.count(), 0);
+  ResetGraphicsState();
+  setPlatform(nullptr);
 }
 
 }  // namespace
