@@ -55,16 +55,12 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
       surface_(std::make_unique<RasterSurface>(clientWidth, clientHeight)) {
   setObjectName("TGrafico");
   setWindowTitle(caption);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
-  setAutoFillBackground(true);
+  // The window's colour, black, is the picture's: a new surface is black
+  // and covers the whole client area.
   setFocusPolicy(Qt::StrongFocus);
 
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName("MainMenu1");
-  MainMenu1->setAutoFillBackground(true);
-  MainMenu1->setPalette(QApplication::palette());
   File1 = MainMenu1->addMenu("&File");
   File1->setObjectName("File1");
   Save1 = File1->addAction("&Save As");

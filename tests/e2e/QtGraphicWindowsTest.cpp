@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -64,6 +66,12 @@ TEST_F(QtGraphicWindowsTest, TheWindowShowsExactlyThePictureDrawn) {
   EXPECT_EQ(w->windowTitle(), "Basic Experiment");
   EXPECT_EQ(w->canvas()->size(), QSize(392, 356));
   EXPECT_TRUE(w->windowFlags() & Qt::Tool);
+  EXPECT_EQ(w->File1->title(), "&File");
+  EXPECT_EQ(w->Save1->text(), "&Save As");
+  // The menu bar keeps the desktop's colours (its text is legible); only
+  // the client area is the black picture.
+  EXPECT_NE(w->MainMenu1->palette().color(QPalette::Window),
+            w->MainMenu1->palette().color(QPalette::WindowText));
   GraphicSurface& s = windows_.surface(h);
   s.fillRect(0, 0, 392, 356, RGB(255, 255, 255));
   s.drawLine(10, 10, 300, 200, RGB(255, 0, 0), 0, 1);
