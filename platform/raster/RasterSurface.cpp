@@ -37,12 +37,12 @@ QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) &
 
 Colour fromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
 
-QFont rasterFont(const FontSpec& spec) {
+QFont rasterFont(const FontSpec& wanted) {
   QFont f;
-  f.setFamilies(familiesFor(spec.face));
+  f.setFamilies(familiesFor(wanted.face));
   // Points at 96 dots per inch, rounded as the window system rounds them:
   // 6, 8, 10, 12, 16 pt give 8, 11, 13, 16, 21 pixels.
-  const int points = spec.points > 0 ? spec.points : 8;
+  const int points = wanted.points > 0 ? wanted.points : 8;
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
   // Widths add up letter by letter, as texts written one after the other do.
@@ -85,18 +85,18 @@ void RasterSurface::finishPainting() const {
   }
 }
 
-const QFont& RasterSurface::font(const FontSpec& spec) const {
-  if (!fontSpec_ || fontSpec_->face != spec.face || fontSpec_->points != spec.points) {
-    fontSpec_ = spec;
-    font_ = rasterFont(spec);
+const QFont& RasterSurface::font(const FontSpec& wanted) const {
+  if (!fontSpec_ || fontSpec_->face != wanted.face || fontSpec_->points != wanted.points) {
+    fontSpec_ = wanted;
+    font_ = rasterFont(wanted);
     metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
     fontOnPainter_ = false;
   }
   return font_;
 }
 
-const QFontMetrics& RasterSurface::metrics(const FontSpec& spec) const {
-  font(spec);
+const QFontMetrics& RasterSurface::metrics(const FontSpec& wanted) const {
+  font(wanted);
   return *metrics_;
 }
 
@@ -164,11 +164,11 @@ void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
   painter().fillRect(x, y, w, h, toQColor(colour));
 }
 
-void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& spec,
+void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& wanted,
                              Colour colour, const Colour* box) {
-  const QFontMetrics& fm = metrics(spec);
+  const QFontMetrics& fm = metrics(wanted);
   QPainter& p = painter();
-  if (box) p.fillRect(x, y, textWidth(utf8, spec), fm.height(), toQColor(*box));
+  if (box) p.fillRect(x, y, textWidth(utf8, wanted), fm.height(), toQColor(*box));
   if (utf8.empty()) return;
   const QString text = QString::fromStdString(utf8);
   if (!fontOnPainter_) {
@@ -180,21 +180,21 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   p.drawText(QPoint(x, y + fm.ascent()), text);
 }
 
-int RasterSurface::textWidth(const std::string& utf8, const FontSpec& spec) const {
-  std::string key = spec.face;
+int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) const {
+  std::string key = wanted.face;
   key += '\0';
-  key += std::to_string(spec.points);
+  key += std::to_string(wanted.points);
   key += '\0';
   key += utf8;
   if (auto it = widths_.find(key); it != widths_.end()) return it->second;
   if (widths_.size() >= 256) widths_.clear();
-  const int w = metrics(spec).horizontalAdvance(QString::fromStdString(utf8));
+  const int w = metrics(wanted).horizontalAdvance(QString::fromStdString(utf8));
   widths_.emplace(std::move(key), w);
   return w;
 }
 
-int RasterSurface::textHeight(const std::string&, const FontSpec& spec) const {
-  return metrics(spec).height();
+int RasterSurface::textHeight(const std::string&, const FontSpec& wanted) const {
+  return metrics(wanted).height();
 }
 
 bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {

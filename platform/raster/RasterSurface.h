@@ -23,7 +23,7 @@ Colour fromQRgb(QRgb rgb);
 
 // The font a face name and point size of the run time stand for, at 96 dpi,
 // without antialiasing or kerning.
-QFont rasterFont(const FontSpec& spec);
+QFont rasterFont(const FontSpec& wanted);
 
 class RasterSurface : public GraphicSurface {
  public:
@@ -53,8 +53,8 @@ class RasterSurface : public GraphicSurface {
  private:
   QPainter& painter();
   void finishPainting() const;
-  const QFont& font(const FontSpec& spec) const;
-  const QFontMetrics& metrics(const FontSpec& spec) const;
+  const QFont& font(const FontSpec& wanted) const;
+  const QFontMetrics& metrics(const FontSpec& wanted) const;
   bool save(const std::string& path, const char* format, std::string* error) const;
   QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_); }
   // A solid one-pixel line with both ends inside the picture, stepped
