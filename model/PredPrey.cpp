@@ -40,8 +40,11 @@ void setVar(TDatosGrafico& g, int k, const char* name, double value, double min,
 void plotStep() {
   syncFromY();
   if (StepObserver) StepObserver(TIME, RABBITS, FOXES);
-  if (0.0 <= TIME && TIME <= 650.0 && GraphCount >= 1 && Graphs[1]) {
-    TDatosGrafico& g = *Graphs[1];
+  // EnsureGraph gives a run continued after its graphics were closed fresh
+  // records, so the continuation shows in new windows.
+  TDatosGrafico* phase = 0.0 <= TIME && TIME <= 650.0 ? EnsureGraph(1) : nullptr;
+  if (phase) {
+    TDatosGrafico& g = *phase;
     g.Kind = 'X';
     g.NumVars = 2;
     g.BackColor = White;
@@ -50,8 +53,9 @@ void plotStep() {
     setVar(g, 2, "FOXES", FOXES, 0.0, 4000.0, Red, 7, 1);
     PlotGraph(g);
   }
-  if (0.0 <= TIME && TIME <= 700.0 && GraphCount >= 2 && Graphs[2]) {
-    TDatosGrafico& g = *Graphs[2];
+  TDatosGrafico* timePlot = 0.0 <= TIME && TIME <= 700.0 ? EnsureGraph(2) : nullptr;
+  if (timePlot) {
+    TDatosGrafico& g = *timePlot;
     g.Kind = 'T';
     g.NumVars = 3;
     g.BackColor = White;

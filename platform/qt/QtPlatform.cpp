@@ -935,4 +935,6 @@ void QtPlatform::setGraphicInputEnabled(int handle, bool enabled) {
 
 GraphicsDialogView* QtPlatform::graphicsDialogView() { return dialog_.get(); }
 
+void QtPlatform::activateGraphicWindow(int handle) { graphics_->activate(handle); }
+
 }  // namespace tarven

@@ -92,6 +92,7 @@ class QtPlatform : public Platform {
   ConsoleGeometry graphicWindowGeometry(int handle) const override;
   void setGraphicInputEnabled(int handle, bool enabled) override;
   GraphicsDialogView* graphicsDialogView() override;
+  void activateGraphicWindow(int handle) override;
 
   // The graphics dialog's own view applies a scripted "dialog" answer.
   void setGraphicsDialogDriver(std::function<void(const Answer&)> driver) {

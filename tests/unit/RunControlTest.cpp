@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
 #include "kernel/EventList.h"
 #include "kernel/MainLoop.h"
@@ -181,6 +182,30 @@ TEST_F(RunControlTest, ClosingTheStatusWindowEndsAtOnceWithFilesOnDisk) {
   TraceFile.Close();
   auto lines = CrlfLines(ReadFile("$CON2"));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "NODE RF[1]"), 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunControlTest, AditionalTimeAfterClosingTheGraphicsDrawsInFreshWindows) {
+  // Close Graphics after the run, then 100 more: the continuation opens two
+  // new windows instead of touching the released records.
+  std::string script = std::string("continue auto\nmenu 1\nok\nok\nok\n") +
+                       "menu 1\nmenu 2\nmenu 7\nmenu 5\ninput 100\nmenu 2\nmenu 6\n";
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(TIME, 750.0);
+  // Quitting closes what the continuation drew: the time plot alone (the
+  // phase plot stops at 650), in a window of its own.
+  auto w = Waits();
+  auto added = std::find(w.begin(), w.end(), "input-box: Enter: -> input 100");
+  ASSERT_NE(added, w.end());
+  std::vector<std::string> after(added + 1, w.end());
+  EXPECT_EQ(after, (std::vector<std::string>{"popup-menu: statistics menu -> menu 2",
+                                             "popup-menu: main menu -> menu 6",
+                                             "status-ok: Closing Graphics -> ok",
+                                             "status-ok: Continue -> ok"}));
+  EXPECT_EQ(GraphicWindowCount, 0);
 }
 
 }  // namespace
