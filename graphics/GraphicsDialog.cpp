@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "graphics/Plotter.h"
+#include "kernel/TextFormat.h"
 #include "kernel/RunControl.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
@@ -13,19 +14,6 @@
 namespace tarven {
 
 namespace {
-
-// The first n characters of a UTF-8 text.
-std::string firstChars(const std::string& s, std::size_t n) {
-  std::size_t count = 0, i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-    ++i;
-  }
-  return s.substr(0, i);
-}
 
 constexpr int MinCol = 0, MaxCol = 1, LineCol = 2;
 
@@ -390,7 +378,7 @@ TGraphicsDialog::Outcome TGraphicsDialog::runSteps() {
       v.setCell(1, LineCol, r, "1");
       graph_->FieldWidth[r + 1] = 8;
       graph_->Decimals[r + 1] = 1;
-      graph_->VarName[r + 1] = firstChars(reader_.Names[j], 12);
+      graph_->VarName[r + 1] = FirstChars(reader_.Names[j], 12);
       graph_->VarColor[r + 1] = DependentColors[r];
       graph_->Value[r + 1] = reader_.Row[j];
       graph_->VarMin[r + 1] = s.ColMin[j];
@@ -416,7 +404,7 @@ TGraphicsDialog::Outcome TGraphicsDialog::runSteps() {
     g.Caption = v.editText(1);
     g.FieldWidth[1] = 8;
     g.Decimals[1] = 1;
-    g.VarName[1] = firstChars(reader_.Names[s.IndepColumn], 12);
+    g.VarName[1] = FirstChars(reader_.Names[s.IndepColumn], 12);
     g.VarColor[1] = v.squareColour(15);
     g.Value[1] = reader_.Row[s.IndepColumn];
     PlotGraph(g);

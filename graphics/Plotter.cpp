@@ -39,26 +39,13 @@ std::int32_t Round(double v) {
 
 int lastVar(const TDatosGrafico& g) { return std::clamp<int>(g.NumVars, 0, MaxGraphVars); }
 
-// The first n characters of a UTF-8 text.
-std::string firstChars(const std::string& s, std::size_t n) {
-  std::size_t count = 0, i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-    ++i;
-  }
-  return s.substr(0, i);
-}
-
 std::size_t charCount(const std::string& s) {
   return static_cast<std::size_t>(std::count_if(
       s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // v formatted with width w and d decimals, cut to 12 characters.
-std::string formatted(double v, int w, int d) { return firstChars(FormatFixed(v, w, d), 12); }
+std::string formatted(double v, int w, int d) { return FirstChars(FormatFixed(v, w, d), 12); }
 
 std::string withoutLeadingBlanks(const std::string& s) {
   return s.substr(std::min(s.find_first_not_of(' '), s.size()));
@@ -184,7 +171,7 @@ void legend(TDatosGrafico& g) {
   int c = 0;
   for (int k = g.Kind == 'T' ? 2 : 1; k <= lastVar(g); ++k) {
     SetDrawColor(g.VarColor[k]);
-    const std::string name = firstChars(g.VarName[k] + " ", 12);
+    const std::string name = FirstChars(g.VarName[k] + " ", 12);
     const std::string mnField = formatted(g.VarMin[k], g.FieldWidth[k], g.Decimals[k]);
     const std::string mx = withoutLeadingBlanks(formatted(g.VarMax[k], g.FieldWidth[k], g.Decimals[k]));
     WriteText(name + " ");
@@ -267,7 +254,7 @@ void fullRedraw(TDatosGrafico& g) {
     SetDrawColor(g.VarColor[1]);
     const std::string label =
         g.Kind == 'T'
-            ? firstChars(FormatInt(static_cast<long long>(i) * g.TimePerTick, g.FieldWidth[1]), 12)
+            ? FirstChars(FormatInt(static_cast<long long>(i) * g.TimePerTick, g.FieldWidth[1]), 12)
             : formatted((g.VarMax[1] - g.VarMin[1]) / 10 * i + g.VarMin[1], g.FieldWidth[1],
                         g.Decimals[1]);
     WriteTextAt(g.LeftMargin + i * g.XTick, g.YAxisBottom + 40, label);
@@ -309,7 +296,7 @@ void incrementalStep(TDatosGrafico& g) {
   if (g.Kind == 'T') {
     SetDrawColor(g.BackColor);
     WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
-    LastTimeLabel = firstChars(FormatFixed(TIME, g.FieldWidth[1], g.Decimals[1]), 7);
+    LastTimeLabel = FirstChars(FormatFixed(TIME, g.FieldWidth[1], g.Decimals[1]), 7);
     SetDrawColor(g.VarColor[1]);
     WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
   }

@@ -10,6 +10,18 @@ std::string PadLeft(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
+std::string FirstChars(const std::string& s, std::size_t n) {
+  std::size_t count = 0, i = 0;
+  while (i < s.size()) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (count == n) break;
+      ++count;
+    }
+    ++i;
+  }
+  return s.substr(0, i);
+}
+
 std::string FormatInt(long long value, int width) {
   return PadLeft(std::to_string(value), width);
 }

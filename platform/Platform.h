@@ -146,6 +146,20 @@ class Platform {
   virtual GraphicsDialogView* graphicsDialogView() { return nullptr; }
 };
 
+// Captions both implementations show and write to the transcript.
+inline const char* MessageCaption(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Warning: return "Warning";
+    case MessageKind::Error: return "Error";
+    case MessageKind::Confirm: return "Confirm";
+  }
+  return "";
+}
+
+inline const char* PopupMenuName(int kind) {
+  return kind == 1 ? "main menu" : kind == 2 ? "run menu" : "statistics menu";
+}
+
 // The process-wide platform. Set once by `main` (or a test).
 Platform& platform();
 void setPlatform(std::unique_ptr<Platform> p);

@@ -13,19 +13,6 @@ namespace tarven {
 
 namespace {
 
-// The first n characters of a UTF-8 text, counting characters, not bytes.
-std::string firstChars(const std::string& s, std::size_t n) {
-  std::size_t count = 0, i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-    ++i;
-  }
-  return s.substr(0, i);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -111,10 +98,10 @@ std::string FormatShownValue(double value, int decimals, int width) {
 }
 
 void ConfirmOrModify(double& variable, const std::string& prompt, int decimals, int width) {
-  const std::string shownPrompt = firstChars(prompt, 80);
-  const std::string shown = firstChars(FormatShownValue(variable, decimals, width), 25);
+  const std::string shownPrompt = FirstChars(prompt, 80);
+  const std::string shown = FirstChars(FormatShownValue(variable, decimals, width), 25);
   std::string answer =
-      firstChars(platform().inputBox("Confirm or modify:", shownPrompt, shown), 25);
+      FirstChars(platform().inputBox("Confirm or modify:", shownPrompt, shown), 25);
   CheckTermination();
   for (;;) {
     if (answer == shown) return;
@@ -123,7 +110,7 @@ void ConfirmOrModify(double& variable, const std::string& prompt, int decimals, 
       return;
     }
     ShowError("Invalid input");
-    answer = firstChars(platform().inputBox("Confirm or change data", shownPrompt, answer), 25);
+    answer = FirstChars(platform().inputBox("Confirm or change data", shownPrompt, answer), 25);
     CheckTermination();
   }
 }

@@ -4,23 +4,6 @@
 
 namespace tarven {
 
-namespace {
-
-const char* messageCaption(MessageKind kind) {
-  switch (kind) {
-    case MessageKind::Warning: return "Warning";
-    case MessageKind::Error: return "Error";
-    case MessageKind::Confirm: return "Confirm";
-  }
-  return "";
-}
-
-const char* menuName(int kind) {
-  return kind == 1 ? "main menu" : kind == 2 ? "run menu" : "statistics menu";
-}
-
-}  // namespace
-
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
     : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {}
 
@@ -129,7 +112,7 @@ void HeadlessPlatform::closeAllWindows() {
 
 MessageResult HeadlessPlatform::messageBox(MessageKind kind, const std::string& text,
                                            MessageButtons buttons) {
-  InteractionInfo info{Interaction::MessageBox, messageCaption(kind), text, "", buttons, {}};
+  InteractionInfo info{Interaction::MessageBox, MessageCaption(kind), text, "", buttons, {}};
   switch (answer(info).kind) {
     case Answer::Kind::Yes: return MessageResult::Yes;
     case Answer::Kind::No: return MessageResult::No;
@@ -155,7 +138,7 @@ std::string HeadlessPlatform::inputBox(const std::string& caption, const std::st
 }
 
 int HeadlessPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int, int) {
-  InteractionInfo info{Interaction::PopupMenu, menuName(kind), "", "", {}, {}};
+  InteractionInfo info{Interaction::PopupMenu, PopupMenuName(kind), "", "", {}, {}};
   for (const auto& item : items) {
     if (!info.message.empty()) info.message += " | ";
     info.message += item.caption;

@@ -35,19 +35,6 @@ namespace tarven {
 
 namespace {
 
-const char* messageCaption(MessageKind kind) {
-  switch (kind) {
-    case MessageKind::Warning: return "Warning";
-    case MessageKind::Error: return "Error";
-    case MessageKind::Confirm: return "Confirm";
-  }
-  return "";
-}
-
-const char* menuName(int kind) {
-  return kind == 1 ? "main menu" : kind == 2 ? "run menu" : "statistics menu";
-}
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // How long the scripted user looks for a dialog that should have opened.
@@ -475,7 +462,7 @@ MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
                                      MessageButtons buttons) {
   flushDisplay();
   performDeeds(PumpPoint::Other);
-  InteractionInfo info{Interaction::MessageBox, messageCaption(kind), text, "", buttons, {}};
+  InteractionInfo info{Interaction::MessageBox, MessageCaption(kind), text, "", buttons, {}};
   bool abandoned = false;
   std::optional<Answer> a = decide(info, abandoned);
   const MessageResult fallback = buttons == MessageButtons::OK      ? MessageResult::OK
@@ -486,7 +473,7 @@ MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
   QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning
                   : kind == MessageKind::Error ? QMessageBox::Critical
                                                : QMessageBox::Question,
-                  messageCaption(kind), qs(text), QMessageBox::NoButton);
+                  MessageCaption(kind), qs(text), QMessageBox::NoButton);
   box.setObjectName("MessageBox");
   switch (buttons) {
     case MessageButtons::OK:
@@ -634,7 +621,7 @@ QMenu* QtPlatform::menu(int kind, const std::vector<PopupItem>& items) {
 int QtPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) {
   flushDisplay();
   performDeeds(PumpPoint::Other);
-  InteractionInfo info{Interaction::PopupMenu, menuName(kind), "", "", {}, {}};
+  InteractionInfo info{Interaction::PopupMenu, PopupMenuName(kind), "", "", {}, {}};
   for (const auto& item : items) {
     if (!info.message.empty()) info.message += " | ";
     info.message += item.caption;
