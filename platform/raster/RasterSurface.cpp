@@ -170,6 +170,16 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   QPainter& p = painter();
   if (box) p.fillRect(x, y, textWidth(utf8, wanted), fm.height(), toQColor(*box));
   if (utf8.empty()) return;
+  // A label erased by writing it again in the background colour: when every
+  // glyph lies inside the box just filled, the text would change nothing.
+  if (box && (colour & 0xFFFFFF) == (*box & 0xFFFFFF)) {
+    const std::string fontKey = wanted.face + '\0' + std::to_string(wanted.points);
+    if (fontKey != fitsCellFont_) {
+      fitsCell_.clear();
+      fitsCellFont_ = fontKey;
+    }
+    if (staysInBox(utf8, fm)) return;
+  }
   const QString text = QString::fromStdString(utf8);
   if (!fontOnPainter_) {
     p.setFont(font_);
@@ -178,6 +188,25 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   p.setPen(toQColor(colour));
   pen_.reset();
   p.drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+bool RasterSurface::staysInBox(const std::string& utf8, const QFontMetrics& fm) {
+  const QString text = QString::fromStdString(utf8);
+  for (const char32_t c : text.toUcs4()) {
+    auto it = fitsCell_.find(c);
+    if (it == fitsCell_.end()) {
+      // The glyph's pixels relative to its pen position on the baseline,
+      // against its cell: x from 0 to the advance, y from the top of the
+      // line to its bottom.
+      const QRect ink = fm.boundingRect(QChar(static_cast<char16_t>(c)));
+      const bool fits = c <= 0xFFFF && ink.left() >= 0 &&
+                        ink.right() < fm.horizontalAdvance(QChar(static_cast<char16_t>(c))) &&
+                        ink.top() >= -fm.ascent() && ink.bottom() < fm.descent();
+      it = fitsCell_.emplace(c, fits).first;
+    }
+    if (!it->second) return false;
+  }
+  return true;
 }
 
 int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) const {
@@ -201,6 +230,9 @@ bool RasterSurface::save(const std::string& path, const char* format, std::strin
   finishPainting();
   // The format is given, so the name's extension does not matter.
   QImageWriter writer(QString::fromStdString(path), format);
+  // A plot is mostly flat colour: light compression is nearly as small and
+  // several times faster than the default.
+  if (std::string(format) == "PNG") writer.setQuality(80);
   if (writer.write(image_)) return true;
   if (error) *error = writer.errorString().toStdString();
   return false;

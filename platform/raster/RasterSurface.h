@@ -68,6 +68,12 @@ class RasterSurface : public GraphicSurface {
   // Widths of the texts written lately: a text is measured for its anchor,
   // for its box and again when it is erased.
   mutable std::unordered_map<std::string, int> widths_;
+  // Whether a character's glyph stays inside its own cell (its advance by the
+  // font's height), per font and character: a text all of whose glyphs do,
+  // written in its box's colour, sets exactly the pixels of its box.
+  bool staysInBox(const std::string& utf8, const QFontMetrics& fm);
+  std::unordered_map<char32_t, bool> fitsCell_;
+  std::string fitsCellFont_;
   // The pen last set on the painter: most lines reuse it.
   struct PenKey {
     Colour colour;
