@@ -175,6 +175,13 @@ void ScriptedUser::takeHeadSettings() {
   // once it has fired, so two interrupts in a row come one after the other.
   while (next_ < lines_.size() && pendingInterrupts_.empty()) {
     const ScriptLine& l = lines_[next_];
+    // Called at every pass of message processing: answers stay where they
+    // are without being split into words.
+    static const char* deeds[] = {"continue", "interrupt", "expose", "close-status", "save",
+                                  "console"};
+    if (std::none_of(std::begin(deeds), std::end(deeds),
+                     [&](const char* d) { return l.verb == d; }))
+      return;
     auto w = words(l.rest);
     if (l.verb == "continue") {
       continueAuto_ = (w[0] == "auto");

@@ -180,6 +180,16 @@ void QtPlatform::pump(PumpPoint point) {
     sinceGraphicsFlush_.restart();
     graphics_->flush();
   }
+  // Drawing a graph of a million rows passes here millions of times; asking
+  // the window system each time costs more than the drawing. Within a
+  // millisecond nothing a person does can be missed, so drawing looks for
+  // messages at most that often; every other point always does.
+  if (point == PumpPoint::Drawing && sinceDrawingPump_.isValid() &&
+      sinceDrawingPump_.elapsed() < 1) {
+    rethrowPending();
+    return;
+  }
+  if (point == PumpPoint::Drawing) sinceDrawingPump_.restart();
   processEvents(false);
   rethrowPending();
 }

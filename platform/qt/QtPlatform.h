@@ -155,6 +155,7 @@ class QtPlatform : public Platform {
   bool clockDirty_ = false;
   QElapsedTimer sinceClockPaint_;
   QElapsedTimer sinceGraphicsFlush_;
+  QElapsedTimer sinceDrawingPump_;
 
   std::unique_ptr<QtGraphicWindows> graphics_;
   std::unique_ptr<QtGraphicsDialog> dialog_;
