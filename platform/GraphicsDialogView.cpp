@@ -1,5 +1,7 @@
 #include "platform/GraphicsDialogView.h"
 
+#include "platform/ScriptedUser.h"
+
 #include <charconv>
 
 namespace tarven {
@@ -142,6 +144,19 @@ int FindDialogEntry(const std::vector<std::string>& items, const std::string& na
     if (shown == name) return static_cast<int>(i);
   }
   return -1;
+}
+
+ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer,
+                                                const std::string& scriptName, bool dialogShown) {
+  ScriptedDialogCommand r;
+  r.where = scriptName + " line " + std::to_string(answer.line) + ": \"dialog " + answer.text + "\"";
+  try {
+    r.command = ParseDialogCommand(answer.text);
+  } catch (const std::invalid_argument& e) {
+    throw ScriptError(r.where + ": " + e.what());
+  }
+  if (!dialogShown) throw ScriptError(r.where + ": the graphics dialog is not shown");
+  return r;
 }
 
 }  // namespace tarven

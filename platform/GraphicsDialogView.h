@@ -19,6 +19,8 @@
 
 namespace tarven {
 
+struct Answer;
+
 // Button1 .. Button6.
 enum class DialogButton { Add = 1, Drop, Accept, Apply, Finish, NewGraphic };
 // Controls whose enabled state the logic sets besides the buttons.
@@ -109,6 +111,16 @@ struct DialogCommand {
 
 // Throws std::invalid_argument saying what is wrong with the line.
 DialogCommand ParseDialogCommand(const std::string& text);
+
+// A scripted "dialog" answer read for a view: the command, and where it
+// stands in the script for messages. Throws ScriptError for a line that does
+// not parse or a dialog that is not shown.
+struct ScriptedDialogCommand {
+  DialogCommand command;
+  std::string where;
+};
+ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer,
+                                                const std::string& scriptName, bool dialogShown);
 
 // The entry a script names: "#N" is the N-th entry; otherwise the first
 // entry that reads NAME without its trailing blanks. -1 when none fits.

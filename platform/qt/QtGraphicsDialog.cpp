@@ -419,15 +419,7 @@ void QtGraphicsDialog::setSquareColour(int square, Colour c) {
 Colour QtGraphicsDialog::squareColour(int square) const { return colours_.at(square); }
 
 void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptName) {
-  const std::string where =
-      scriptName + " line " + std::to_string(answer.line) + ": \"dialog " + answer.text + "\"";
-  DialogCommand c;
-  try {
-    c = ParseDialogCommand(answer.text);
-  } catch (const std::invalid_argument& e) {
-    throw ScriptError(where + ": " + e.what());
-  }
-  if (!visible()) throw ScriptError(where + ": the graphics dialog is not shown");
+  const auto [c, where] = ReadScriptedDialogCommand(answer, scriptName, visible());
   auto entry = [&](const std::vector<std::string>& items, const std::string& name,
                    const char* list) {
     const int i = FindDialogEntry(items, name);

@@ -29,7 +29,9 @@ TEST(ReadTypedReal, AcceptsThePointNotationAndNothingElse) {
   for (const auto& c : cases) {
     auto v = ReadTypedReal(c.text);
     EXPECT_EQ(v.has_value(), c.valid) << '"' << c.text << '"';
-    if (v && c.valid) EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+    if (v && c.valid) {
+      EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+    }
   }
   // Beyond the range of a double: the user's number, overflowed, not garbage.
   EXPECT_TRUE(std::isinf(*ReadTypedReal("1e999")));
