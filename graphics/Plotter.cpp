@@ -39,11 +39,6 @@ std::int32_t Round(double v) {
 
 int lastVar(const TDatosGrafico& g) { return std::clamp<int>(g.NumVars, 0, MaxGraphVars); }
 
-std::size_t charCount(const std::string& s) {
-  return static_cast<std::size_t>(std::count_if(
-      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // v formatted with width w and d decimals, cut to 12 characters.
 std::string formatted(double v, int w, int d) { return FirstChars(FormatFixed(v, w, d), 12); }
 
@@ -177,8 +172,8 @@ void legend(TDatosGrafico& g) {
     WriteText(name + " ");
     WriteText(withoutLeadingBlanks(mnField));
     WriteText(":" + mx + " ");
-    c += static_cast<int>(std::min<std::size_t>(charCount(name) + charCount(mnField), 24)) + 1 +
-         static_cast<int>(charCount(mx)) + 2;
+    c += static_cast<int>(std::min<std::size_t>(CharCount(name) + CharCount(mnField), 24)) + 1 +
+         static_cast<int>(CharCount(mx)) + 2;
     if (TextWidthOf("T") * c > g.PlotWidth - 25) {
       c = 0;
       lineTop += 20;

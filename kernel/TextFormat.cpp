@@ -10,16 +10,25 @@ std::string PadLeft(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
-std::string FirstChars(const std::string& s, std::size_t n) {
+std::size_t CharCount(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += !IsUtf8Continuation(c);
+  return count;
+}
+
+std::size_t FirstCharsSize(std::string_view text, std::size_t n) {
   std::size_t count = 0, i = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+  for (; i < text.size(); ++i) {
+    if (!IsUtf8Continuation(text[i])) {
       if (count == n) break;
       ++count;
     }
-    ++i;
   }
-  return s.substr(0, i);
+  return i;
+}
+
+std::string FirstChars(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, FirstCharsSize(text, n)));
 }
 
 std::string FormatInt(long long value, int width) {

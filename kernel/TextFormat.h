@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tarven {
 
@@ -15,8 +16,22 @@ std::string FormatInt(long long value, int width = 0);
 // (no point when 0), right-aligned in `width` characters.
 std::string FormatFixed(double value, int width, int decimals);
 
-// The first n characters of a UTF-8 text (characters, not bytes).
-std::string FirstChars(const std::string& text, std::size_t n);
+// Texts inside the program are UTF-8, and fields are counted in characters,
+// not bytes: a character is a lead byte with the continuation bytes
+// (10xxxxxx) after it. A stray continuation byte at the start of a text
+// belongs to no character, so a cut never splits one.
+constexpr bool IsUtf8Continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The number of characters of a UTF-8 text.
+std::size_t CharCount(std::string_view text);
+
+// The number of bytes of the first n characters of a UTF-8 text.
+std::size_t FirstCharsSize(std::string_view text, std::size_t n);
+
+// The first n characters of a UTF-8 text.
+std::string FirstChars(std::string_view text, std::size_t n);
 
 // Right-aligns `text` in `width` characters.
 std::string PadLeft(const std::string& text, int width);

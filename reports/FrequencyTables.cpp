@@ -23,18 +23,6 @@ constexpr std::int32_t MinClasses = 2;
 constexpr std::int32_t MaxClasses =
     static_cast<std::int32_t>(std::tuple_size_v<decltype(FrequencyTable::Counts)>);
 
-// The first n characters of a UTF-8 text.
-std::string_view firstChars(std::string_view s, std::size_t n) {
-  std::size_t count = 0, i = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-  }
-  return s.substr(0, i);
-}
-
 int digitValue(char c, int base) {
   int v = -1;
   if (c >= '0' && c <= '9') v = c - '0';
@@ -130,7 +118,7 @@ std::string FrequencyTablePrompt() {
 }
 
 std::optional<long> ReadTableNumber(std::string_view answer) {
-  std::string_view s = firstChars(answer, 5);
+  std::string_view s = answer.substr(0, FirstCharsSize(answer, 5));
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   bool negative = false;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "kernel/TextFormat.h"
+
 namespace tarven {
 
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
@@ -128,13 +130,7 @@ std::string HeadlessPlatform::inputBox(const std::string& caption, const std::st
   Answer a = answer(info);
   if (a.kind == Answer::Kind::Cancel) return defaultText;
   // The edit field takes at most 255 characters.
-  std::string text = a.text;
-  std::size_t count = 0, i = 0;
-  while (i < text.size()) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++count > 255) break;
-    ++i;
-  }
-  return text.substr(0, i);
+  return FirstChars(a.text, 255);
 }
 
 int HeadlessPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int, int) {
