@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kernel/TextFormat.h"
+
 namespace tarven {
 
 namespace {
@@ -61,19 +63,21 @@ std::string utf8ToCp1252(std::string_view s) {
     char32_t cp = b & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(s[i + k])) {
         ok = false;
         break;
       }
-      cp = (cp << 6) | (c & 0x3F);
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
     if (!ok) {
       out += '?';
       ++i;
       continue;
     }
-    out += toByte(cp);
+    // Only the shortest form of a character stands for it: an overlong one
+    // would carry a control byte (a bare line feed, a NUL) into the file.
+    constexpr char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+    out += cp < shortest[extra] ? '?' : toByte(cp);
     i += extra + 1;
   }
   return out;

@@ -55,6 +55,8 @@ TEST(Cp1252, RoundTripsEveryDefinedByteAndReplacesBrokenUtf8) {
   EXPECT_EQ(utf8ToCp1252("a\xC3"), "a?");          // cut off
   EXPECT_EQ(utf8ToCp1252("\xFF" "b"), "?b");       // not a lead byte
   EXPECT_EQ(utf8ToCp1252("\xE2\x82\xAC"), "\x80");  // euro sign
+  // Overlong forms of a line feed and of the euro sign: no bare LF in a file.
+  EXPECT_EQ(utf8ToCp1252("a\xC0\x8A" "b\xF0\x82\x82\xAC"), "a?b?");
 }
 
 class OversizedFileTest : public OutputFilesTest {
