@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "e2e/ProgramRun.h"
+#include "support/Transcript.h"
 
 using namespace tarven::e2e;
 
@@ -12,17 +13,8 @@ namespace {
 // The kind (first column) and the message (third) of every interaction.
 std::vector<std::string> Flow(const std::vector<std::string>& transcript) {
   std::vector<std::string> out;
-  for (const auto& line : transcript) {
-    std::vector<std::string> f;
-    std::size_t start = 0;
-    for (;;) {
-      std::size_t tab = line.find('\t', start);
-      f.push_back(line.substr(start, tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-    out.push_back(f[0] + (f.size() > 2 && !f[2].empty() ? ": " + f[2] : ""));
-  }
+  for (const auto& e : tarven::testing::ParseTranscript(transcript))
+    out.push_back(e.kind + (e.message.empty() ? "" : ": " + e.message));
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "e2e/ProgramRun.h"
 
+#include "support/Transcript.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +36,7 @@ std::string ProgramDir::read(const std::string& name) const {
 }
 
 std::vector<std::string> ProgramDir::transcript() const {
-  std::istringstream in(read("transcript.txt"));
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
+  return testing::TranscriptLines(read("transcript.txt"));
 }
 
 namespace {

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "e2e/ProgramRun.h"
+#include "support/Transcript.h"
 
 using namespace tarven::e2e;
+using tarven::testing::ParseTranscript;
 
 namespace {
 
@@ -20,35 +22,21 @@ struct Mode {
 
 void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
 // The questions the user answered, without the status window's OK waits
 // (the scripts press OK automatically): "caption|answer", and for message
 // boxes "message|answer".
 std::vector<std::string> Questions(const std::vector<std::string>& transcript) {
   std::vector<std::string> out;
-  for (const auto& line : transcript) {
-    auto c = Split(line);
-    if (c.size() < 6 || c[0] == "status-ok" || c[0] == "deed") continue;
-    out.push_back((c[0] == "message-box" ? c[2] : c[1]) + "|" + c[4]);
+  for (const auto& e : ParseTranscript(transcript)) {
+    if (e.kind == "status-ok" || e.kind == "deed") continue;
+    out.push_back((e.kind == "message-box" ? e.message : e.caption) + "|" + e.answer);
   }
   return out;
 }
 
 bool StatusWaitFor(const std::vector<std::string>& transcript, const std::string& message) {
-  for (const auto& line : transcript) {
-    auto c = Split(line);
-    if (c[0] == "status-ok" && c.size() > 2 && c[2] == message) return true;
-  }
+  for (const auto& e : ParseTranscript(transcript))
+    if (e.kind == "status-ok" && e.message == message) return true;
   return false;
 }
 

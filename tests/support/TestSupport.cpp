@@ -67,11 +67,7 @@ HeadlessPlatform& RunTimeTest::UseScript(const std::string& script) {
 }
 
 std::vector<std::string> RunTimeTest::Transcript() const {
-  std::vector<std::string> lines;
-  std::istringstream in(transcript_.str());
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
+  return TranscriptLines(transcript_.str());
 }
 
 }  // namespace tarven::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/HeadlessPlatform.h"
+#include "support/Transcript.h"
 
 namespace tarven::testing {
 

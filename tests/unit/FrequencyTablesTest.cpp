@@ -17,25 +17,11 @@ namespace {
 using testing::CrlfLines;
 using testing::ReadFile;
 
-// The transcript's columns: kind, caption, message, default, answer, source.
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) return out;
-    start = tab + 1;
-  }
-}
-
 // "kind|caption|message" of each transcript line: what the user was asked.
 std::vector<std::string> Asked(const std::vector<std::string>& transcript) {
   std::vector<std::string> out;
-  for (const auto& l : transcript) {
-    auto c = Columns(l);
-    out.push_back(c[0] + "|" + c[1] + "|" + c[2]);
-  }
+  for (const auto& e : testing::ParseTranscript(transcript))
+    out.push_back(e.kind + "|" + e.caption + "|" + e.message);
   return out;
 }
 
@@ -123,7 +109,7 @@ TEST_F(FrequencyTablesTest, WritesTheTableWithBarsShowsItAndAsksAgain) {
   const std::string prompt = "input-box|Variable number|   1: WAIT  0 for quit";
   EXPECT_EQ(asked, (std::vector<std::string>{prompt, "status-ok|Predprey|Frequency Tables",
                                              "status-ok|Predprey|Continue", prompt}));
-  EXPECT_EQ(Columns(Transcript()[0])[3], "0");  // default answer
+  EXPECT_EQ(testing::ParseTranscriptLine(Transcript()[0]).defaultText, "0");  // default answer
 
   // The console shows the bar as the character the byte stands for.
   const auto shown = platform_->consoleText(ConsoleId::Standard);

@@ -117,13 +117,8 @@ class GraphicsDialogTest : public RunTimeTest {
   // The texts of the message boxes shown, in order.
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
-    for (const auto& line : Transcript()) {
-      std::vector<std::string> f;
-      std::stringstream in(line);
-      std::string field;
-      while (std::getline(in, field, '\t')) f.push_back(field);
-      if (f.size() > 2 && f[0] == "message-box") out.push_back(f[2]);
-    }
+    for (const auto& e : ParseTranscript(Transcript()))
+      if (e.kind == "message-box") out.push_back(e.message);
     return out;
   }
   int Count(const std::string& kind, const std::string& text = "") const {

@@ -233,10 +233,8 @@ class ReportTest : public testing::RunTimeTest {
 
   std::vector<std::string> Asked() const {
     std::vector<std::string> out;
-    for (const auto& l : Transcript()) {
-      std::size_t a = l.find('\t'), b = l.find('\t', a + 1), c = l.find('\t', b + 1);
-      out.push_back(l.substr(0, a) + "|" + l.substr(b + 1, c - b - 1));
-    }
+    for (const auto& e : testing::ParseTranscript(Transcript()))
+      out.push_back(e.kind + "|" + e.message);
     return out;
   }
 

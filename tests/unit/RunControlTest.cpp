@@ -41,17 +41,9 @@ class RunControlTest : public RunTimeTest {
   // each with the wait's message or menu.
   std::vector<std::string> Waits() const {
     std::vector<std::string> out;
-    for (const auto& line : Transcript()) {
-      std::vector<std::string> f;
-      std::size_t start = 0;
-      for (;;) {
-        std::size_t tab = line.find('\t', start);
-        f.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      std::string what = f[0] == "popup-menu" ? f[1] : f[0] == "deed" ? "" : f[2];
-      out.push_back(f[0] + ": " + what + " -> " + f[4]);
+    for (const auto& e : ParseTranscript(Transcript())) {
+      std::string what = e.kind == "popup-menu" ? e.caption : e.kind == "deed" ? "" : e.message;
+      out.push_back(e.kind + ": " + what + " -> " + e.answer);
     }
     return out;
   }
