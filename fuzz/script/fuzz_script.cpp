@@ -1,9 +1,11 @@
 // The scripted user's reader: any bytes are either a script or a clear
-// ScriptError, and a script answers any sequence of waits without crashing.
+// ScriptError, and a script answers any sequence of waits (its dialog lines
+// read as the graphics dialog reads them) without crashing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/GraphicsDialogView.h"
 #include "platform/ScriptedUser.h"
 
 using namespace tarven;
@@ -27,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     info.buttons = static_cast<MessageButtons>(i % 3);
     info.codes = {1, 2, 3};
     try {
-      if (auto a = user->answerFor(info)) (void)describeAnswer(*a);
+      if (auto a = user->answerFor(info)) {
+        (void)describeAnswer(*a);
+        // A dialog line is read as the dialog's views read it.
+        if (a->kind == Answer::Kind::Dialog) (void)ReadScriptedDialogCommand(*a, user->name(), true);
+      }
     } catch (const ScriptError&) {
       return 0;
     }
