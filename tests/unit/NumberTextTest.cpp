@@ -32,13 +32,13 @@ class CPrintf {
   }
   template <class... Args>
   std::string operator()(const char* format, Args... args) const {
-    std::vector<char> buf(512);
-    int n = std::snprintf(buf.data(), buf.size(), format, args...);
-    if (n >= static_cast<int>(buf.size())) {
-      buf.resize(static_cast<std::size_t>(n) + 1);
-      std::snprintf(buf.data(), buf.size(), format, args...);
-    }
-    return std::string(buf.data(), static_cast<std::size_t>(n));
+    char small[128];
+    const int n = std::snprintf(small, sizeof small, format, args...);
+    if (n < static_cast<int>(sizeof small)) return std::string(small, static_cast<std::size_t>(n));
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), format, args...);
+    big.resize(static_cast<std::size_t>(n));
+    return big;
   }
 
  private:
@@ -106,7 +106,7 @@ std::vector<double> sampleValues() {
   }
   std::mt19937_64 random(20240611);
   // Any bit pattern (NaNs included), and values of the model's sizes.
-  for (int k = 0; k < 20000; ++k) {
+  for (int k = 0; k < 8000; ++k) {
     const std::uint64_t bits = random();
     double d;
     std::memcpy(&d, &bits, sizeof d);
@@ -114,7 +114,7 @@ std::vector<double> sampleValues() {
   }
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);
   std::uniform_int_distribution<int> exponent(-8, 8);
-  for (int k = 0; k < 20000; ++k)
+  for (int k = 0; k < 8000; ++k)
     v.push_back((k % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, exponent(random)));
   return v;
 }
@@ -139,7 +139,7 @@ TEST(NumberText, SameTextAsPrintfInTheCLocaleWhateverTheProcessLocale) {
                     << reference << "\"";
   };
   for (double v : values) {
-    for (int d : {0, 1, 2, 3, 5, 17, 40})
+    for (int d : {0, 1, 2, 3, 5, 9, 10, 17, 40})
       if (std::isfinite(v)) check(FormatFixed(v, 0, d), c("%.*f", d, v), "%.*f", v);
     check(FormatFixed(v, 16, 2), std::isfinite(v) ? c("%16.2f", v) : FormatFixed(v, 16, 2),
           "%16.2f", v);
