@@ -55,7 +55,8 @@ char* writeFixedFast(char* out, double value, int decimals) {
   std::memcpy(&bits, &a, sizeof bits);
   const auto biased = static_cast<int>(bits >> 52);
   const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  // a = m / 2^k; k >= 1 below 2^53. Subnormals have no implicit bit.
+  // a = m / 2^k, k >= 0 below 2^53 (0: a whole number from 2^52 on).
+  // Subnormals have no implicit bit.
   const std::uint64_t m = biased ? mantissa | (std::uint64_t{1} << 52) : mantissa;
   const int k = biased ? 1075 - biased : 1074;
   std::uint64_t whole = 0;
@@ -66,7 +67,7 @@ char* writeFixedFast(char* out, double value, int decimals) {
   }
   std::uint64_t digits = 0;
   // Beyond 2^-110 the scaled fraction (below 2^83) is under one half.
-  if (k <= 110) {
+  if (k >= 1 && k <= 110) {
     const unsigned __int128 scaled = fraction * pow10[decimals];
     unsigned __int128 q = scaled >> k;
     const unsigned __int128 rest = scaled - (q << k);

@@ -68,6 +68,10 @@ std::vector<double> sampleValues() {
                            1e15,
                            1e16,
                            1e17,
+                           4503599627370495.5,  // the last half below 2^52
+                           4503599627370496.0,
+                           4503599627370497.0,
+                           9007199254740991.0,  // the last whole number below 2^53
                            9007199254740992.0,
                            9007199254740993.0,
                            123456789012345678.0,
@@ -161,7 +165,9 @@ TEST(NumberText, KnownAnswers) {
   EXPECT_EQ(FormatFixed(2.675, 0, 2), "2.67");  // just below the tie in binary
   EXPECT_EQ(FormatFixed(-0.0, 7, 1), "   -0.0");
   EXPECT_EQ(FormatFixed(-0.004, 0, 2), "-0.00");
-  EXPECT_EQ(FormatFixed(123456789.0, 3, 0), "123456789");  // wider than its field: whole
+  EXPECT_EQ(FormatFixed(123456789.0, 3, 0), "123456789");
+  EXPECT_EQ(FormatFixed(4503599627370495.5, 0, 0), "4503599627370496");  // tie: to even
+  EXPECT_EQ(FormatFixed(9007199254740991.0, 0, 2), "9007199254740991.00");  // wider than its field: whole
   EXPECT_EQ(FormatFixed(1e300, 0, 2).size(), 304u);
   EXPECT_EQ(FormatFixed(std::nan(""), 6, 1), "   NaN");
   EXPECT_EQ(FormatFixed(-HUGE_VAL, 0, 1), "-Inf");
