@@ -6,6 +6,7 @@
 
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
+#include "kernel/TextFormat.h"
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
 
@@ -24,13 +25,13 @@ bool headerWritten = false;
 // Written once, at the first initialization: the "#" line names the values
 // the run started from. Later replications append their rows.
 void writeHeader() {
-  char context[256];
-  std::snprintf(context, sizeof context,
-                "# %s; RABBITS INITIAL %.17g; FOXES INITIAL %.17g; RABBITS MAXIMUM %.17g; "
-                "replication %d",
-                ExperimentTitle.empty() ? "" : ExperimentTitle.c_str(), RABBITS, FOXES,
-                RABBITSMAX, Replication);
-  if (std::fprintf(recordFile, "TIME\nRABBITS\nFOXES\n%s\n", context) < 0) fail("cannot write");
+  const std::string header = "TIME\nRABBITS\nFOXES\n# " + ExperimentTitle +
+                             "; RABBITS INITIAL " + FormatGeneral(RABBITS, 17) +
+                             "; FOXES INITIAL " + FormatGeneral(FOXES, 17) +
+                             "; RABBITS MAXIMUM " + FormatGeneral(RABBITSMAX, 17) +
+                             "; replication " + std::to_string(Replication) + "\n";
+  if (std::fwrite(header.data(), 1, header.size(), recordFile) != header.size())
+    fail("cannot write");
   headerWritten = true;
 }
 
@@ -38,8 +39,17 @@ void recordStep(double time, double rabbits, double foxes) {
   if (!recordFile) return;
   errno = 0;
   if (!headerWritten) writeHeader();
-  if (std::fprintf(recordFile, "%.17g %.17g %.17g\n", time, rabbits, foxes) < 0)
-    fail("cannot write");
+  // Each value as "%.17g" would write it, whatever the locale: the file is
+  // read again exactly.
+  char line[3 * MaxShortestText + 3];
+  char* p = WriteRoundTrip(line, time);
+  *p++ = ' ';
+  p = WriteRoundTrip(p, rabbits);
+  *p++ = ' ';
+  p = WriteRoundTrip(p, foxes);
+  *p++ = '\n';
+  const auto length = static_cast<std::size_t>(p - line);
+  if (std::fwrite(line, 1, length, recordFile) != length) fail("cannot write");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
 #include "windows/Dialogs.h"
+#include "windows/FolderLock.h"
 #include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
@@ -45,7 +46,7 @@ const char* kUsage =
     "Output files $CON1 (standard output) and $CON2 (trace) are written to the\n"
     "working directory. Exit status: 0 after a normal end; 1 after an execution\n"
     "error; 2 after an input/output error; 3 when the script does not fit; 64 for\n"
-    "bad options.\n";
+    "bad options; 75 when another predprey is running in this folder.\n";
 
 struct Options {
   bool headless = false;
@@ -112,11 +113,38 @@ int closeFiles(int status) {
   return status;
 }
 
+// Takes the working folder for this program before any file in it is
+// touched; 0 to go on, otherwise the exit status.
+int takeFolder(FolderLock& lock) {
+  switch (lock.Acquire()) {
+    case FolderLock::State::Held:
+      return 0;
+    case FolderLock::State::Busy:
+      std::fprintf(stderr, "predprey: %s\n", FolderBusyMessage(lock.OwnerPid()).c_str());
+      return 75;
+    case FolderLock::State::Unsupported:
+      // Refusing to run at all would be worse than running unguarded.
+      std::fprintf(stderr,
+                   "predprey: the file system of this folder has no locks (%s): nothing keeps "
+                   "another predprey from deleting its output files\n",
+                   lock.Reason().c_str());
+      return 0;
+    case FolderLock::State::Failed:
+      break;
+  }
+  std::fprintf(stderr, "predprey: I/O error on \"%s\": %s\n", OutputFolderLockName,
+               lock.Reason().c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options = parseOptions(argc, argv);
   ProgramTitle = ProgramTitleFromPath(argv[0]);
+  // Held until the program ends, however it ends.
+  static FolderLock folderLock;
+  if (int refused = takeFolder(folderLock)) return refused;
 
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -204,17 +204,15 @@ DataFileReader::Read DataFileReader::readNumberSlow(double& x, std::int64_t row,
   return convert(x, row, column);
 }
 
-DataFileReader::Read DataFileReader::outOfRange(double& x, const char* s, const char* from,
-                                                const char* q, std::int64_t row, int column) {
-  // Underflow reads as the nearest double (zero or subnormal); overflow is
-  // no number the program can hold.
-  x = std::strtod(std::string(from, q).c_str(), nullptr);
-  if (std::isinf(x)) {
-    fail(DataFileFault::NumberOutOfRange, row, column, s, q);
-    return Read::Fault;
-  }
-  p_ = q;
-  return Read::Number;
+DataFileReader::Read DataFileReader::outOfRange(double& /*x*/, const char* s,
+                                                const char* /*from*/, const char* q,
+                                                std::int64_t row, int column) {
+  // from_chars says so both when the magnitude rounds to infinity and when
+  // it rounds to zero although a digit is not zero: neither is a value the
+  // file holds, and either would be drawn silently wrong. (A number that
+  // rounds to a subnormal double reads as that double.)
+  fail(DataFileFault::NumberOutOfRange, row, column, s, q);
+  return Read::Fault;
 }
 
 bool DataFileReader::Scan() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "graphics/Plotter.h"
 #include "kernel/TextFormat.h"
@@ -21,9 +20,7 @@ constexpr int MinCol = 0, MaxCol = 1, LineCol = 2;
 
 std::string FormatGridNumber(double value) {
   if (value == 0) return "0";  // never "-0"
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.12G", value);
-  return buf;
+  return FormatGeneral(value, 12, true);
 }
 
 TGraphicsDialog& GraphicsDialogForm() {

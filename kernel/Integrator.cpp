@@ -1,11 +1,11 @@
 #include "kernel/Integrator.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
+#include "kernel/TextFormat.h"
 
 namespace tarven {
 
@@ -25,12 +25,7 @@ struct Work {
 };
 Work work;
 
-std::string number(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  return out.str();
-}
+std::string number(double v) { return FormatGeneral(v, 17); }
 
 [[noreturn]] void notFinite(std::int32_t v, double t, double value) {
   ExecutionError("the derivative of continuous variable " + std::to_string(v) + " at time " +

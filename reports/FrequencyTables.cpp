@@ -1,7 +1,6 @@
 #include "reports/FrequencyTables.h"
 
 #include <array>
-#include <cstdio>
 
 #include "kernel/TextFormat.h"
 #include "platform/Platform.h"
@@ -103,9 +102,7 @@ bool classesInRange(double classes) {
 }
 
 std::string classesText(double classes) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", classes);
-  return buf;
+  return FormatGeneral(classes, 6);
 }
 
 }  // namespace

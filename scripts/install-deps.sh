@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core fontconfig
   # looking at the program as a user would, and reading printed PDFs in tests
   xvfb xauth xdotool poppler-utils imagemagick
+  # a German locale (decimal comma): numbers must not follow the locale
+  locales
 )
 
 missing=()
@@ -25,4 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale is made once; localedef needs no network.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

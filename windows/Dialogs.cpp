@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 
 #include "kernel/TextFormat.h"
 #include "platform/Platform.h"
@@ -59,13 +57,14 @@ std::optional<double> ReadTypedReal(std::string_view text) {
   bool plus = !number.empty() && number[0] == '+';
   if (plus) number.remove_prefix(1);
   double value = 0.0;
+  // from_chars reads the point whatever the locale says. A number beyond
+  // the range of a double (its magnitude rounds to infinity, or to zero
+  // although a digit is not zero) is refused like any other text that is no
+  // number the program can hold: taking it as infinity would make endless
+  // runs, and as zero a value the user never typed. A number that rounds to
+  // a subnormal double is read as that double.
   auto r = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large for a double: the overflow is the user's number, not garbage.
-    value = std::strtod(std::string(number).c_str(), nullptr);
-  } else if (r.ec != std::errc() || r.ptr != number.data() + number.size()) {
-    return std::nullopt;
-  }
+  if (r.ec != std::errc() || r.ptr != number.data() + number.size()) return std::nullopt;
   return value;
 }
 
@@ -82,16 +81,9 @@ std::optional<long long> ReadTypedInteger(std::string_view text) {
 }
 
 std::string FormatShownValue(double value, int decimals, int width) {
-  char buf[64];
   if (width > 0 && decimals >= 0) return FormatFixed(value, width, decimals);
-  if (width > 0) {
-    std::snprintf(buf, sizeof buf, "%.*E", 14, value);
-    return PadLeft(buf, width);
-  }
-  if (width < 0 && decimals < 0) {
-    std::snprintf(buf, sizeof buf, "%23.15E", value);
-    return buf;
-  }
+  if (width > 0) return PadLeft(FormatScientific(value, 14, true), width);
+  if (width < 0 && decimals < 0) return PadLeft(FormatScientific(value, 15, true), 23);
   // Width 0, or a negative width with decimals: fixed-point with no padding
   // (decimals < 0 counts as 0).
   return FormatFixed(value, 0, decimals < 0 ? 0 : decimals);

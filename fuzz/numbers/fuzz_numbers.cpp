@@ -11,6 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   if (auto v = tarven::ReadTypedReal(text)) {
+    // Only numbers a double holds: no infinity, no NaN.
+    if (!std::isfinite(*v)) std::abort();
     // Accepted text has no trailing junk: strtod agrees on the value.
     std::string copy = text;
     char* end = nullptr;

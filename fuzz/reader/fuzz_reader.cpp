@@ -55,10 +55,9 @@ DataFileFault Token(std::string_view d, std::size_t& pos, double& x, bool& end) 
   auto [q, ec] = std::from_chars(num.data(), num.data() + num.size(), x);
   if (ec == std::errc::invalid_argument || q != num.data() + num.size())
     return DataFileFault::NotANumber;
-  if (ec == std::errc::result_out_of_range) {
-    x = std::strtod(std::string(num).c_str(), nullptr);
-    if (std::isinf(x)) return DataFileFault::NumberOutOfRange;
-  }
+  // Beyond a double's range either way (to infinity, or to zero from a
+  // number that is not zero) is refused.
+  if (ec == std::errc::result_out_of_range) return DataFileFault::NumberOutOfRange;
   return DataFileFault::None;
 }
 

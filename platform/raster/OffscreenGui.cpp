@@ -1,6 +1,7 @@
 #include "platform/raster/OffscreenGui.h"
 
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +9,15 @@
 #include <unistd.h>
 
 namespace tarven {
+
+void KeepNumbersInTheCLocale() {
+  // Qt's application object sets the process locale from the environment.
+  // Numbers must be written and read with a point whatever LANG says: the
+  // program's own code does not use the C library's locale-dependent number
+  // functions, but libraries it calls may, so the numeric category goes back
+  // to "C" (the others stay, for the file names' character set).
+  std::setlocale(LC_NUMERIC, "C");
+}
 
 void EnsureOffscreenGuiApplication(int& argc, char** argv) {
   if (QCoreApplication::instance()) return;
@@ -22,6 +32,7 @@ void EnsureOffscreenGuiApplication(int& argc, char** argv) {
   }
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
+  KeepNumbersInTheCLocale();
 }
 
 }  // namespace tarven

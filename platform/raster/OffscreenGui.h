@@ -7,4 +7,8 @@ namespace tarven {
 
 void EnsureOffscreenGuiApplication(int& argc, char** argv);
 
+// Puts the process's numeric locale back to "C" after Qt's application
+// object has set it from the environment; called by whoever creates one.
+void KeepNumbersInTheCLocale();
+
 }  // namespace tarven

@@ -17,6 +17,8 @@ ProgramDir::ProgramDir() {
   std::random_device rd;
   dir_ = fs::temp_directory_path() / ("predprey-e2e-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(dir_ / "home");
+  // It is also the runtime folder, which Qt wants private.
+  fs::permissions(dir_ / "home", fs::perms::owner_all);
 }
 
 ProgramDir::~ProgramDir() {
@@ -47,12 +49,37 @@ std::string quote(const std::string& s) {
 }
 }  // namespace
 
-RunResult ProgramDir::run(const std::vector<std::string>& args, const std::string& script,
-                          bool useScript, const std::string& exe) const {
+std::string ProgramDir::command(const std::vector<std::string>& args,
+                                const std::string& exe) const {
   std::string cmd = "cd " + quote(dir_.string()) + " && HOME=" + quote((dir_ / "home").string()) +
                     " XDG_CONFIG_HOME=" + quote((dir_ / "home").string()) +
                     " XDG_RUNTIME_DIR=" + quote((dir_ / "home").string()) +
-                    " QT_QPA_PLATFORM=offscreen timeout 240 " + quote(exe);
+                    " QT_QPA_PLATFORM=offscreen ";
+  cmd += quote(exe);
+  for (const auto& a : args) cmd += " " + quote(a);
+  return cmd;
+}
+
+int ProgramDir::start(const std::vector<std::string>& args, const std::string& script,
+                      const std::string& name) const {
+  write(name + ".script", script);
+  const std::string cmd = command(args, PREDPREY_EXE) + " --script " + quote(name + ".script") +
+                          " --transcript " + quote(name + ".transcript") + " > " +
+                          quote(name + ".out") + " 2> " + quote(name + ".err") + " < /dev/null";
+  // "exec" in front of the assignments: the shell becomes the program.
+  const std::string execCmd = "cd " + quote(dir_.string()) + " && exec env" +
+                              cmd.substr(cmd.find(" && ") + 3);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", execCmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+RunResult ProgramDir::run(const std::vector<std::string>& args, const std::string& script,
+                          bool useScript, const std::string& exe) const {
+  std::string cmd = command({}, "timeout") + " 240 " + quote(exe);
   for (const auto& a : args) cmd += " " + quote(a);
   if (useScript) {
     write("script.txt", script);

@@ -26,8 +26,14 @@ class ProgramDir {
   // when a script is given) inside the folder.
   RunResult run(const std::vector<std::string>& args, const std::string& script = "",
                 bool useScript = true, const std::string& exe = PREDPREY_EXE) const;
+  // The same, started in the background; returns the program's process id
+  // (the shell execs it). Its stdout and stderr go to `name`.out and .err.
+  int start(const std::vector<std::string>& args, const std::string& script,
+            const std::string& name) const;
 
  private:
+  std::string command(const std::vector<std::string>& args, const std::string& exe) const;
+
   std::filesystem::path dir_;
 };
 

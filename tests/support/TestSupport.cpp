@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <clocale>
 #include <fstream>
 #include <random>
 
@@ -31,6 +32,18 @@ std::vector<std::string> CrlfLines(const std::string& bytes) {
   EXPECT_EQ(start, bytes.size()) << "text after the last CR LF";
   return lines;
 }
+
+ScopedGermanLocale::ScopedGermanLocale() {
+  saved_ = std::setlocale(LC_ALL, nullptr);
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+    if (std::setlocale(LC_ALL, name)) {
+      active_ = true;
+      break;
+    }
+  EXPECT_TRUE(active_) << "no German locale: run scripts/install-deps.sh";
+}
+
+ScopedGermanLocale::~ScopedGermanLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
 
 void RunTimeTest::SetUp() {
   ResetProcessState();

@@ -19,6 +19,19 @@ std::string ReadFile(const std::filesystem::path& path);
 // Splits CR LF text into lines; fails the test on a bare LF.
 std::vector<std::string> CrlfLines(const std::string& bytes);
 
+// The process locale set to a German one (decimal comma) while the object
+// lives, where the system has one (scripts/install-deps.sh makes it).
+class ScopedGermanLocale {
+ public:
+  ScopedGermanLocale();
+  ~ScopedGermanLocale();
+  bool active() const { return active_; }
+
+ private:
+  std::string saved_;
+  bool active_ = false;
+};
+
 class RunTimeTest : public ::testing::Test {
  protected:
   void SetUp() override;

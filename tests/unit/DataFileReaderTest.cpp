@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/DataFileReader.h"
+#include "support/TestSupport.h"
 
 using namespace tarven;
 
@@ -63,7 +64,8 @@ TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
        {1, 2}, {3, 4}},
       {"the notation: signs, points, exponents", "A\n#\n+1.5\n-2e3\n.5\n5.\n1E+02\n-0.25e-1\n", 6,
        {-2000}, {100}},
-      {"a subnormal underflows quietly", "A\n#\n1e-400\n", 1, {0}, {0}},
+      {"a subnormal reads as itself", "A\n#\n4e-324\n", 1, {4.9406564584124654e-324},
+       {4.9406564584124654e-324}},
   };
   for (std::size_t block : kBlockSizes) {
     for (const auto& c : cases) {
@@ -187,6 +189,10 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
        std::string(24, 'q') + "..."},
       {"too large for a double", "T\n#\n1\n1e999\n", DataFileFault::NumberOutOfRange, 2, 1,
        "1e999"},
+      {"rounds to infinity", "T\n#\n-1.7976931348623159e308\n", DataFileFault::NumberOutOfRange,
+       1, 1, "-1.7976931348623159e308"},
+      {"too small for a double: not a silent zero", "T\n#\n1\n1.5e-400\n",
+       DataFileFault::NumberOutOfRange, 2, 1, "1.5e-400"},
       {"no # line", "T\nX\n1 2\n", DataFileFault::NoHashLine, 0, 0, ""},
       {"an empty file", "", DataFileFault::NoHashLine, 0, 0, ""},
       {"no names", "#\n1 2\n", DataFileFault::NoNames, 0, 0, ""},
@@ -213,6 +219,22 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
   ASSERT_TRUE(r.Open(Write("T\n#\n" + std::string(63, '0') + "7\n")));
   ASSERT_TRUE(r.Scan()) << r.Error().Message();
   EXPECT_EQ(r.FileMax[1], 7);
+}
+
+// The reading of numbers does not follow the process locale: a point under a
+// locale of decimal commas, and a number out of range refused there too.
+TEST_F(DataFileReaderTest, NumbersReadTheSameUnderAnyLocale) {
+  tarven::testing::ScopedGermanLocale german;
+  DataFileReader r;
+  ASSERT_TRUE(r.Open(Write("A\nB\n#\n0.125 -2.5e-3\n1e300 7\n")));
+  ASSERT_TRUE(r.Scan()) << r.Error().Message();
+  EXPECT_EQ(r.FileMin[1], 0.125);
+  EXPECT_EQ(r.FileMax[1], 1e300);
+  EXPECT_EQ(r.FileMin[2], -0.0025);
+  for (const char* token : {"1.5e-400", "1.5e999", "0,125"}) {
+    ASSERT_TRUE(r.Open(Write(std::string("A\n#\n") + token + "\n")));
+    EXPECT_FALSE(r.Scan()) << token;
+  }
 }
 
 TEST_F(DataFileReaderTest, MessagesNameTheFileRowColumnAndToken) {

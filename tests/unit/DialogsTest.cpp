@@ -25,16 +25,39 @@ TEST(ReadTypedReal, AcceptsThePointNotationAndNothingElse) {
       {"abc", false, 0},        {"1e", false, 0},         {"e5", false, 0},
       {"--1", false, 0},        {"1e+", false, 0},        {".", false, 0},
       {"0x10", false, 0},       {"inf", false, 0},        {"nan", false, 0},
+      // The edges of a double: a subnormal is read as itself, zero with any
+      // exponent is zero; what rounds to infinity, or to zero although a
+      // digit is not zero, is no number the program can hold and is refused
+      // as letters are. So are infinities and NaNs in every spelling.
+      {"0.125", true, 0.125},
+      {"4e-324", true, 4.9406564584124654e-324},
+      {"1e-310", true, 9.9999999999999694e-311},
+      {"0e-999", true, 0.0},
+      {"-0", true, -0.0},
+      {"1.7976931348623157e308", true, 1.7976931348623157e308},
+      {"1e400", false, 0},
+      {"1.5e999", false, 0},
+      {"-1e400", false, 0},
+      {"1.7976931348623159e308", false, 0},
+      {"1.5e-400", false, 0},
+      {"-2e-324", false, 0},
+      {"INF", false, 0},
+      {"-Infinity", false, 0},
+      {"+inf", false, 0},
+      {"NaN", false, 0},
+      {"-nan", false, 0},
+      {"nan(123)", false, 0},
   };
+  // Under a locale of decimal commas as under any other.
+  tarven::testing::ScopedGermanLocale german;
   for (const auto& c : cases) {
     auto v = ReadTypedReal(c.text);
     EXPECT_EQ(v.has_value(), c.valid) << '"' << c.text << '"';
     if (v && c.valid) {
-      EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
+      EXPECT_EQ(*v, c.value) << c.text;
+      EXPECT_EQ(std::signbit(*v), std::signbit(c.value)) << c.text;
     }
   }
-  // Beyond the range of a double: the user's number, overflowed, not garbage.
-  EXPECT_TRUE(std::isinf(*ReadTypedReal("1e999")));
 }
 
 TEST(FormatShownValue, WidthsAndDecimals) {
