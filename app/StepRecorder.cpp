@@ -1,8 +1,6 @@
 #include "app/StepRecorder.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
@@ -13,13 +11,10 @@ namespace tarven {
 
 namespace {
 
-std::FILE* recordFile = nullptr;
-std::string recordPath;
+// Every write is checked, and a write that fails leaves only whole rows
+// behind (see OutputFile).
+OutputFile recordFile;
 bool headerWritten = false;
-
-[[noreturn]] void fail(const char* what) {
-  throw IOError(recordPath, std::string(what) + ": " + std::strerror(errno ? errno : EIO));
-}
 
 // Written once, at the first initialization: the "#" line names the values
 // the run started from. Later replications append their rows.
@@ -30,39 +25,35 @@ void writeHeader() {
                 "replication %d",
                 ExperimentTitle.empty() ? "" : ExperimentTitle.c_str(), RABBITS, FOXES,
                 RABBITSMAX, Replication);
-  if (std::fprintf(recordFile, "TIME\nRABBITS\nFOXES\n%s\n", context) < 0) fail("cannot write");
+  recordFile.Write("TIME\nRABBITS\nFOXES\n");
+  recordFile.Write(context);
+  recordFile.Write("\n");
   headerWritten = true;
 }
 
 void recordStep(double time, double rabbits, double foxes) {
-  if (!recordFile) return;
-  errno = 0;
+  if (!recordFile.IsOpen()) return;
   if (!headerWritten) writeHeader();
-  if (std::fprintf(recordFile, "%.17g %.17g %.17g\n", time, rabbits, foxes) < 0)
-    fail("cannot write");
+  char row[80];
+  const int n = std::snprintf(row, sizeof row, "%.17g %.17g %.17g\n", time, rabbits, foxes);
+  recordFile.Write(std::string_view(row, static_cast<std::size_t>(n)));
 }
 
 }  // namespace
 
 void StartRecording(const std::string& path) {
-  recordPath = path;
-  errno = 0;
-  recordFile = std::fopen(path.c_str(), "w");
-  if (!recordFile) fail("cannot create");
+  recordFile.Open(path, OutputFile::Mode::Create, FileOwner::User);
   headerWritten = false;
   StepObserver = recordStep;
   InitObserver = [] {
-    errno = 0;
-    if (recordFile && !headerWritten) writeHeader();
+    if (recordFile.IsOpen() && !headerWritten) writeHeader();
   };
 }
 
-void FinishRecording() noexcept {
-  if (!recordFile) return;
-  std::fclose(recordFile);
-  recordFile = nullptr;
+void FinishRecording() {
   StepObserver = nullptr;
   InitObserver = nullptr;
+  recordFile.Close();
 }
 
 }  // namespace tarven
