@@ -51,7 +51,7 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
 
 void MoveFile(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) == 0) return;
-  if (errno != EXDEV) throw IOError(to, std::string("cannot rename: ") + std::strerror(errno));
+  if (errno != EXDEV) throw IOError(to, std::strerror(errno));
   // Another file system: copy, and take the original away only once every
   // byte of the copy is on the other side.
   std::string kind;
