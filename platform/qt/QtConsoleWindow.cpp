@@ -114,7 +114,7 @@ void TForm1::SaveAsClick() {
   std::string error;
   if (!writeCp1252(*name, lines(), &error)) {
     NoteFailedOutput(IOError(*name, error));
-    if (reportError) reportError("Cannot write \"" + *name + "\": " + error);
+    if (reportError) reportError("Cannot save as \"" + *name + "\": " + error);
   }
 }
 

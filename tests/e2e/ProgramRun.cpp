@@ -81,7 +81,14 @@ pid_t ProgramDir::start(const std::vector<std::string>& args, long fileSizeLimit
   const std::string home = (dir_ / "home").string();
   std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home,
                                   "XDG_RUNTIME_DIR=" + home, "QT_QPA_PLATFORM=offscreen"};
-  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  // The rest of the environment passes on (PATH, the sanitizers' options).
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" &&
+        name != "QT_QPA_PLATFORM")
+      env.push_back(entry);
+  }
   std::vector<char*> envp, argv;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
