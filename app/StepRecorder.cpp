@@ -1,8 +1,6 @@
 #include "app/StepRecorder.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
@@ -14,13 +12,10 @@ namespace tarven {
 
 namespace {
 
-std::FILE* recordFile = nullptr;
-std::string recordPath;
+// Every write is checked, and a write that fails leaves only whole rows
+// behind (see OutputFile).
+OutputFile recordFile;
 bool headerWritten = false;
-
-[[noreturn]] void fail(const char* what) {
-  throw IOError(recordPath, std::string(what) + ": " + std::strerror(errno ? errno : EIO));
-}
 
 // Written once, at the first initialization: the "#" line names the values
 // the run started from. Later replications append their rows.
@@ -30,14 +25,12 @@ void writeHeader() {
                              "; FOXES INITIAL " + FormatGeneral(FOXES, 17) +
                              "; RABBITS MAXIMUM " + FormatGeneral(RABBITSMAX, 17) +
                              "; replication " + std::to_string(Replication) + "\n";
-  if (std::fwrite(header.data(), 1, header.size(), recordFile) != header.size())
-    fail("cannot write");
+  recordFile.Write(header);
   headerWritten = true;
 }
 
 void recordStep(double time, double rabbits, double foxes) {
-  if (!recordFile) return;
-  errno = 0;
+  if (!recordFile.IsOpen()) return;
   if (!headerWritten) writeHeader();
   // Each value as "%.17g" would write it, whatever the locale: the file is
   // read again exactly.
@@ -48,31 +41,24 @@ void recordStep(double time, double rabbits, double foxes) {
   *p++ = ' ';
   p = WriteRoundTrip(p, foxes);
   *p++ = '\n';
-  const auto length = static_cast<std::size_t>(p - line);
-  if (std::fwrite(line, 1, length, recordFile) != length) fail("cannot write");
+  recordFile.Write(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 }  // namespace
 
 void StartRecording(const std::string& path) {
-  recordPath = path;
-  errno = 0;
-  recordFile = std::fopen(path.c_str(), "w");
-  if (!recordFile) fail("cannot create");
+  recordFile.Open(path, OutputFile::Mode::Create, FileOwner::User);
   headerWritten = false;
   StepObserver = recordStep;
   InitObserver = [] {
-    errno = 0;
-    if (recordFile && !headerWritten) writeHeader();
+    if (recordFile.IsOpen() && !headerWritten) writeHeader();
   };
 }
 
-void FinishRecording() noexcept {
-  if (!recordFile) return;
-  std::fclose(recordFile);
-  recordFile = nullptr;
+void FinishRecording() {
   StepObserver = nullptr;
   InitObserver = nullptr;
+  recordFile.Close();
 }
 
 }  // namespace tarven

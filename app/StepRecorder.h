@@ -7,7 +7,7 @@
 namespace tarven {
 
 void StartRecording(const std::string& path);
-// Flushes and closes the file; reports nothing (the way out of the program).
-void FinishRecording() noexcept;
+// Flushes and closes the file; a failure throws IOError.
+void FinishRecording();
 
 }  // namespace tarven

@@ -97,19 +97,43 @@ void onSignal(int sig) {
   TerminateRequested = 1;
 }
 
-// Closes what the program wrote. After an error nothing more is reported.
+// Every signal that would end the program ends it the same way: the handler
+// leaves a request, the next point of message processing unwinds to `main`,
+// and every file is flushed and closed. SIGXFSZ too: a write past the
+// file-size limit then fails with EFBIG and is reported as the I/O error it
+// is. A closed pipe (stderr, a --record to /dev/stdout) is a write error,
+// never a silent death.
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) sigaction(sig, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+void reportIOError(const IOError& e) { std::fprintf(stderr, "predprey: %s\n", e.what()); }
+
+// Flushes and closes every file the program wrote, whatever the way out. A
+// failure is reported naming the file and makes the status 2, unless the
+// program already ends with an error of its own: a normal end or a signal
+// promises complete files, and that promise is broken.
 int closeFiles(int status) {
-  FinishRecording();
-  if (status == 0) {
-    try {
-      StandardOutputFile.Close();
-      TraceFile.Close();
-    } catch (const IOError& e) {
-      std::fprintf(stderr, "predprey: %s\n", e.what());
-      status = 2;
-    }
+  bool failed = false;
+  try {
+    FinishRecording();
+  } catch (const IOError& e) {
+    reportIOError(e);
+    failed = true;
   }
-  CloseOutputFilesQuietly();
+  OutputFile::CloseAll([&](const IOError& e) {
+    reportIOError(e);
+    failed = true;
+  });
+  if (failed && (status == 0 || status >= 128)) status = 2;
+  // A copy the user asked for (Save As, a picture) failed earlier; it was
+  // reported then, and the run went on.
+  if (OutputFailed() && status == 0) status = 2;
   return status;
 }
 
@@ -146,8 +170,7 @@ int main(int argc, char** argv) {
   static FolderLock folderLock;
   if (int refused = takeFolder(folderLock)) return refused;
 
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
+  installSignalHandlers();
 
   int status = 0;
   try {
@@ -184,9 +207,9 @@ int main(int argc, char** argv) {
     status = end.status;
     if (!end.reason.empty()) std::fprintf(stderr, "predprey: %s\n", end.reason.c_str());
   } catch (const IOError& e) {
-    status = 2;
-    std::fprintf(stderr, "predprey: %s\n", e.what());
-    CloseOutputFilesQuietly();
+    reportIOError(e);
+    // Whatever else was written is on disk before the box waits for a person.
+    status = closeFiles(2);
     try {
       if (hasPlatform()) ShowError(std::string("Input/output error: ") + e.what());
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "graphics/DataFileReader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <limits>
 
 #include "platform/Cp1252.h"
+#include "platform/FileIO.h"
 
 namespace tarven {
 
@@ -49,6 +52,8 @@ std::string DataFileError::Message() const {
     case DataFileFault::None: return "";
     case DataFileFault::CannotOpen:
       return "Cannot open the data file " + f + (reason.empty() ? "" : ": " + reason);
+    case DataFileFault::NotRegularFile:
+      return "The data file " + f + " is " + reason + ", not a regular file of numbers";
     case DataFileFault::CannotRead:
       return "Cannot read the data file " + f + (reason.empty() ? "" : ": " + reason);
     case DataFileFault::NoHashLine:
@@ -98,8 +103,19 @@ bool DataFileReader::Open(const std::string& path) {
   path_ = path;
   error_ = DataFileError{};
   errno = 0;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return fail(DataFileFault::CannotOpen);
+  std::string kind;
+  const int fd = OpenRegularFile(path, FileOwner::User, &kind);
+  if (fd < 0) {
+    if (errno != 0) return fail(DataFileFault::CannotOpen);
+    fail(DataFileFault::NotRegularFile);
+    error_.reason = kind;
+    return false;
+  }
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    ::close(fd);
+    return fail(DataFileFault::CannotOpen);
+  }
   // Reads go straight into our own block buffer.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   resetBuffer(0);

@@ -28,6 +28,7 @@ constexpr std::size_t MaxTokenLength = 64;  // characters of one number at most
 enum class DataFileFault {
   None,
   CannotOpen,        // the file could not be opened
+  NotRegularFile,    // a folder, a device, a FIFO: nothing that ends can be read from it
   CannotRead,        // opened, but reading failed (a folder, a device error)
   NoHashLine,        // the file ends before a line beginning with "#"
   NoNames,           // the "#" line is the first line: nothing to draw
@@ -45,7 +46,8 @@ struct DataFileError {
   int column = 0;          // column, from 1; 0 when the fault is not in a row
   std::string columnName;  // UTF-8
   std::string token;       // the offending text (UTF-8), cut to a readable length
-  std::string reason;      // the system's words for CannotOpen and CannotRead
+  std::string reason;      // the system's words for CannotOpen and CannotRead; for
+                           // NotRegularFile, what the file is ("a folder")
 
   // One sentence for an error box, naming the file and, for a bad number,
   // the data row, the column and the token.
@@ -69,6 +71,8 @@ class DataFileReader {
   DataFileReader& operator=(const DataFileReader&) = delete;
 
   // Opens the file for reading from its start; closes a file opened before.
+  // Only a regular file is opened, and opening never waits (see
+  // OpenRegularFile): a FIFO or a device would block or never end.
   bool Open(const std::string& path);
   // Reads the header and the whole data section once: Names, ColumnCount,
   // FileMin, FileMax and DataRows.

@@ -275,6 +275,12 @@ bool TGraphicsDialog::openFile() {
     CheckTermination();
     if (!path) return false;
     if (reader_.Open(*path)) return true;
+    // A folder, a device or a FIFO is there but is no data file: the
+    // bad-file box, not "File not found".
+    if (reader_.Error().fault == DataFileFault::NotRegularFile) {
+      ShowError(reader_.Error().Message());
+      return false;
+    }
     const MessageResult r = platform().messageBox(
         MessageKind::Error, "File not found. (Abort or Retry) ", MessageButtons::CancelRetry);
     CheckTermination();

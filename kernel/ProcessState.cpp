@@ -7,6 +7,7 @@
 #include "kernel/ModelDefinition.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
+#include "platform/FileIO.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
@@ -37,6 +38,7 @@ void ResetProcessState() {
   StandardOutputName = "$CON1";
   TraceFileName = "$CON2";
   ReportFileName = "$CON3";
+  ClearFailedOutput();
   CloseGraphicsHook = nullptr;
   CloseGraphicsMenuHook = nullptr;
   GraphicsDialogHook = nullptr;

@@ -3,8 +3,9 @@
 // these, `main` catches it, and every output file is flushed and closed on the
 // way out.
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/FileIO.h"  // IOError
 
 namespace tarven {
 
@@ -13,18 +14,6 @@ namespace tarven {
 struct ProgramEnd {
   int status = 0;
   std::string reason;
-};
-
-// The run time's input/output error: a file could not be created, written,
-// closed or renamed.
-class IOError : public std::runtime_error {
- public:
-  IOError(const std::string& file, const std::string& reason)
-      : std::runtime_error("I/O error on \"" + file + "\": " + reason), file_(file) {}
-  const std::string& file() const { return file_; }
-
- private:
-  std::string file_;
 };
 
 // A fatal error of the simulation: shows "Execution error: " + text in an

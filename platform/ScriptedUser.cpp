@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace tarven {
@@ -79,11 +77,7 @@ const char* interactionName(Interaction kind) {
 ScriptedUser::ScriptedUser() = default;
 
 std::unique_ptr<ScriptedUser> ScriptedUser::fromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError("cannot read script file \"" + path + "\"");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return fromText(buffer.str(), path);
+  return fromText(ReadWholeFile(path, FileOwner::User), path);
 }
 
 std::unique_ptr<ScriptedUser> ScriptedUser::fromText(const std::string& text,
@@ -163,12 +157,36 @@ void ScriptedUser::parse(const std::string& text) {
 }
 
 void ScriptedUser::openTranscript(const std::string& path) {
-  transcriptFile_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*transcriptFile_) throw ScriptError("cannot write transcript \"" + path + "\"");
-  transcript_ = transcriptFile_.get();
+  transcriptFile_.Open(path, OutputFile::Mode::Create, FileOwner::User);
+  transcript_ = nullptr;
 }
 
 void ScriptedUser::setTranscriptStream(std::ostream* out) { transcript_ = out; }
+
+void ScriptedUser::writeTranscript(const std::string& line) noexcept {
+  if (transcript_) {
+    *transcript_ << line;
+    transcript_->flush();
+    return;
+  }
+  if (!transcriptFile_.IsOpen()) return;
+  // Each line reaches the file at once: the transcript of a session that
+  // ends by a signal or a crash is complete up to that moment.
+  try {
+    transcriptFile_.Write(line);
+    transcriptFile_.Flush();
+  } catch (...) {
+    if (!transcriptError_) transcriptError_ = std::current_exception();
+  }
+}
+
+void ScriptedUser::throwTranscriptError() {
+  if (transcriptError_) {
+    std::exception_ptr e = transcriptError_;
+    transcriptError_ = nullptr;
+    std::rethrow_exception(e);
+  }
+}
 
 void ScriptedUser::takeHeadSettings() {
   // An interrupt counts activations "from here": the lines after it are read
@@ -205,6 +223,7 @@ void ScriptedUser::takeHeadSettings() {
 }
 
 std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point) {
+  throwTranscriptError();
   takeHeadSettings();
   std::vector<Deed> due;
   due.swap(immediateDeeds_);
@@ -231,6 +250,7 @@ void ScriptedUser::mismatch(const ScriptLine& line, const InteractionInfo& info,
 }
 
 std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
+  throwTranscriptError();
   takeHeadSettings();
   if (info.kind == Interaction::StatusOK && continueAuto_) {
     Answer a;
@@ -384,15 +404,14 @@ std::string describeAnswer(const Answer& a) {
 }
 
 void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
-  if (!transcript_) return;
+  if (!transcript_ && !transcriptFile_.IsOpen()) return;
   std::string how = answer.fromScript ? "line " + std::to_string(answer.line)
                     : answer.byPerson                                        ? "person"
                     : (info.kind == Interaction::StatusOK && continueAuto_) ? "auto"
                                                                              : "default";
-  *transcript_ << interactionName(info.kind) << '\t' << field(info.caption) << '\t'
-               << field(info.message) << '\t' << field(info.defaultText) << '\t'
-               << field(describeAnswer(answer)) << '\t' << how << '\n';
-  transcript_->flush();
+  writeTranscript(std::string(interactionName(info.kind)) + '\t' + field(info.caption) + '\t' +
+                  field(info.message) + '\t' + field(info.defaultText) + '\t' +
+                  field(describeAnswer(answer)) + '\t' + how + '\n');
 }
 
 }  // namespace tarven
@@ -400,7 +419,7 @@ void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
 namespace tarven {
 
 void ScriptedUser::recordDeed(const Deed& deed) {
-  if (!transcript_) return;
+  if (!transcript_ && !transcriptFile_.IsOpen()) return;
   std::string what;
   switch (deed.kind) {
     case Deed::Kind::Interrupt: what = std::string("interrupt ") + deed.option; break;
@@ -413,8 +432,7 @@ void ScriptedUser::recordDeed(const Deed& deed) {
              deed.path;
       break;
   }
-  *transcript_ << "deed\t\t\t\t" << field(what) << "\tline " << deed.line << '\n';
-  transcript_->flush();
+  writeTranscript("deed\t\t\t\t" + field(what) + "\tline " + std::to_string(deed.line) + '\n');
 }
 
 }  // namespace tarven

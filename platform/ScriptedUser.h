@@ -7,13 +7,15 @@
 // applies it to the real widgets as a person would.
 
 #include <cstdint>
-#include <fstream>
+#include <exception>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/FileIO.h"
 #include "platform/Platform.h"
 
 namespace tarven {
@@ -90,11 +92,13 @@ std::string describeAnswer(const Answer& answer);
 class ScriptedUser {
  public:
   ScriptedUser();  // no script: every wait takes its default
+  // A script that cannot be read is an IOError naming it.
   static std::unique_ptr<ScriptedUser> fromFile(const std::string& path);
   static std::unique_ptr<ScriptedUser> fromText(const std::string& text,
                                                 const std::string& name = "script");
 
-  // Where the transcript goes; none by default.
+  // Where the transcript goes; none by default. A transcript that cannot be
+  // created is an IOError naming it.
   void openTranscript(const std::string& path);
   void setTranscriptStream(std::ostream* out);
 
@@ -110,7 +114,9 @@ class ScriptedUser {
   // none.
   static Answer defaultAnswer(const InteractionInfo& info);
 
-  // Writes one interaction to the transcript.
+  // Writes one interaction to the transcript. It runs inside window
+  // handlers, so it never throws: a transcript that cannot be written is
+  // kept, and the next `answerFor` or `deedsDue` throws its IOError.
   void record(const InteractionInfo& info, const Answer& answer);
 
   void recordDeed(const Deed& deed);
@@ -129,6 +135,8 @@ class ScriptedUser {
   void parse(const std::string& text);
   // Consumes setting lines ("continue auto/manual") and arms deeds at the head.
   void takeHeadSettings();
+  void writeTranscript(const std::string& line) noexcept;
+  void throwTranscriptError();
   [[noreturn]] void mismatch(const ScriptLine& line, const InteractionInfo& info,
                              const std::string& why) const;
 
@@ -144,7 +152,8 @@ class ScriptedUser {
   bool continueAuto_ = false;
   std::vector<ArmedInterrupt> pendingInterrupts_;
   std::vector<Deed> immediateDeeds_;
-  std::unique_ptr<std::ofstream> transcriptFile_;
+  OutputFile transcriptFile_;
+  std::exception_ptr transcriptError_;
   std::ostream* transcript_ = nullptr;
 };
 

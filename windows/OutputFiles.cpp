@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include <unistd.h>
 
 #include "kernel/Termination.h"
 #include "platform/Cp1252.h"
@@ -35,14 +35,7 @@ void OutputConsoleStart() {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    errno = errno ? errno : ENOENT;
-    throw IOError(fileName, std::string("cannot open for reading: ") + std::strerror(errno));
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string bytes = buffer.str();
+  const std::string bytes = ReadWholeFile(fileName, FileOwner::Program);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -54,6 +47,47 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
   }
   if (start < bytes.size()) lines.push_back(cp1252ToUtf8(std::string_view(bytes).substr(start)));
   return lines;
+}
+
+void MoveFile(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return;
+  if (errno != EXDEV) throw IOError(to, std::strerror(errno));
+  // Another file system: copy, and take the original away only once every
+  // byte of the copy is on the other side.
+  std::string kind;
+  errno = 0;
+  const int in = OpenRegularFile(from, FileOwner::Program, &kind);
+  if (in < 0)
+    throw IOError(from, "cannot open for reading: " +
+                            (errno ? std::string(std::strerror(errno)) : "it is " + kind));
+  OutputFile out;
+  try {
+    out.Open(to, OutputFile::Mode::Create, FileOwner::User);
+    std::vector<char> block(std::size_t{1} << 16);
+    for (;;) {
+      const ssize_t n = ::read(in, block.data(), block.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw IOError(from, std::string("cannot read: ") + std::strerror(errno));
+      }
+      out.Write(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    }
+    out.Close();
+  } catch (...) {
+    ::close(in);
+    // A torn copy is worth nothing; the original is still whole.
+    if (out.IsRegularFile()) {
+      try {
+        out.Close();
+      } catch (...) {
+      }
+      std::remove(to.c_str());
+    }
+    throw;
+  }
+  ::close(in);
+  std::remove(from.c_str());
 }
 
 namespace {
@@ -79,10 +113,13 @@ void OfferOversizedFile(ConsoleId console, TextFile& file, const std::string& fi
     if (!AskYesNo("File exists, overwite it ?")) return;
     std::remove(target->c_str());
   }
-  errno = 0;
-  if (std::rename(fileName.c_str(), target->c_str()) != 0) {
-    std::string reason = std::strerror(errno);
-    ShowError("Cannot move \"" + fileName + "\" to \"" + *target + "\": " + reason);
+  try {
+    MoveFile(fileName, *target);
+  } catch (const IOError& e) {
+    // The output file stays where it was, whole; the user hears of it, and
+    // so does the exit status.
+    NoteFailedOutput(e);
+    ShowError("Cannot move \"" + fileName + "\" to \"" + *target + "\": " + e.reason());
     return;
   }
   (void)console;
@@ -120,7 +157,5 @@ void OpenTraceForRun() {
     TraceFile.Append();
   }
 }
-
-void CloseOutputFilesQuietly() noexcept { TextFile::FlushAll(); }
 
 }  // namespace tarven

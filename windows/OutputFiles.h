@@ -33,7 +33,8 @@ void OpenTraceForRun();
 // Reads a Windows-1252 text file into UTF-8 lines (CR LF, LF or CR ends).
 std::vector<std::string> ReadTextLines(const std::string& fileName);
 
-// Closes every output file at the end of the program, reporting nothing.
-void CloseOutputFilesQuietly() noexcept;
+// Moves a file, by a copy where a rename cannot cross file systems; the
+// original goes only once the copy is whole. Throws IOError.
+void MoveFile(const std::string& from, const std::string& to);
 
 }  // namespace tarven

@@ -3,11 +3,14 @@
 // appended to, written line by line and closed. Text is UTF-8 inside the
 // program and Windows-1252 with CR LF line ends on disk. Every operation
 // checks its result; a failure throws IOError naming the file and the
-// system's reason.
+// system's reason. These are the program's own files in the working
+// directory: they are never opened through a symbolic link or when they are
+// not regular files (see OutputFile).
 
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "platform/FileIO.h"
 
 namespace tarven {
 
@@ -16,7 +19,7 @@ class TextFile {
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
-  ~TextFile();
+  ~TextFile() = default;
 
   void Assign(const std::string& name);
   const std::string& Name() const { return name_; }
@@ -26,25 +29,18 @@ class TextFile {
   // I/O error, as with any text file opened for appending.
   void Append();
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
   void Write(std::string_view utf8);
   void WriteLn(std::string_view utf8 = {});
   // Everything written so far reaches the disk.
   void Flush();
 
-  // Closes every open text file, ignoring errors: the last word on the way
-  // out of the program after a fatal error or a signal.
-  static void FlushAll() noexcept;
-
  private:
-  [[noreturn]] void fail(const char* what) const;
-  void openWith(const char* mode, const char* what);
+  [[noreturn]] void fail(const char* what, int error) const;
 
   std::string name_;
-  std::FILE* file_ = nullptr;
-  TextFile* nextOpen_ = nullptr;  // list of open files, for FlushAll
-  TextFile* prevOpen_ = nullptr;
+  OutputFile file_;
 };
 
 }  // namespace tarven

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessGraphicWindows.h"
 
-#include <cstdio>
 
+#include "platform/FileIO.h"
 #include "platform/ScriptedUser.h"
 #include "platform/raster/RasterSurface.h"
 
@@ -86,11 +86,11 @@ void HeadlessGraphicWindows::saveNumber(int number, const std::string& path) {
                       std::to_string(number) + " open (" + std::to_string(windows_.size()) +
                       " open)");
   // Save As writes the client area as it is drawn now. A failure is the
-  // window system's own message, which here goes to the error stream.
+  // window system's own message, which here goes to the error stream; the
+  // run goes on, and the exit status tells of the missing picture.
   std::string error;
   if (!windows_.at(handle)->surface->saveBmp(path, &error))
-    std::fprintf(stderr, "predprey: the picture could not be saved as \"%s\": %s\n",
-                 path.c_str(), error.c_str());
+    NoteFailedOutput(IOError(path, "the picture could not be saved: " + error));
 }
 
 ConsoleGeometry HeadlessGraphicWindows::geometry(int handle) const {

@@ -8,11 +8,9 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <cstdio>
-#include <cstring>
-#include <cerrno>
 
 #include "platform/Cp1252.h"
+#include "platform/FileIO.h"
 
 namespace tarven {
 
@@ -94,20 +92,19 @@ void TForm1::scrollToEnd() {
 
 bool TForm1::writeCp1252(const std::string& path, const std::vector<std::string>& lines,
                          std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    if (error) *error = std::strerror(errno);
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
+    for (const auto& l : lines) {
+      file.Write(utf8ToCp1252(l));
+      file.Write("\r\n");
+    }
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (error) *error = e.reason();
     return false;
   }
-  bool ok = true;
-  for (const auto& l : lines) {
-    std::string bytes = utf8ToCp1252(l);
-    bytes += "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ok = false;
-  }
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok && error) *error = std::strerror(errno);
-  return ok;
 }
 
 void TForm1::SaveAsClick() {
@@ -115,8 +112,10 @@ void TForm1::SaveAsClick() {
   std::optional<std::string> name = askSaveName();
   if (!name || name->empty()) return;
   std::string error;
-  if (!writeCp1252(*name, lines(), &error) && reportError)
-    reportError("Cannot write \"" + *name + "\": " + error);
+  if (!writeCp1252(*name, lines(), &error)) {
+    NoteFailedOutput(IOError(*name, error));
+    if (reportError) reportError("Cannot save as \"" + *name + "\": " + error);
+  }
 }
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "platform/FileIO.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace tarven {
@@ -123,10 +123,12 @@ void TGrafico::GuardaGrafico() {
   SavePictureDialog1 = nullptr;
   if (!accepted) return;
   const QString path = dialog.selectedFiles().first();
-  QImageWriter writer(path, "BMP");
-  if (!writer.write(picture))
-    QMessageBox::critical(this, "Error",
-                          QString("Cannot save the picture as %1:\n%2").arg(path, writer.errorString()));
+  std::string error;
+  if (!SavePicture(picture, path.toStdString(), "BMP", &error)) {
+    NoteFailedOutput(IOError(path.toStdString(), "the picture could not be saved: " + error));
+    QMessageBox::critical(this, "Error", QString("Cannot save the picture as %1:\n%2")
+                                             .arg(path, QString::fromStdString(error)));
+  }
 }
 
 // --- QtGraphicWindows ------------------------------------------------------------

@@ -1,10 +1,15 @@
 #include "platform/raster/RasterSurface.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageWriter>
 #include <QPen>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "platform/FileIO.h"
 
 namespace tarven {
 
@@ -226,16 +231,36 @@ int RasterSurface::textHeight(const std::string&, const FontSpec& wanted) const 
   return metrics(wanted).height();
 }
 
-bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {
-  finishPainting();
+bool SavePicture(const QImage& image, const std::string& path, const char* format,
+                 std::string* error) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   // The format is given, so the name's extension does not matter.
-  QImageWriter writer(QString::fromStdString(path), format);
+  QImageWriter writer(&buffer, format);
   // A plot is mostly flat colour: light compression is nearly as small and
   // several times faster than the default.
   if (std::string(format) == "PNG") writer.setQuality(80);
-  if (writer.write(image_)) return true;
-  if (error) *error = writer.errorString().toStdString();
-  return false;
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString().toStdString();
+    return false;
+  }
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
+    file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (file.IsRegularFile()) std::remove(path.c_str());
+    if (error) *error = e.reason();
+    return false;
+  }
+}
+
+bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {
+  finishPainting();
+  return SavePicture(image_, path, format, error);
 }
 
 bool RasterSurface::saveBmp(const std::string& path, std::string* error) const {

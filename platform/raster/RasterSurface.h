@@ -21,6 +21,13 @@ namespace tarven {
 QColor toQColor(Colour colour);
 Colour fromQRgb(QRgb rgb);
 
+// Writes a picture in `format` ("BMP", "PNG"). The picture is encoded in
+// memory and written as one checked output file: a disk that fills up or a
+// file-size limit is an error, never a picture cut short without a word (a
+// torn file is removed). Returns false with the reason in `error`.
+bool SavePicture(const QImage& image, const std::string& path, const char* format,
+                 std::string* error);
+
 // The font a face name and point size of the run time stand for, at 96 dpi,
 // without antialiasing or kerning.
 QFont rasterFont(const FontSpec& wanted);

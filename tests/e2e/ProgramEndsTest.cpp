@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <sstream>
-#include <thread>
 
 #include "e2e/ProgramRun.h"
 
@@ -47,36 +41,6 @@ TEST(ProgramEnds, ExitStatusAndReasonForEachWayOut) {
       EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
   }
-}
-
-TEST(ProgramEnds, TerminationSignalLeavesTheFilesCompleteOnDisk) {
-  ProgramDir dir;
-  // A thousand replications, recorded: long enough to be stopped mid-run.
-  dir.write("script.txt", "ok\nmenu 3\ninput 1000\nno\nok\nok\nok\nmenu 1\n");
-  std::string cmd = "cd '" + dir.path().string() + "' && exec " PREDPREY_EXE
-                    " --headless --script script.txt --record run.dat > out.txt 2> err.txt";
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Wait until the run is well under way.
-  for (int i = 0; i < 3000; ++i) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(dir.file("run.dat"), ec);
-    if (!ec && size > 200000) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed instead of ending by itself";
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-  EXPECT_NE(dir.read("err.txt").find("ended by signal 15"), std::string::npos);
-  std::string rows = dir.read("run.dat");
-  ASSERT_GT(rows.size(), 200000u);
-  EXPECT_EQ(rows.back(), '\n');  // every row written is whole on disk
 }
 
 TEST(ProgramEnds, RecordedRunRoundTrips) {

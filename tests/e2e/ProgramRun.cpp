@@ -2,12 +2,17 @@
 
 #include "support/Transcript.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace tarven::e2e {
 
@@ -92,6 +97,62 @@ RunResult ProgramDir::run(const std::vector<std::string>& args, const std::strin
   r.out = read("stdout.txt");
   r.err = read("stderr.txt");
   return r;
+}
+
+pid_t ProgramDir::start(const std::vector<std::string>& args, long fileSizeLimit,
+                        int stderrFd) const {
+  // Everything the child needs is made before fork: after it, only calls
+  // that are safe in a forked child.
+  const std::string home = (dir_ / "home").string();
+  std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home,
+                                  "XDG_RUNTIME_DIR=" + home, "QT_QPA_PLATFORM=offscreen"};
+  // The rest of the environment passes on (PATH, the sanitizers' options).
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_RUNTIME_DIR" &&
+        name != "QT_QPA_PLATFORM")
+      env.push_back(entry);
+  }
+  std::vector<char*> envp, argv;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = PREDPREY_EXE;
+  std::vector<std::string> argStore = args;
+  argv.push_back(exe.data());
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string dir = dir_.string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = stderrFd >= 0 ? stderrFd : open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    dup2(in, 0);
+    if (fileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(exe.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
 }
 
 }  // namespace tarven::e2e

@@ -2,6 +2,8 @@
 // Runs the built predprey in a fresh working directory and collects what it
 // left behind.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,10 +33,20 @@ class ProgramDir {
   int start(const std::vector<std::string>& args, const std::string& script,
             const std::string& name) const;
 
+  // Starts predprey with `args` inside the folder without waiting for it:
+  // stdout to out.txt, stderr to err.txt (or to `stderrFd`), files no larger
+  // than `fileSizeLimit` bytes when it is above 0. Returns its process id.
+  pid_t start(const std::vector<std::string>& args, long fileSizeLimit = 0,
+              int stderrFd = -1) const;
+
  private:
   std::string command(const std::vector<std::string>& args, const std::string& exe) const;
 
   std::filesystem::path dir_;
 };
+
+// Waits at most `seconds` for a started program. Returns its wait status, or
+// -1 when it did not end (it is then killed).
+int WaitFor(pid_t pid, int seconds);
 
 }  // namespace tarven::e2e

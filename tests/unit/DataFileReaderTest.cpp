@@ -248,13 +248,6 @@ TEST_F(DataFileReaderTest, MessagesNameTheFileRowColumnAndToken) {
   EXPECT_FALSE(r.Open((dir_ / "missing.txt").string()));
   EXPECT_EQ(r.Error().fault, DataFileFault::CannotOpen);
   EXPECT_FALSE(r.IsOpen());
-
-  // A folder opens but cannot be read.
-  ASSERT_TRUE(r.Open(dir_.string()));
-  EXPECT_FALSE(r.Scan());
-  EXPECT_EQ(r.Error().fault, DataFileFault::CannotRead);
-  EXPECT_NE(r.Error().Message().find(dir_.string()), std::string::npos);
-  EXPECT_FALSE(r.Error().reason.empty());
 }
 
 TEST_F(DataFileReaderTest, ABadTokenMetWhileReadingRowsIsReportedToo) {

@@ -500,7 +500,7 @@ TEST_F(GraphicsDialogTest, ABadFileIsNamedInAnErrorBoxAndTheDialogEnds) {
        "The data file \"nohash.txt\" has no line beginning with \"#\" after its variable names"},
       {"long.txt", "Number longer than 64 characters in the data file \"long.txt\", data row 1, "
                    "column 1 (TIME): \"999999999999999999999999...\""},
-      {"folder", "Cannot read the data file \"folder\": Is a directory"},
+      {"folder", "The data file \"folder\" is a folder, not a regular file of numbers"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

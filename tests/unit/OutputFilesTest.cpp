@@ -138,16 +138,10 @@ TEST_F(OutputFilesTest, FailuresNameTheFileAndTheReason) {
   }
   f.Assign("missing");
   EXPECT_THROW(f.Append(), IOError);
-  if (fs::exists("/dev/full")) {
-    f.Assign("/dev/full");
-    f.Append();
-    EXPECT_THROW(
-        {
-          f.WriteLn(std::string(100000, 'x'));
-          f.Close();
-        },
-        IOError);
-  }
+  // The program's own files are regular files: a device in their place is
+  // refused before anything is written to it.
+  f.Assign("/dev/full");
+  EXPECT_THROW(f.Append(), IOError);
 }
 
 TEST_F(OutputFilesTest, DeletesTheOldFilesAtStart) {

@@ -1,0 +1,277 @@
+#include "platform/FileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tarven {
+
+namespace {
+
+OutputFile* openFiles = nullptr;
+bool outputFailed = false;
+
+std::string describe(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "a special file";
+}
+
+// Why a program file could not be opened, in words better than "Too many
+// levels of symbolic links" or "No such device or address".
+std::string refusal(const std::string& path, int error) {
+  struct stat st;
+  if ((error == ELOOP || error == ENXIO) && ::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed";
+    if (!S_ISREG(st.st_mode)) return "it is " + describe(st.st_mode) + ", not a regular file";
+  }
+  return std::strerror(error);
+}
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do fd = ::open(path, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void clearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+// --- OutputFile --------------------------------------------------------------
+
+OutputFile::~OutputFile() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void OutputFile::release() noexcept {
+  if (prevOpen_) prevOpen_->nextOpen_ = nextOpen_;
+  else if (openFiles == this) openFiles = nextOpen_;
+  if (nextOpen_) nextOpen_->prevOpen_ = prevOpen_;
+  nextOpen_ = prevOpen_ = nullptr;
+  fd_ = -1;
+  buffer_.clear();
+}
+
+void OutputFile::fail(const std::string& what, int error) {
+  const int fd = fd_;
+  release();
+  if (fd >= 0) ::close(fd);
+  throw IOError(path_, what + ": " + std::strerror(error));
+}
+
+void OutputFile::Open(const std::string& path, Mode mode, FileOwner owner) {
+  if (IsOpen()) Close();
+  path_ = path;
+  regular_ = false;
+  const std::string what = mode == Mode::Create ? "cannot create" : "cannot open for appending";
+  if (path.empty()) fail(what, ENOENT);
+  const bool own = owner == FileOwner::Program;
+  // A program file is emptied only once it is known to be the program's
+  // own: a regular file with no other name (a planted hard link is another
+  // file's second name).
+  int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Create ? O_CREAT : O_APPEND);
+  if (mode == Mode::Create && !own) flags |= O_TRUNC;
+  if (own) flags |= O_NOFOLLOW | O_NONBLOCK;
+  const int fd = openRetrying(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (own) throw IOError(path_, what + ": " + refusal(path, error));
+    fail(what, error);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail(what, error);
+  }
+  regular_ = S_ISREG(st.st_mode);
+  if (own && !regular_) {
+    ::close(fd);
+    throw IOError(path_, what + ": it is " + describe(st.st_mode) + ", not a regular file");
+  }
+  if (own && st.st_nlink > 1) {
+    ::close(fd);
+    throw IOError(path_, what + ": it has other names (hard links), which are not written");
+  }
+  if (own && mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail(what, error);
+  }
+  clearNonBlocking(fd);
+  fd_ = fd;
+  offset_ = regular_ && mode == Mode::Append ? static_cast<long long>(st.st_size) : 0;
+  wholeUpTo_ = offset_;
+  buffer_.reserve(BufferSize);
+  prevOpen_ = nullptr;
+  nextOpen_ = openFiles;
+  if (openFiles) openFiles->prevOpen_ = this;
+  openFiles = this;
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (!IsOpen()) fail("file not open for writing", EBADF);
+  buffer_.append(bytes);
+  if (buffer_.size() >= BufferSize) writeOut();
+}
+
+void OutputFile::Flush() {
+  if (IsOpen()) writeOut();
+}
+
+void OutputFile::writeOut() {
+  std::size_t done = 0;
+  int error = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+  }
+  const std::size_t lastLineEnd = std::string_view(buffer_.data(), done).rfind('\n');
+  if (lastLineEnd != std::string_view::npos)
+    wholeUpTo_ = offset_ + static_cast<long long>(lastLineEnd) + 1;
+  offset_ += static_cast<long long>(done);
+  if (error == 0) {
+    buffer_.clear();
+    return;
+  }
+  // Whatever got through of the line the failure cut is taken back: the
+  // file ends with its last whole line. Shrinking is allowed past the
+  // file-size limit and frees room on a full disk.
+  if (regular_ && offset_ > wholeUpTo_) {
+    int r;
+    do r = ::ftruncate(fd_, static_cast<off_t>(wholeUpTo_));
+    while (r != 0 && errno == EINTR);
+  }
+  fail("cannot write", error);
+}
+
+void OutputFile::Close() {
+  if (!IsOpen()) return;
+  writeOut();
+  const int fd = fd_;
+  release();
+  // Linux releases the descriptor even when close reports an error; the
+  // error (EIO, ENOSPC on a network file system) still means lost data.
+  if (::close(fd) != 0 && errno != EINTR) fail("cannot close", errno);
+}
+
+void OutputFile::CloseAll(const std::function<void(const IOError&)>& report) noexcept {
+  while (openFiles) {
+    OutputFile* f = openFiles;
+    try {
+      f->Close();
+    } catch (const IOError& e) {
+      try {
+        report(e);
+      } catch (...) {
+      }
+    } catch (...) {
+    }
+    if (openFiles == f) f->release();  // never loop on a file that would not close
+  }
+}
+
+// --- reading -------------------------------------------------------------------
+
+int OpenRegularFile(const std::string& path, FileOwner owner, std::string* kind) {
+  const bool follow = owner == FileOwner::User;
+  // Look before opening: opening some devices already does something.
+  struct stat st;
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    if (kind) *kind = describe(st.st_mode);
+    errno = 0;
+    return -1;
+  }
+  // The file may have been replaced since: the descriptor is what counts.
+  const int fd =
+      openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    if (!follow && errno == ELOOP && kind) {
+      *kind = "a symbolic link";
+      errno = 0;
+    }
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    if (kind) *kind = describe(st.st_mode);
+    errno = S_ISREG(st.st_mode) ? error : 0;
+    return -1;
+  }
+  clearNonBlocking(fd);
+  return fd;
+}
+
+std::string ReadWholeFile(const std::string& path, FileOwner owner) {
+  int fd;
+  if (owner == FileOwner::Program) {
+    std::string kind;
+    errno = 0;
+    fd = OpenRegularFile(path, owner, &kind);
+    if (fd < 0) {
+      const int error = errno;
+      throw IOError(path, "cannot open for reading: " +
+                              (error ? std::string(std::strerror(error))
+                                     : "it is " + kind + ", not a regular file"));
+    }
+  } else {
+    fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw IOError(path, std::string("cannot open for reading: ") + std::strerror(errno));
+  }
+  std::string bytes;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n > 0) {
+      bytes.append(block, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int error = errno;
+      ::close(fd);
+      throw IOError(path, std::string("cannot read: ") + std::strerror(error));
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// --- failed copies ----------------------------------------------------------------
+
+void NoteFailedOutput(const IOError& error) {
+  outputFailed = true;
+  std::fprintf(stderr, "predprey: %s\n", error.what());
+}
+
+bool OutputFailed() { return outputFailed; }
+void ClearFailedOutput() { outputFailed = false; }
+
+}  // namespace tarven
