@@ -43,7 +43,9 @@ TEST(ProgramEnds, ExitStatusAndReasonForEachWayOut) {
     ProgramDir dir;
     RunResult r = dir.run(c.args, c.script);
     EXPECT_EQ(r.status, c.status) << c.script << r.err;
-    if (!c.err.empty()) EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (!c.err.empty()) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
   }
 }
 
