@@ -14,6 +14,9 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core fontconfig
   # looking at the program as a user would, and reading printed PDFs in tests
   xvfb xauth xdotool poppler-utils imagemagick
+  # the Debian package: dependencies read from the binary, and the checks of
+  # its contents (scripts/package-test.sh)
+  dpkg-dev lintian desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtProgramIdentity.h"
 
 namespace tarven {
 
@@ -81,6 +82,7 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
     }
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    SetProgramIdentity();
     if (QGuiApplication::platformName() == "offscreen")
       previousHandler = qInstallMessageHandler(quietOffscreenNotes);
   }
