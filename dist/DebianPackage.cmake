@@ -3,6 +3,9 @@
 # compressed, the package's changelog, and the copyright file that names the
 # licence.
 cmake_policy(VERSION 3.25)
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 
