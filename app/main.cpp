@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/StepRecorder.h"
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
@@ -36,60 +37,45 @@ const char* kUsage =
     "\n"
     "  /so                 run the basic experiment once, without menus or report\n"
     "  --headless          run without a display; a scripted user answers every wait\n"
-    "  --script FILE       answers of the scripted user, one a line (docs/scripted-user.md)\n"
+    "  --script FILE       answers of the scripted user, one a line\n"
     "  --transcript FILE   write every interaction with the user to FILE\n"
     "  --batch DIR         /so and --headless together; pictures of the graphs go to DIR\n"
     "  --record FILE       write every integration step as rows TIME RABBITS FOXES\n"
-    "  --help              show this text\n"
+    "  -h, --help          show this text\n"
     "  --version           show the program's version\n"
     "\n"
     "Output files $CON1 (standard output) and $CON2 (trace) are written to the\n"
-    "working directory. Exit status: 0 after a normal end; 1 after an execution\n"
-    "error; 2 after an input/output error; 3 when the script does not fit; 64 for\n"
-    "bad options; 75 when another predprey is running in this folder.\n";
+    "working directory.\n"
+    "\n"
+    "Exit status:\n"
+    "  0       normal end\n"
+    "  1       execution error\n"
+    "  2       input/output error\n"
+    "  3       the script does not fit\n"
+    "  64      bad options, or no usable display\n"
+    "  75      another running instance owns this folder's output files\n"
+    "  128+N   ended by signal N\n"
+    "\n"
+    "See man predprey for the script format, the files written and examples.\n";
 
-struct Options {
-  bool headless = false;
-  std::string script, transcript, batchDir, record;
-  std::vector<std::string> positional;
-};
-
-[[noreturn]] void usageError(const std::string& message) {
-  std::fprintf(stderr, "predprey: %s\n(see predprey --help)\n", message.c_str());
-  std::exit(64);
-}
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= argc) usageError(std::string(name) + " needs a value");
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
+// Reads the command line; ends the program for --help, --version and bad
+// options.
+CommandLine parseOptions(int argc, char** argv) {
+  CommandLine c = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+  switch (c.action) {
+    case CommandLine::Action::Help:
       std::fputs(kUsage, stdout);
       std::exit(0);
-    } else if (a == "--version") {
+    case CommandLine::Action::Version:
       std::printf("predprey %s\n", TARVEN_VERSION);
       std::exit(0);
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      o.script = value("--script");
-    } else if (a == "--transcript") {
-      o.transcript = value("--transcript");
-    } else if (a == "--batch") {
-      o.batchDir = value("--batch");
-    } else if (a == "--record") {
-      o.record = value("--record");
-    } else if (a.rfind("--", 0) == 0) {
-      usageError("unknown option " + a);
-    } else {
-      o.positional.push_back(a);
-    }
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "predprey: %s\n(see predprey --help)\n", c.error.c_str());
+      std::exit(64);
+    case CommandLine::Action::Run:
+      break;
   }
-  return o;
+  return c;
 }
 
 void onSignal(int sig) {
@@ -164,7 +150,7 @@ int takeFolder(FolderLock& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options = parseOptions(argc, argv);
+  CommandLine options = parseOptions(argc, argv);
   ProgramTitle = ProgramTitleFromPath(argv[0]);
   // Held until the program ends, however it ends.
   static FolderLock folderLock;

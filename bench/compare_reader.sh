@@ -29,7 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+# The benchmarks are off unless asked for (the test preset asks).
+grep -q '^TARVEN_BENCH:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEN_BENCH=ON > /dev/null
 cmake --build "$build" --target DataFileReaderBench > /dev/null
 g++ -O2 -std=c++17 -o "$tmp/scan_limit_fromchars" "$peers/scan_limit_fromchars.cpp"
 

@@ -32,13 +32,13 @@ void ResetRun() {
   EVP = 0;
 }
 
-void ReadCommandLine(const std::vector<std::string>& args) {
-  MenuMode = true;
-  if (args.empty()) return;
-  const std::string& p = args[0];
+bool CarriesDirectRunSwitch(const std::string& p) {
   auto isSwitch = [](const std::string& s) { return s == "/so" || s == "/SO"; };
-  if (p.size() >= 3 && isSwitch(p.substr(0, 3))) MenuMode = false;
-  if (p.size() > 3 && isSwitch(p.substr(3, 6))) MenuMode = false;
+  return (p.size() >= 3 && isSwitch(p.substr(0, 3))) || (p.size() > 3 && isSwitch(p.substr(3, 6)));
+}
+
+void ReadCommandLine(const std::vector<std::string>& args) {
+  MenuMode = args.empty() || !CarriesDirectRunSwitch(args[0]);
 }
 
 void TryActivate(std::int32_t node) {

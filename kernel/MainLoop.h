@@ -21,6 +21,8 @@ void ResetRun();
 // MenuMode from the command line: false when the first parameter carries the
 // /so switch.
 void ReadCommandLine(const std::vector<std::string>& args);
+// Whether `parameter`, as the first one, carries the /so switch.
+bool CarriesDirectRunSwitch(const std::string& parameter);
 
 // Closes all graphics and ends the program normally.
 [[noreturn]] void EndProgram();

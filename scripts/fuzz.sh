@@ -6,9 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVEN_FUZZ=ON -DTARVEN_BENCH=OFF > /dev/null
-cmake --build "$dir" --target fuzz_targets
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz
 seconds=${FUZZ_SECONDS:-20}
 for target in fuzz/*/; do
   name=$(basename "$target")

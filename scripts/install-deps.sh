@@ -16,6 +16,9 @@ PACKAGES=(
   xvfb xauth xdotool poppler-utils imagemagick
   # a German locale (decimal comma): numbers must not follow the locale
   locales
+  # the Debian package: dependencies read from the binary, and the checks of
+  # its contents (scripts/package-test.sh)
+  dpkg-dev lintian desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

@@ -5,13 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEN_BENCH=OFF > /dev/null
-cmake --build build --target predprey
+cmake --preset release > /dev/null
+cmake --build --preset release
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec ./build/predprey "$@"
+  exec ./build-release/predprey "$@"
 else
   mkdir -p predprey-output
   cd predprey-output
-  ../build/predprey --batch . "$@"
+  ../build-release/predprey --batch . "$@"
   echo "No display: ran the basic experiment headless; pictures and output files are in predprey-output/"
 fi

@@ -12,6 +12,7 @@
 
 #include "platform/qt/QtPlatform.h"
 #include "platform/raster/OffscreenGui.h"
+#include "platform/qt/QtProgramIdentity.h"
 
 namespace tarven {
 
@@ -83,6 +84,7 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     KeepNumbersInTheCLocale();
+    SetProgramIdentity();
     if (QGuiApplication::platformName() == "offscreen")
       previousHandler = qInstallMessageHandler(quietOffscreenNotes);
   }
