@@ -1,6 +1,11 @@
 #include "platform/qt/QtStatusWindows.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,7 +15,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QPainterPath>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -161,6 +165,8 @@ TfPresen1::TfPresen1(const QString& title) : QWidget(nullptr, Qt::Window) {
 
 void TfPresen1::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  // The second click of a double-click on a menu item above the window.
+  if (SecondClickOfMenuPick(event->globalPosition().toPoint())) return;
   if (onOK) onOK();
 }
 
@@ -180,6 +186,9 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(192, 192, 192));  // silver
+  // The disabled trace button's caption, dark enough to read on silver.
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, QColor(80, 80, 80));
   setPalette(pal);
 
   auto* group = new QButtonGroup(this);
@@ -218,35 +227,57 @@ void TfPresen2::select(char option) {
   if (QRadioButton* b = button(option)) b->setChecked(true);
 }
 
-void PlaceOuter(QWidget* window, int left, int top, int width, int height, bool fixedSize) {
-  // The frame is unknown until a window manager has drawn one: size the client
-  // area to the outer size first; FitOuterFrame takes the frame off later.
-  window->setProperty("outerSize", QSize(width, height));
-  window->setProperty("outerFixed", fixedSize);
-  if (fixedSize)
-    window->setFixedSize(width, height);
-  else
-    window->resize(width, height);
-  window->move(left, top);
+namespace {
+
+struct LastPick {
+  QElapsedTimer since;
+  QPoint at;
+};
+
+LastPick& lastPick() {
+  static LastPick p;
+  return p;
 }
 
-void FitOuterFrame(QWidget* window) {
-  if (window->property("frameFitted").toBool()) return;
-  QTimer::singleShot(150, window, [window] {
-    const QSize outer = window->property("outerSize").toSize();
-    const QSize extra = window->frameGeometry().size() - window->size();
-    if (!outer.isValid() || !window->isVisible()) return;
-    window->setProperty("frameFitted", true);
-    if (extra.width() <= 0 && extra.height() <= 0) return;  // no frame (offscreen)
-    const QPoint place = window->frameGeometry().topLeft();
-    const QSize client(std::max(1, outer.width() - extra.width()),
-                       std::max(1, outer.height() - extra.height()));
-    if (window->property("outerFixed").toBool())
-      window->setFixedSize(client);
-    else
-      window->resize(client);
-    window->move(place);
-  });
+}  // namespace
+
+void NoteMenuPick() {
+  lastPick().at = QCursor::pos();
+  lastPick().since.start();
+}
+
+bool SecondClickOfMenuPick(const QPoint& global) {
+  const LastPick& p = lastPick();
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  return p.since.isValid() && p.since.elapsed() < hints->mouseDoubleClickInterval() &&
+         (global - p.at).manhattanLength() <= 2 * hints->mouseDoubleClickDistance();
+}
+
+bool SecondClickFilter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      swallowing_ =
+          SecondClickOfMenuPick(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+      if (swallowing_) return true;
+      break;
+    case QEvent::MouseButtonRelease:
+      if (swallowing_) {
+        swallowing_ = false;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void UseLegibleDisabledText() {
+  QPalette pal = QApplication::palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, QColor(DisabledTextColour));
+  QApplication::setPalette(pal);
 }
 
 }  // namespace tarven
