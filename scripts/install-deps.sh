@@ -14,6 +14,9 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core fontconfig
   # looking at the program as a user would, and reading printed PDFs in tests
   xvfb xauth xdotool poppler-utils imagemagick
+  # window frames asked of the X window manager; the desktop suite's window
+  # managers and X tools (scripts/desktop-test.sh)
+  libxcb1-dev openbox fluxbox wmctrl x11-utils
 )
 
 missing=()

@@ -160,7 +160,10 @@ qreal ratio(const QWidget* w) {
   return r > 0 ? r : 1.0;
 }
 
-int toLogical(int native, qreal r) { return static_cast<int>(std::lround(native / r)); }
+// A native point between two logical ones goes to the next: a frame whose
+// border is one native pixel at scale 2 then stays on the screen.
+int toLogical(int native, qreal r) { return static_cast<int>(std::ceil(native / r - 1e-9)); }
+int toNative(int logical, qreal r) { return static_cast<int>(std::lround(logical * r)); }
 
 QMargins logical(const Extents& e, qreal r) {
   return QMargins(toLogical(e.left, r), toLogical(e.top, r), toLogical(e.right, r),
@@ -194,10 +197,13 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
     std::optional<QPoint> origin = e ? x.clientOrigin(id) : std::nullopt;
     if (!e || !origin) return;
     knownMargins(window->windowFlags()) = logical(*e, r);
-    const QPoint frame(toLogical(origin->x() - e->left, r), toLogical(origin->y() - e->top, r));
-    if (frame == frameTopLeft) return;
-    const QPoint client(toLogical(origin->x(), r), toLogical(origin->y(), r));
-    setClient(window, QRect(client + (frameTopLeft - frame), window->size()), fixed);
+    // Measured on the screen's pixels: within one logical pixel is as close
+    // as a scaled window can come.
+    const int dx = toNative(frameTopLeft.x(), r) - (origin->x() - e->left);
+    const int dy = toNative(frameTopLeft.y(), r) - (origin->y() - e->top);
+    if (std::abs(dx) < r && std::abs(dy) < r) return;
+    const QPoint client(toLogical(origin->x() + dx, r), toLogical(origin->y() + dy, r));
+    setClient(window, QRect(client, window->size()), fixed);
     // The window manager moves the frame when it gets to the request; wait
     // for the client to have moved before measuring again.
     const auto deadline = Clock::now() + kMapWait;
@@ -227,6 +233,8 @@ void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fix
                  : window->size();
   };
   setClient(window, QRect(frameTopLeft + QPoint(m.left(), m.top()), inside(m)), outer && fixed);
+  // (With a scale factor the extents are rounded up to logical pixels; the
+  // frame then lies within one logical pixel of its place.)
   window->show();
   if (!wm) return;
   settle(window, frameTopLeft, outer && fixed);
@@ -261,9 +269,13 @@ QRect FrameGeometry(const QWidget* window) {
     std::optional<QPoint> origin = x.clientOrigin(id);
     if (origin) {
       const Extents e = x.extents(id).value_or(Extents{});
-      const QMargins m = logical(e, r);
-      const QPoint client(toLogical(origin->x(), r), toLogical(origin->y(), r));
-      return QRect(client, window->size()).marginsAdded(m);
+      // A frame placed within a logical pixel of its place reads as placed
+      // there (its client was rounded up).
+      const QPoint frame(static_cast<int>(std::floor((origin->x() - e.left) / r + 1e-9)),
+                         static_cast<int>(std::floor((origin->y() - e.top) / r + 1e-9)));
+      const QSize outer(toLogical(e.left + e.right, r) + window->width(),
+                        toLogical(e.top + e.bottom, r) + window->height());
+      return QRect(frame, outer);
     }
   }
   return window->frameGeometry();
