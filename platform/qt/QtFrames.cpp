@@ -217,6 +217,16 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
 bool WindowManagerRunning() { return X11::get().usable() && X11::get().windowManagerRunning(); }
 
 void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fixed) {
+  if (!X11::get().usable()) {
+    // Offscreen: Qt's own notion of the frame, as every window had before.
+    if (outerSize.isValid()) {
+      if (fixed) window->setFixedSize(outerSize);
+      else window->resize(outerSize);
+    }
+    window->move(frameTopLeft);
+    window->show();
+    return;
+  }
   // Created before it is placed, so that Qt places the client area: the
   // frame is then added here, the same way on every window manager.
   window->winId();
@@ -278,7 +288,7 @@ QRect FrameGeometry(const QWidget* window) {
       return QRect(frame, outer);
     }
   }
-  return window->frameGeometry();
+  return QRect(window->pos(), window->frameGeometry().size());
 }
 
 }  // namespace tarven

@@ -122,14 +122,15 @@ void centreWhenShown(QWidget* dialog) {
 }  // namespace
 
 QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user)
-    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()),
-      graphics_(std::make_unique<QtGraphicWindows>()),
-      dialog_(std::make_unique<QtGraphicsDialog>()) {
+    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {
+  // Before any widget exists, so that every one takes the palette.
+  UseLegibleDisabledText();
+  graphics_ = std::make_unique<QtGraphicWindows>();
+  dialog_ = std::make_unique<QtGraphicsDialog>();
   const QString name = QGuiApplication::platformName();
   unattended_ = name == "offscreen" || name == "minimal";
   consoleCapacity_ = capacityFromEnvironment();
   QApplication::setQuitOnLastWindowClosed(false);
-  UseLegibleDisabledText();
   graphicsDialogDriver_ = [this](const Answer& a) { dialog_->perform(a, user_->name()); };
 
   // The waits sleep in the event dispatcher; this wakes them now and then so

@@ -211,6 +211,7 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
   QPalette teal = GoToMenu->palette();
   teal.setColor(QPalette::Window, QColor(0, 128, 128));
   teal.setColor(QPalette::Button, QColor(0, 128, 128));
+  teal.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
   GoToMenu->setPalette(teal);
 }
 
