@@ -37,7 +37,10 @@ QFont pixelFont(int pixels, bool bold = false, bool italic = false) {
 // The program's small picture: a clock face over the two population curves
 // of the model, drawn here so that no image file has to ship.
 QPixmap programPicture() {
-  QPixmap pm(33, 33);
+  // Drawn at the screen's scale, so that it stays sharp at a scale of 2.
+  const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+  QPixmap pm(QSize(33, 33) * scale);
+  pm.setDevicePixelRatio(scale);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing, true);
