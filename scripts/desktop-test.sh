@@ -88,8 +88,15 @@ wait_until() {
 
 start_display() {
   local n
-  n=$(free_display) || { echo "desktop-test: no free display in ${DESKTOP_TEST_DISPLAYS:-90-99}"; return 1; }
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
+  if n=$(free_display); then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
+  else
+    # All taken: let the server pick a number of its own.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" \
+      > "$WORK/xvfb.log" 2>&1 &
+    wait_until 10 test -s "$WORK/display" || { echo "desktop-test: Xvfb did not start"; return 1; }
+    n=$(head -1 "$WORK/display")
+  fi
   XVFB_PID=$!
   PIDS+=("$XVFB_PID")
   export DISPLAY=":$n"
