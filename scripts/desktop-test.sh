@@ -52,10 +52,14 @@ OUT=$ROOT/build/desktop-test
 rm -rf "$OUT"
 mkdir -p "$OUT"
 WORK=$(mktemp -d /tmp/desktop-test.XXXXXX)
-PIDS=()
+# Ends what this script started and is still running: its own jobs only, so
+# that no process id reused by someone else is ever signalled.
 cleanup() {
-  local p
-  for p in "${PIDS[@]}"; do kill "$p" 2> /dev/null; done
+  local live
+  live=$(jobs -p)
+  [ -n "$live" ] && kill $live 2> /dev/null && sleep 0.3
+  live=$(jobs -p)
+  [ -n "$live" ] && kill -9 $live 2> /dev/null
   wait 2> /dev/null
   rm -rf "$WORK"
 }
@@ -98,7 +102,6 @@ start_display() {
     n=$(head -1 "$WORK/display")
   fi
   XVFB_PID=$!
-  PIDS+=("$XVFB_PID")
   export DISPLAY=":$n"
   wait_until 10 xdpyinfo_ok || { echo "desktop-test: Xvfb did not start on :$n"; return 1; }
 }
@@ -112,15 +115,23 @@ start_wm() {
   mkdir -p "$WORK/wmhome"
   case $WM in
     openbox) HOME=$WORK/wmhome openbox > "$WORK/wm.log" 2>&1 & ;;
-    fluxbox) HOME=$WORK/wmhome fluxbox > "$WORK/wm.log" 2>&1 & ;;
+    fluxbox)
+      # No wallpaper: fluxbox's setter pops up an error window without one.
+      mkdir -p "$WORK/wmhome/.fluxbox"
+      printf 'session.screen0.rootCommand:\nsession.styleOverlay: %s\n' \
+        "$WORK/wmhome/.fluxbox/overlay" > "$WORK/wmhome/.fluxbox/init"
+      echo "background: none" > "$WORK/wmhome/.fluxbox/overlay"
+      HOME=$WORK/wmhome fluxbox > "$WORK/wm.log" 2>&1 &
+      ;;
   esac
   WM_PID=$!
-  PIDS+=("$WM_PID")
   wait_until 10 wm_running || { echo "desktop-test: $WM did not start"; return 1; }
 }
 
 stop_wm() {
   kill "$WM_PID" 2> /dev/null
+  # fluxbox now and then ignores the request to end.
+  wait_until 5 eval '! kill -0 "$WM_PID" 2> /dev/null' || kill -9 "$WM_PID" 2> /dev/null
   wait "$WM_PID" 2> /dev/null
   xprop -root -remove _NET_SUPPORTING_WM_CHECK 2> /dev/null
 }
@@ -134,7 +145,6 @@ start_program() {
     XDG_RUNTIME_DIR=$CASE_DIR/.run exec "$PROGRAM" --transcript transcript.txt "$@" \
     > out.txt 2> err.txt) &
   PROGRAM_PID=$!
-  PIDS+=("$PROGRAM_PID")
 }
 
 program_running() { kill -0 "$PROGRAM_PID" 2> /dev/null; }
@@ -196,11 +206,13 @@ frame_of() {
   echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
 }
 
-# Clicks at a point of a window's client area, with the real pointer.
+# Clicks at a point of a window's client area, with the real pointer. (The
+# server takes the motion before the click; --sync would wait for a motion
+# that never comes when the pointer is already there.)
 click_in() {
   local x y w h
   read -r x y w h <<< "$(client_of "$1")"
-  xdotool mousemove --sync $((x + $2)) $((y + $3)) click 1
+  xdotool mousemove $((x + $2)) $((y + $3)) click 1
 }
 
 # The status window's controls, client coordinates of their centres.
@@ -275,7 +287,7 @@ case_interrupt_with_graphs() {
   wait_until 30 has_window predprey || { fail "no status window"; return; }
   status=$(status_window)
   read -r x y _ <<< "$(client_of "$status")"
-  xdotool mousemove --sync $((x + ${INTERRUPT_AT% *})) $((y + ${INTERRUPT_AT#* }))
+  xdotool mousemove $((x + ${INTERRUPT_AT% *})) $((y + ${INTERRUPT_AT#* }))
   wait_until 60 transcript_has $'input-box\tAditional time' || { fail "the run did not go on"; return; }
   xdotool click --repeat 2000 --delay 25 1 &
   local clicker=$!
@@ -363,7 +375,7 @@ case_menu_double_click() {
   menu=$(popup_menu)
   read -r x y w h <<< "$(client_of "$menu")"
   # The first item ("&Continue"), in the middle of the first third.
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 6)) click --repeat 2 --delay 60 1
+  xdotool mousemove $((x + w / 2)) $((y + h / 6)) click --repeat 2 --delay 60 1
   wait_until 10 transcript_has $'statistics menu.*menu 2\tperson' || { fail "Continue was not picked"; return; }
   sleep 1  # a second pick, if any, would have come by now
   transcript_has $'main menu.*person' && fail "the second click picked in the main menu"
@@ -453,7 +465,6 @@ case_unauthorized_display() {
   xauth -f "$CASE_DIR/auth" add ":$n" . "$(mcookie)" 2> /dev/null
   Xvfb ":$n" -auth "$CASE_DIR/auth" -screen 0 640x480x24 -nolisten tcp > /dev/null 2>&1 &
   local xpid=$!
-  PIDS+=("$xpid")
   wait_until 10 eval "[ -e /tmp/.X11-unix/X$n ]" || { fail "the second Xvfb did not start"; return; }
   sleep 0.2
   (cd "$CASE_DIR" && DISPLAY=":$n" XAUTHORITY=/dev/null "$PROGRAM" > out.txt 2> err.txt)
