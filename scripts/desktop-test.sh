@@ -28,6 +28,7 @@ CASES=(
   "close_boxes:openbox"
   "close_boxes_dialogs:openbox"
   "unauthorized_display:none"
+  "silent_window_manager:none"
   "scale_2:openbox"
 )
 
@@ -456,6 +457,21 @@ case_close_boxes_dialogs() {
   wait_until 10 menu_open || { fail "no main menu after the file dialog closed"; return; }
   close_box "$(status_window)"
   expect_exit 20 0
+}
+
+# A "window manager" that says it runs but never frames or reports anything
+# (the root names itself as the manager): every wait for it is bounded, the
+# program runs through, and the windows go where they are asked.
+case_silent_window_manager() {
+  local root
+  root=$(xwininfo -root | awk '/Window id:/{print $4}')
+  wmctrl -m > /dev/null 2>&1  # makes the atom, which xprop will not
+  xprop -root -f _NET_SUPPORTING_WM_CHECK 32c -set _NET_SUPPORTING_WM_CHECK "$root"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "= $((root))$" || { fail "could not pose as a window manager"; return; }
+  printf 'ok\ncontinue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 6\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  expect_exit 60 0
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK
 }
 
 # A display that refuses this user: the program's own one line, status 64.

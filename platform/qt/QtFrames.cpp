@@ -139,7 +139,7 @@ class X11 {
 
   std::optional<xcb_window_t> windowProperty(xcb_window_t w, xcb_atom_t property) {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, w, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        c_, xcb_get_property(c_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
     std::optional<xcb_window_t> v;
     if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
       v = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
@@ -181,6 +181,13 @@ QMargins& knownMargins(Qt::WindowFlags flags) {
   }
 }
 
+// A window manager that says it runs but never reports frames (or never
+// maps windows in time) is not waited for a second time.
+bool& silentWindowManager() {
+  static bool silent = false;
+  return silent;
+}
+
 void setClient(QWidget* window, const QRect& client, bool fixed) {
   if (fixed) window->setFixedSize(client.size());
   window->setGeometry(client);
@@ -195,6 +202,7 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::optional<Extents> e = x.waitMapped(id);
     std::optional<QPoint> origin = e ? x.clientOrigin(id) : std::nullopt;
+    if (!e) silentWindowManager() = true;  // waited in vain: not again
     if (!e || !origin) return;
     knownMargins(window->windowFlags()) = logical(*e, r);
     // Measured on the screen's pixels: within one logical pixel is as close
@@ -230,7 +238,7 @@ void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fix
   // Created before it is placed, so that Qt places the client area: the
   // frame is then added here, the same way on every window manager.
   window->winId();
-  const bool wm = WindowManagerRunning();
+  const bool wm = WindowManagerRunning() && !silentWindowManager();
   QMargins m;
   if (wm) {
     std::optional<Extents> e = X11::get().requestExtents(nativeId(window));
@@ -257,7 +265,7 @@ void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fix
 }
 
 void CentreByFrame(QWidget* window) {
-  if (!WindowManagerRunning() || !window->isVisible()) return;
+  if (!WindowManagerRunning() || silentWindowManager() || !window->isVisible()) return;
   X11& x = X11::get();
   std::optional<Extents> e = x.waitMapped(nativeId(window));
   if (!e) return;

@@ -35,6 +35,11 @@ std::string displayName(const char* display) {
 // Qt ends the process (abort) when its platform cannot start, so the X
 // display is tried first: no server, a bad name and a refused authorization
 // all show here, and become the program's own message.
+//
+// The trial connection is kept until Qt has its own: a server with no other
+// client resets when its last one leaves, and would refuse Qt meanwhile.
+xcb_connection_t* trialConnection = nullptr;
+
 bool xDisplayOpens(const char* display, std::string* why) {
   // The library writes the server's refusal ("Authorization required...")
   // to stderr itself: catch it for the program's one line.
@@ -45,7 +50,8 @@ bool xDisplayOpens(const char* display, std::string* why) {
   int screen = 0;
   xcb_connection_t* c = xcb_connect(display, &screen);
   const int error = xcb_connection_has_error(c);
-  xcb_disconnect(c);
+  if (error == 0) trialConnection = c;
+  else xcb_disconnect(c);
   std::string told;
   if (caught) {
     dup2(saved, STDERR_FILENO);
@@ -141,6 +147,7 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     qInstallMessageHandler(previousHandler);
+    if (trialConnection) xcb_disconnect(std::exchange(trialConnection, nullptr));
     for (const QString& note : std::exchange(startupNotes, {})) qWarning("%s", qPrintable(note));
     if (QGuiApplication::platformName() == "offscreen")
       previousHandler = qInstallMessageHandler(quietOffscreenNotes);
