@@ -181,8 +181,8 @@ QMargins& knownMargins(Qt::WindowFlags flags) {
   }
 }
 
-// A window manager that says it runs but never reports frames (or never
-// maps windows in time) is not waited for a second time.
+// A window manager that says it runs but maps windows without ever
+// reporting their frames is not waited for a second time.
 bool& silentWindowManager() {
   static bool silent = false;
   return silent;
@@ -202,7 +202,9 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::optional<Extents> e = x.waitMapped(id);
     std::optional<QPoint> origin = e ? x.clientOrigin(id) : std::nullopt;
-    if (!e) silentWindowManager() = true;  // waited in vain: not again
+    // Mapped and still no frame reported: this one never reports (a manager
+    // merely slow to map is asked again next time).
+    if (!e && x.viewable(id)) silentWindowManager() = true;
     if (!e || !origin) return;
     knownMargins(window->windowFlags()) = logical(*e, r);
     // Measured on the screen's pixels: within one logical pixel is as close
