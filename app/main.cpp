@@ -43,6 +43,7 @@ const char* kUsage =
     "  --record FILE       write every integration step as rows TIME RABBITS FOXES\n"
     "  -h, --help          show this text\n"
     "  --version           show the program's version\n"
+    "On a Wayland session it runs on XWayland unless QT_QPA_PLATFORM or -platform says otherwise.\n"
     "\n"
     "Output files $CON1 (standard output) and $CON2 (trace) are written to the\n"
     "working directory.\n"
@@ -172,11 +173,11 @@ int main(int argc, char** argv) {
       BatchPictureDir = options.batchDir;
     }
     std::unique_ptr<Platform> p;
-    if (!options.headless && !batch) p = CreateQtPlatform(argc, argv, std::move(user));
+    std::string noDisplay;
+    if (!options.headless && !batch) p = CreateQtPlatform(argc, argv, std::move(user), &noDisplay);
     if (!p) {
       if (!options.headless && !batch) {
-        std::fprintf(stderr,
-                     "predprey: no display could be opened; use --headless or --batch DIR\n");
+        std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
         return 64;
       }
       EnsureOffscreenGuiApplication(argc, argv);

@@ -19,6 +19,9 @@ PACKAGES=(
   # the Debian package: dependencies read from the binary, and the checks of
   # its contents (scripts/package-test.sh)
   dpkg-dev lintian desktop-file-utils appstream man-db groff-base
+  # window frames asked of the X window manager; the desktop suite's window
+  # managers and X tools (scripts/desktop-test.sh)
+  libxcb1-dev openbox fluxbox wmctrl x11-utils
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/FileIO.h"
+#include "platform/qt/QtFrames.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace tarven {
@@ -143,8 +144,8 @@ int QtGraphicWindows::open(int width, int height, const std::string& caption, in
   e.height = height;
   e.widget = std::make_unique<TGrafico>(graphicClientWidth(width), graphicClientHeight(height),
                                         QString::fromStdString(caption));
-  e.widget->move(left, top);
-  e.widget->show();
+  // Placed by the frame: a row of windows keeps one top whatever the frame.
+  ShowByFrame(e.widget.get(), QPoint(left, top));
   const int handle = nextHandle_++;
   windows_[handle] = std::move(e);
   return handle;
@@ -213,7 +214,7 @@ bool QtGraphicWindows::saveNumber(int number, const std::string& path) {
 ConsoleGeometry QtGraphicWindows::geometry(int handle) const {
   auto it = windows_.find(handle);
   if (it == windows_.end()) return {};
-  const QPoint at = it->second.widget->pos();
+  const QPoint at = FrameGeometry(it->second.widget.get()).topLeft();
   return {at.x(), at.y(), it->second.width, it->second.height};
 }
 

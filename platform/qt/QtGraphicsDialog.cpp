@@ -1,6 +1,7 @@
 #include "platform/qt/QtGraphicsDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -13,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <functional>
+
+#include "platform/qt/QtFrames.h"
 
 namespace tarven {
 
@@ -99,6 +102,21 @@ class EnterDelegate : public QStyledItemDelegate {
   std::function<void()> onEnter_;
 };
 
+// The form: its close box (or the window manager's Alt+F4) is the Finish
+// button, so that closing it never leaves the program waiting for a button
+// nobody can see. The dialog's own ending hides the form.
+class DialogForm : public QWidget {
+ public:
+  DialogForm() : QWidget(nullptr, Qt::Tool) {}
+  std::function<void()> onClose;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (onClose) onClose();
+  }
+};
+
 QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
@@ -120,13 +138,15 @@ const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 1
 
 }  // namespace
 
-QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<QWidget>(nullptr, Qt::Tool)) {
+QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   QWidget* f = form_.get();
+  static_cast<DialogForm*>(f)->onClose = [this] {
+    fire([&] { if (events_.clicked) events_.clicked(DialogButton::Finish); });
+  };
   f->setObjectName("GraphicsDialog");
   f->setWindowTitle("Graphics dialog");
   f->setFont(formFont());
-  f->setGeometry(230, 110, 558, 536);  // the client area
-  f->setFixedSize(558, 536);
+  f->setFixedSize(558, 536);  // the client area; ShowByFrame places its frame
 
   label(f, "Label3", "Variables in File", 16, 0);
   ListBox1 = new QListWidget(f);
@@ -278,6 +298,11 @@ void QtGraphicsDialog::onFocusChanged(QWidget* old, QWidget* now) {
 }
 
 void QtGraphicsDialog::show() {
+  // The form's place is its frame's; the client keeps its designed size.
+  if (!form_->property("placed").toBool()) {
+    form_->setProperty("placed", true);
+    ShowByFrame(form_.get(), QPoint(230, 110));
+  }
   form_->show();
   form_->raise();
   form_->activateWindow();

@@ -10,16 +10,19 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTest>
+#include <QStyleHints>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,7 @@
 
 #include "platform/GraphicSurface.h"
 #include "platform/qt/QtConsoleWindow.h"
+#include "platform/qt/QtFrames.h"
 #include "platform/qt/QtStatusWindows.h"
 
 namespace tarven {
@@ -71,17 +75,58 @@ QAbstractButton* acceptButton(QWidget* dialog) {
   return nullptr;
 }
 
+// The scripted user's hands: a left click in the middle of a button, and a
+// key pressed and released, delivered to the widget as the window system
+// would deliver them. A disabled widget takes neither.
 void click(QAbstractButton* button) {
   if (!button) return;
-  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+  QPointer<QAbstractButton> target(button);
+  const QPointF at = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  if (!target) return;  // the press closed its window
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void key(QWidget* widget, Qt::Key which, const QString& text = QString()) {
+  QPointer<QWidget> target(widget);
+  QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &press);
+  if (!target) return;
+  QKeyEvent release(QEvent::KeyRelease, which, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
+// Shows a window at its place the first time, and where it was left later
+// (a window moved by the user keeps its new place).
+void showPlaced(QWidget* window, QPoint frame, QSize outer = QSize(), bool fixed = false) {
+  if (window->property("placed").toBool()) {
+    window->show();
+    return;
+  }
+  window->setProperty("placed", true);
+  ShowByFrame(window, frame, outer, fixed);
+}
+
+// Message and input boxes are centred on the screen by their frames; Qt
+// centres them by a guess of the frame, corrected here once it is known.
+void centreWhenShown(QWidget* dialog) {
+  dialog->winId();  // placed by its client area, as every other window
+  QTimer::singleShot(0, dialog, [dialog] { CentreByFrame(dialog); });
 }
 
 }  // namespace
 
 QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user)
-    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()),
-      graphics_(std::make_unique<QtGraphicWindows>()),
-      dialog_(std::make_unique<QtGraphicsDialog>()) {
+    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {
+  // Before any widget exists, so that every one takes the palette.
+  UseLegibleDisabledText();
+  graphics_ = std::make_unique<QtGraphicWindows>();
+  dialog_ = std::make_unique<QtGraphicsDialog>();
   const QString name = QGuiApplication::platformName();
   unattended_ = name == "offscreen" || name == "minimal";
   consoleCapacity_ = capacityFromEnvironment();
@@ -369,15 +414,15 @@ void QtPlatform::createStatusWindows(const std::string& title) {
   status_->onClose = [this] {
     if (events_.statusClosed) events_.statusClosed();
   };
-  status_->move(0, 0);
 
   options_ = std::make_unique<TfPresen2>();
   options_->onOption = [this](char option) {
     if (events_.optionChosen) events_.optionChosen(option);
   };
-  PlaceOuter(options_.get(), 3, 150, 153, 141, true);
 
-  status_->show();
+  // The status window's client size is fixed; its frame goes to the screen's
+  // top left corner.
+  ShowByFrame(status_.get(), QPoint(0, 0));
   status_->raise();
   status_->activateWindow();
   status_->Button1->setFocus();
@@ -404,9 +449,8 @@ void QtPlatform::setInterruptEnabled(bool on) {
 void QtPlatform::showRunningOptions(bool visible) {
   if (!options_) return;
   if (visible) {
-    options_->show();
+    showPlaced(options_.get(), QPoint(3, 150), QSize(153, 141), true);
     options_->raise();
-    FitOuterFrame(options_.get());
   } else {
     options_->hide();
   }
@@ -503,6 +547,7 @@ MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
     if (QAbstractButton* button = box.button(b))
       button->setObjectName(QString("Button") + QString::number(static_cast<int>(b)));
   box.setWindowModality(Qt::ApplicationModal);
+  centreWhenShown(&box);
   std::unique_ptr<QTimer> driver;  // the scripted user, until the box closes
   if (a) {
     QMessageBox::StandardButton which = QMessageBox::Ok;
@@ -565,6 +610,7 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
     edit->setMaxLength(255);
     edit->selectAll();
   }
+  centreWhenShown(&dialog);
   std::unique_ptr<QTimer> driver;
   if (a) {
     const bool cancel = a->kind == Answer::Kind::Cancel;
@@ -572,7 +618,7 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
     const QString text = qs(a->text);
     driver = driveWhenOpen(&dialog, false, [&dialog, edit, cancel, type, text] {
       if (cancel) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        key(&dialog, Qt::Key_Escape);
         return;
       }
       if (type && edit) {
@@ -610,6 +656,7 @@ QMenu* QtPlatform::menu(int kind, const std::vector<PopupItem>& items) {
   if (!m) {
     m = new QMenu(menuForm_.get());
     m->setObjectName(kind >= 1 && kind <= 3 ? menuNames[kind] : "Menu");
+    m->installEventFilter(new SecondClickFilter(m));
   }
   // The items follow the caller's list (captions, codes, enabled states).
   m->clear();
@@ -662,12 +709,12 @@ int QtPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int x, 
           ++sharing;
       }
       if (!letter.isNull() && sharing == 1 && letter.isLetter()) {
-        QTest::keyClick(m, static_cast<Qt::Key>(Qt::Key_A + (letter.unicode() - 'A')));
+        key(m, static_cast<Qt::Key>(Qt::Key_A + (letter.unicode() - 'A')), letter.toLower());
         return;
       }
       for (int i = 0; i < 2 * m->actions().size() && m->activeAction() != target; ++i)
-        QTest::keyClick(m, Qt::Key_Down);
-      QTest::keyClick(m, Qt::Key_Return);
+        key(m, Qt::Key_Down);
+      key(m, Qt::Key_Return);
     });
   }
   // Centred horizontally on the point.
@@ -677,6 +724,7 @@ int QtPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int x, 
     Depth d(depth_);
     chosen = m->exec(QPoint(x - size.width() / 2, y));
   }
+  if (chosen) NoteMenuPick();
   rethrowPending();
   const int code = chosen ? chosen->data().toInt() : 0;
   if (!a && chosen && !ending_) {
@@ -710,14 +758,14 @@ std::optional<std::string> QtPlatform::fileDialog(const std::string& caption, bo
     const QString path = qs(a->text);
     driver = driveWhenOpen(&dialog, false, [&dialog, cancel, path, save] {
       if (cancel) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        key(&dialog, Qt::Key_Escape);
         return;
       }
       auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
       std::error_code ec;
       if (edit && (save || std::filesystem::exists(path.toStdString(), ec))) {
         edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        key(edit, Qt::Key_Return);
       }
       // A name the dialog refuses (a file to open that is not there) is still
       // what the user typed: the program then says what is wrong with it.
@@ -784,7 +832,7 @@ std::optional<std::uint32_t> QtPlatform::colorDialog(std::uint32_t initial) {
     const QColor colour(a->colour & 0xFF, (a->colour >> 8) & 0xFF, (a->colour >> 16) & 0xFF);
     driver = driveWhenOpen(&dialog, false, [&dialog, cancel, colour] {
       if (cancel) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        key(&dialog, Qt::Key_Escape);
         return;
       }
       dialog.setCurrentColor(colour);
@@ -830,7 +878,7 @@ bool QtPlatform::printDialog(QPrinter& printer, const std::string& consoleCaptio
     const bool cancel = a->kind != Answer::Kind::Print;
     driver = driveWhenOpen(&dialog, false, [&dialog, cancel] {
       if (cancel) {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        key(&dialog, Qt::Key_Escape);
         return;
       }
       if (QAbstractButton* b = acceptButton(&dialog))
@@ -860,7 +908,9 @@ bool QtPlatform::printDialog(QPrinter& printer, const std::string& consoleCaptio
 void QtPlatform::createConsole(ConsoleId id, const std::string& caption,
                                const ConsoleGeometry& geometry) {
   auto c = std::make_unique<TForm1>(qs(caption));
-  PlaceOuter(c.get(), geometry.left, geometry.top, geometry.width, geometry.height, false);
+  // Without a window manager there is no frame: the window is its outer size.
+  c->resize(geometry.width, geometry.height);
+  consoleGeometry_[static_cast<int>(id)] = geometry;
   TForm1* raw = c.get();
   // These run inside the console's menu handlers, that is inside Qt's frames:
   // errors are kept, never thrown.
@@ -877,10 +927,10 @@ void QtPlatform::createConsole(ConsoleId id, const std::string& caption,
 void QtPlatform::showConsole(ConsoleId id) {
   TForm1* c = console(id);
   if (!c) return;
-  c->show();
+  const ConsoleGeometry& g = consoleGeometry_[static_cast<int>(id)];
+  showPlaced(c, QPoint(g.left, g.top), QSize(g.width, g.height));
   c->raise();
   c->activateWindow();
-  FitOuterFrame(c);
 }
 
 bool QtPlatform::setConsoleText(ConsoleId id, const std::vector<std::string>& lines) {

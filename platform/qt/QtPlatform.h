@@ -147,6 +147,7 @@ class QtPlatform : public Platform {
   std::unique_ptr<QWidget> menuForm_;  // TMenuForm: holds the popup menus, never shown
   std::map<int, QMenu*> menus_;
   std::array<std::unique_ptr<TForm1>, 3> consoles_;
+  std::array<ConsoleGeometry, 3> consoleGeometry_{};  // outer frames, shown there first
   std::size_t consoleCapacity_ = 8'000'000;
   std::unique_ptr<QTimer> heartbeat_;
 

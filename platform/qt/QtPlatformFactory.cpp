@@ -1,14 +1,17 @@
 #include "platform/qt/QtPlatformFactory.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "platform/qt/QtPlatform.h"
 #include "platform/raster/OffscreenGui.h"
@@ -20,43 +23,59 @@ namespace {
 
 bool nonEmpty(const char* v) { return v && *v; }
 
-// Whether the local X server of DISPLAY (":N" or ":N.S") takes connections.
-// Qt ends the process when it cannot open its display, so ask first.
-bool localXServerAnswers(const std::string& display) {
-  if (display.empty() || display[0] != ':') return true;  // remote: let Qt try
-  std::string number = display.substr(1, display.find('.') == std::string::npos
-                                             ? std::string::npos
-                                             : display.find('.') - 1);
-  std::string path = "/tmp/.X11-unix/X" + number;
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  if (!ok) {
-    // The server may listen on the abstract name only.
-    sockaddr_un abstract{};
-    abstract.sun_family = AF_UNIX;
-    std::strncpy(abstract.sun_path + 1, path.c_str(), sizeof abstract.sun_path - 2);
-    socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-    ok = connect(fd, reinterpret_cast<sockaddr*>(&abstract), len) == 0;
-  }
-  close(fd);
-  return ok;
+// The value of a Qt option such as "-platform NAME" on the command line.
+const char* qtOption(int argc, char** argv, const char* name) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+  return nullptr;
 }
 
-bool displayAvailable() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (nonEmpty(platform)) {
-    std::string p = platform;
-    // Platforms that need no display server.
-    if (p.rfind("offscreen", 0) == 0 || p.rfind("minimal", 0) == 0 || p.rfind("vnc", 0) == 0)
-      return true;
-    if (p.rfind("wayland", 0) == 0) return nonEmpty(std::getenv("WAYLAND_DISPLAY"));
+std::string displayName(const char* display) {
+  return nonEmpty(display) ? std::string(display) : std::string("(DISPLAY is not set)");
+}
+
+// Qt ends the process (abort) when its platform cannot start, so the X
+// display is tried first: no server, a bad name and a refused authorization
+// all show here, and become the program's own message.
+//
+// The trial connection is kept until Qt has its own: a server with no other
+// client resets when its last one leaves, and would refuse Qt meanwhile.
+xcb_connection_t* trialConnection = nullptr;
+
+bool xDisplayOpens(const char* display, std::string* why) {
+  // The library writes the server's refusal ("Authorization required...")
+  // to stderr itself: catch it for the program's one line.
+  int saved = dup(STDERR_FILENO);
+  int pipeFds[2] = {-1, -1};
+  const bool caught = saved >= 0 && pipe2(pipeFds, O_NONBLOCK) == 0;
+  if (caught) dup2(pipeFds[1], STDERR_FILENO);
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(display, &screen);
+  const int error = xcb_connection_has_error(c);
+  if (error == 0) trialConnection = c;
+  else xcb_disconnect(c);
+  std::string told;
+  if (caught) {
+    dup2(saved, STDERR_FILENO);
+    close(pipeFds[1]);
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) told.append(buffer, n);
+    close(pipeFds[0]);
   }
-  if (nonEmpty(std::getenv("DISPLAY"))) return localXServerAnswers(std::getenv("DISPLAY"));
-  return nonEmpty(std::getenv("WAYLAND_DISPLAY"));
+  if (saved >= 0) close(saved);
+  if (error == 0) return true;
+  if (why) {
+    while (!told.empty() && (told.back() == '\n' || told.back() == ' ')) told.pop_back();
+    if (told.find('\n') != std::string::npos) told.erase(told.find('\n'));
+    const std::string reason = !told.empty() ? told
+                               : error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
+                               : error == XCB_CONN_CLOSED_INVALID_SCREEN
+                                   ? "no such screen"
+                                   : "no X server answers there";
+    *why = "cannot open display " + displayName(display) + " (" + reason + ")";
+  }
+  return false;
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -69,20 +88,69 @@ void quietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
   if (previousHandler) previousHandler(type, context, text);
 }
 
+// While the application starts: any other reason a platform cannot start (a
+// missing plugin, a Wayland compositor that is gone) ends the program with
+// its own one-line message and the status of a display that cannot be used,
+// not with Qt's abort.
+QStringList startupNotes;  // held until the application has started
+
+void startupFatal(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    startupNotes << text;
+    return;
+  }
+  // The first note usually says what went wrong ("Could not find the Qt
+  // platform plugin ..."); the fatal message only that it did.
+  const QString& said = startupNotes.isEmpty() ? text : startupNotes.first();
+  QString line = said.section('\n', 0, 0).trimmed();
+  std::fprintf(stderr, "predprey: cannot open the display: %s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(64);
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
-                                           std::unique_ptr<ScriptedUser> user) {
+                                           std::unique_ptr<ScriptedUser> user,
+                                           std::string* why) {
   if (!QApplication::instance()) {
-    if (!displayAvailable()) return nullptr;
+    const char* chosen = qtOption(argc, argv, "-platform");
+    if (!chosen) chosen = std::getenv("QT_QPA_PLATFORM");
+    std::string platform = nonEmpty(chosen) ? chosen : "";
+    if (platform.empty()) {
+      if (!nonEmpty(std::getenv("DISPLAY")) && !nonEmpty(std::getenv("WAYLAND_DISPLAY"))) {
+        if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+      }
+      // Windows are placed at screen points, which Wayland does not allow:
+      // on a Wayland session run on XWayland.
+      platform = "xcb";
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    if (platform.rfind("xcb", 0) == 0) {
+      const char* display = qtOption(argc, argv, "-display");
+      if (!display) display = std::getenv("DISPLAY");
+      if (!nonEmpty(display)) {
+        if (why)
+          *why = nonEmpty(chosen) ? "cannot open an X display: DISPLAY is not set"
+                                  : "this Wayland session has no XWayland (DISPLAY is not "
+                                    "set; QT_QPA_PLATFORM=wayland runs on Wayland itself)";
+        return nullptr;
+      }
+      if (!xDisplayOpens(display, why)) return nullptr;
+    }
     // Qt warns on stderr without a runtime folder.
     if (!nonEmpty(std::getenv("XDG_RUNTIME_DIR"))) {
       std::string dir = "/tmp/runtime-" + std::to_string(getuid());
       mkdir(dir.c_str(), 0700);
       setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
+    previousHandler = qInstallMessageHandler(startupFatal);
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    qInstallMessageHandler(previousHandler);
+    if (trialConnection) xcb_disconnect(std::exchange(trialConnection, nullptr));
+    for (const QString& note : std::exchange(startupNotes, {})) qWarning("%s", qPrintable(note));
     KeepNumbersInTheCLocale();
     SetProgramIdentity();
     if (QGuiApplication::platformName() == "offscreen")

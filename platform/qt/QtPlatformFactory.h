@@ -3,14 +3,21 @@
 // that `main` does not need them.
 
 #include <memory>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 
 namespace tarven {
 
-// Null when no display can be opened.
+// Null when no display can be opened; `why` then says which and why, in a
+// few words.
+//
+// On a Wayland session the program runs on XWayland (Qt's xcb platform),
+// where windows can be placed at screen points, unless the user chose a
+// platform (QT_QPA_PLATFORM, or -platform on the command line).
 std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
-                                           std::unique_ptr<ScriptedUser> user);
+                                           std::unique_ptr<ScriptedUser> user,
+                                           std::string* why = nullptr);
 
 }  // namespace tarven

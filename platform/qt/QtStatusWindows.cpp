@@ -1,6 +1,11 @@
 #include "platform/qt/QtStatusWindows.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,7 +15,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QPainterPath>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +37,10 @@ QFont pixelFont(int pixels, bool bold = false, bool italic = false) {
 // The program's small picture: a clock face over the two population curves
 // of the model, drawn here so that no image file has to ship.
 QPixmap programPicture() {
-  QPixmap pm(33, 33);
+  // Drawn at the screen's scale, so that it stays sharp at a scale of 2.
+  const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+  QPixmap pm(QSize(33, 33) * scale);
+  pm.setDevicePixelRatio(scale);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -161,6 +168,8 @@ TfPresen1::TfPresen1(const QString& title) : QWidget(nullptr, Qt::Window) {
 
 void TfPresen1::mousePressEvent(QMouseEvent* event) {
   event->accept();
+  // The second click of a double-click on a menu item above the window.
+  if (SecondClickOfMenuPick(event->globalPosition().toPoint())) return;
   if (onOK) onOK();
 }
 
@@ -180,6 +189,9 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(192, 192, 192));  // silver
+  // The disabled trace button's caption, dark enough to read on silver.
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, QColor(80, 80, 80));
   setPalette(pal);
 
   auto* group = new QButtonGroup(this);
@@ -202,6 +214,7 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
   QPalette teal = GoToMenu->palette();
   teal.setColor(QPalette::Window, QColor(0, 128, 128));
   teal.setColor(QPalette::Button, QColor(0, 128, 128));
+  teal.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
   GoToMenu->setPalette(teal);
 }
 
@@ -218,35 +231,57 @@ void TfPresen2::select(char option) {
   if (QRadioButton* b = button(option)) b->setChecked(true);
 }
 
-void PlaceOuter(QWidget* window, int left, int top, int width, int height, bool fixedSize) {
-  // The frame is unknown until a window manager has drawn one: size the client
-  // area to the outer size first; FitOuterFrame takes the frame off later.
-  window->setProperty("outerSize", QSize(width, height));
-  window->setProperty("outerFixed", fixedSize);
-  if (fixedSize)
-    window->setFixedSize(width, height);
-  else
-    window->resize(width, height);
-  window->move(left, top);
+namespace {
+
+struct LastPick {
+  QElapsedTimer since;
+  QPoint at;
+};
+
+LastPick& lastPick() {
+  static LastPick p;
+  return p;
 }
 
-void FitOuterFrame(QWidget* window) {
-  if (window->property("frameFitted").toBool()) return;
-  QTimer::singleShot(150, window, [window] {
-    const QSize outer = window->property("outerSize").toSize();
-    const QSize extra = window->frameGeometry().size() - window->size();
-    if (!outer.isValid() || !window->isVisible()) return;
-    window->setProperty("frameFitted", true);
-    if (extra.width() <= 0 && extra.height() <= 0) return;  // no frame (offscreen)
-    const QPoint place = window->frameGeometry().topLeft();
-    const QSize client(std::max(1, outer.width() - extra.width()),
-                       std::max(1, outer.height() - extra.height()));
-    if (window->property("outerFixed").toBool())
-      window->setFixedSize(client);
-    else
-      window->resize(client);
-    window->move(place);
-  });
+}  // namespace
+
+void NoteMenuPick() {
+  lastPick().at = QCursor::pos();
+  lastPick().since.start();
+}
+
+bool SecondClickOfMenuPick(const QPoint& global) {
+  const LastPick& p = lastPick();
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  return p.since.isValid() && p.since.elapsed() < hints->mouseDoubleClickInterval() &&
+         (global - p.at).manhattanLength() <= 2 * hints->mouseDoubleClickDistance();
+}
+
+bool SecondClickFilter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      swallowing_ =
+          SecondClickOfMenuPick(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+      if (swallowing_) return true;
+      break;
+    case QEvent::MouseButtonRelease:
+      if (swallowing_) {
+        swallowing_ = false;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void UseLegibleDisabledText() {
+  QPalette pal = QApplication::palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, QColor(DisabledTextColour));
+  QApplication::setPalette(pal);
 }
 
 }  // namespace tarven

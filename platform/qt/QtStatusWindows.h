@@ -66,11 +66,31 @@ class TfPresen2 : public QWidget {
   void select(char option);
 };
 
-// Places a top-level window so that its outer frame (title bar and border
-// included, where a window manager draws them) has the given size and place.
-void PlaceOuter(QWidget* window, int left, int top, int width, int height, bool fixedSize);
-// Called after showing such a window: once its frame is known, shrinks the
-// client area so that the outer size is the one asked for.
-void FitOuterFrame(QWidget* window);
+// One click, one choice. A double-click on a popup menu's item picks it with
+// the first click; the second must not pick in the menu (or press the window)
+// that appears next under the pointer. NoteMenuPick records a pick;
+// SecondClickOfMenuPick tells whether a press at this screen point belongs to
+// the double-click of the last pick.
+void NoteMenuPick();
+bool SecondClickOfMenuPick(const QPoint& global);
+
+// Swallows, in the widget it filters, the press (and its release) that is
+// the second click of a double-click that picked a menu item.
+class SecondClickFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool swallowing_ = false;
+};
+
+// Disabled captions stay readable: the style's pale grey (190 on 239) becomes
+// a grey with a contrast of at least 4:1 against the window, button and edit
+// backgrounds, application-wide. Windows of their own colour set theirs.
+inline constexpr QRgb DisabledTextColour = 0x6E6E6E;
+void UseLegibleDisabledText();
 
 }  // namespace tarven

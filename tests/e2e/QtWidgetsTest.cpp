@@ -11,12 +11,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/qt/QtConsoleWindow.h"
+#include "platform/qt/QtFrames.h"
+#include "platform/qt/QtGraphicsDialog.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtStatusWindows.h"
 
@@ -121,8 +124,9 @@ TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
   platform_->showConsole(ConsoleId::Standard);
   ASSERT_TRUE(platform_->setConsoleText(ConsoleId::Standard, {"caf\xC3\xA9 \xE2\x82\xAC", "", "x"}));
   TForm1* c = platform_->console(ConsoleId::Standard);
-  QTest::qWait(300);  // the frame is taken off the outer size once it is known
-  EXPECT_EQ(c->frameGeometry().size(), QSize(706, 553));
+  // No window manager offscreen: the window has the outer size.
+  EXPECT_EQ(FrameGeometry(c).topLeft(), QPoint(-3, 129));
+  EXPECT_EQ(c->size(), QSize(706, 553));
   // The user types at the end of the text: the arrow is not in the code page.
   c->Memo1->moveCursor(QTextCursor::End);
   QTest::keyClicks(c->Memo1, "y");
@@ -150,4 +154,64 @@ TEST_F(QtWidgets, ConsoleRefusesTextAboveItsCapacity) {
   EXPECT_EQ(small.consoleText(ConsoleId::Trace), (std::vector<std::string>{"12345", "1234"}));
   EXPECT_TRUE(small.setConsoleText(ConsoleId::Trace, {}));
   EXPECT_TRUE(small.consoleText(ConsoleId::Trace).empty());
+}
+
+namespace {
+
+// Relative luminance and contrast ratio of two colours (WCAG 2).
+double luminance(const QColor& c) {
+  auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  double la = luminance(a), lb = luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+}  // namespace
+
+TEST_F(QtWidgets, DisabledCaptionsAreLegibleInEveryWindow) {
+  platform_->showRunningOptions(true);
+  platform_->createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
+  auto* dialog = static_cast<QtGraphicsDialog*>(platform_->graphicsDialogView());
+  std::vector<QWidget*> windows{platform_->statusWindow(), platform_->runningOptionsWindow(),
+                                dialog->window(), platform_->console(ConsoleId::Standard)};
+  int checked = 0;
+  for (QWidget* window : windows) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      const QPalette& p = w->palette();
+      const QColor text = p.color(QPalette::Disabled, w->foregroundRole());
+      const QColor back = p.color(QPalette::Disabled, w->backgroundRole());
+      EXPECT_GE(contrast(text, back), 3.0)
+          << window->objectName().toStdString() << "/" << w->objectName().toStdString() << " "
+          << text.name().toStdString() << " on " << back.name().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 40);
+  // The one the user saw: "Suspend Trace", disabled, on silver.
+  TfPresen2* o = platform_->runningOptionsWindow();
+  EXPECT_FALSE(o->SuspendTrace->isEnabled());
+  EXPECT_GE(contrast(o->SuspendTrace->palette().color(QPalette::Disabled, QPalette::WindowText),
+                     QColor(192, 192, 192)),
+            3.0);
+}
+
+TEST_F(QtWidgets, GraphicsDialogCloseBoxIsFinish) {
+  auto* dialog = static_cast<QtGraphicsDialog*>(platform_->graphicsDialogView());
+  std::vector<DialogButton> clicked;
+  GraphicsDialogEvents events;
+  events.clicked = [&](DialogButton b) { clicked.push_back(b); };
+  dialog->setEvents(events);
+  dialog->show();
+  dialog->window()->close();
+  EXPECT_EQ(clicked, std::vector<DialogButton>{DialogButton::Finish});
+  // The dialog's own ending hides it, as Finish does.
+  EXPECT_TRUE(dialog->visible());
+  dialog->hide();
 }

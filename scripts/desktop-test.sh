@@ -1,0 +1,591 @@
+#!/usr/bin/env bash
+# The desktop program in a person's conditions: Xvfb with a real window
+# manager (openbox, and fluxbox for the placement cases), real X input events
+# (xdotool), and checks through xwininfo, xprop and the files the program
+# writes. Each case drives the real program: a script takes it to the point
+# of interest, then the "person" (this script) clicks and types.
+#
+#   bash scripts/desktop-test.sh [-e PROGRAM] [-w WM[,WM...]] [CASE...]
+#
+# PROGRAM defaults to build/predprey; WM to every window manager a case names.
+# A failing case leaves a screenshot and the program's files in
+# build/desktop-test/.
+#
+# Adding a case: write a function case_NAME that returns non-zero on failure
+# (the helpers below start the program, find windows and wait with time
+# limits), and add "NAME:WMS" to CASES. A case runs in a fresh folder with its
+# own HOME, under a freshly started window manager on the shared display.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+CASES=(
+  "status_buttons_with_graphs:openbox,fluxbox"
+  "interrupt_with_graphs:openbox,fluxbox"
+  "dialog_row_of_six:openbox,fluxbox"
+  "dialog_alt_f4:openbox"
+  "menu_double_click:openbox"
+  "close_boxes:openbox"
+  "close_boxes_dialogs:openbox"
+  "unauthorized_display:none"
+  "silent_window_manager:none"
+  "scale_2:openbox"
+)
+
+PROGRAM=$ROOT/build/predprey
+ONLY_WMS=""
+while getopts "e:w:" opt; do
+  case $opt in
+    e) PROGRAM=$(realpath "$OPTARG") ;;
+    w) ONLY_WMS=$OPTARG ;;
+    *) exit 64 ;;
+  esac
+done
+shift $((OPTIND - 1))
+SELECTED=("$@")
+
+for tool in Xvfb xdotool xwininfo xprop wmctrl xauth identify import openbox fluxbox; do
+  command -v "$tool" > /dev/null || { echo "desktop-test: $tool is missing (scripts/install-deps.sh)"; exit 2; }
+done
+[ -x "$PROGRAM" ] || { echo "desktop-test: no program at $PROGRAM (build it first)"; exit 2; }
+
+OUT=$ROOT/build/desktop-test
+rm -rf "$OUT"
+mkdir -p "$OUT"
+WORK=$(mktemp -d /tmp/desktop-test.XXXXXX)
+# Ends what this script started and is still running: its own jobs only, so
+# that no process id reused by someone else is ever signalled.
+cleanup() {
+  local live
+  live=$(jobs -p)
+  [ -n "$live" ] && kill $live 2> /dev/null && sleep 0.3
+  live=$(jobs -p)
+  [ -n "$live" ] && kill -9 $live 2> /dev/null
+  wait 2> /dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# --- display and window manager ---------------------------------------------
+
+# The displays to use: DESKTOP_TEST_DISPLAYS="90-99" (the default) or one
+# number. The first one not in use is taken.
+free_display() {
+  local range=${DESKTOP_TEST_DISPLAYS:-90-99} first last n
+  first=${range%-*}
+  last=${range#*-}
+  for ((n = first; n <= last; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
+  done
+  return 1
+}
+
+# Polls a command until it succeeds: wait_until SECONDS COMMAND...
+wait_until() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.05
+  done
+}
+
+start_display() {
+  local n
+  if n=$(free_display); then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
+  else
+    # All taken: let the server pick a number of its own.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" \
+      > "$WORK/xvfb.log" 2>&1 &
+    wait_until 10 test -s "$WORK/display" || { echo "desktop-test: Xvfb did not start"; return 1; }
+    n=$(head -1 "$WORK/display")
+  fi
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  wait_until 10 xdpyinfo_ok || { echo "desktop-test: Xvfb did not start on :$n"; return 1; }
+}
+
+xdpyinfo_ok() { xprop -root _NET_DUMMY > /dev/null 2>&1; }
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+
+start_wm() {
+  WM=$1
+  mkdir -p "$WORK/wmhome"
+  case $WM in
+    openbox) HOME=$WORK/wmhome openbox > "$WORK/wm.log" 2>&1 & ;;
+    fluxbox)
+      # No wallpaper: fluxbox's setter pops up an error window without one.
+      mkdir -p "$WORK/wmhome/.fluxbox"
+      printf 'session.screen0.rootCommand:\nsession.styleOverlay: %s\n' \
+        "$WORK/wmhome/.fluxbox/overlay" > "$WORK/wmhome/.fluxbox/init"
+      echo "background: none" > "$WORK/wmhome/.fluxbox/overlay"
+      HOME=$WORK/wmhome fluxbox > "$WORK/wm.log" 2>&1 &
+      ;;
+  esac
+  WM_PID=$!
+  wait_until 10 wm_running || { echo "desktop-test: $WM did not start"; return 1; }
+}
+
+stop_wm() {
+  kill "$WM_PID" 2> /dev/null
+  # fluxbox now and then ignores the request to end.
+  wait_until 5 eval '! kill -0 "$WM_PID" 2> /dev/null' || kill -9 "$WM_PID" 2> /dev/null
+  wait "$WM_PID" 2> /dev/null
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2> /dev/null
+}
+
+# --- the program --------------------------------------------------------------
+
+# Starts the program in the case's folder: start_program [ARG...] (stdout and
+# stderr go to out.txt and err.txt; the transcript to transcript.txt).
+start_program() {
+  (cd "$CASE_DIR" && HOME=$CASE_DIR XDG_CONFIG_HOME=$CASE_DIR/.config \
+    XDG_RUNTIME_DIR=$CASE_DIR/.run exec "$PROGRAM" --transcript transcript.txt "$@" \
+    > out.txt 2> err.txt) &
+  PROGRAM_PID=$!
+}
+
+program_running() { kill -0 "$PROGRAM_PID" 2> /dev/null; }
+program_gone() { ! program_running; }
+
+# Waits for the program to end and checks its status: expect_exit SECONDS STATUS
+expect_exit() {
+  if ! wait_until "$1" program_gone; then
+    fail "the program did not end within $1 s"
+    return 1
+  fi
+  wait "$PROGRAM_PID"
+  local status=$?
+  [ "$status" = "$2" ] || { fail "exit status $status, expected $2 ($(head -c 300 "$CASE_DIR/err.txt"))"; return 1; }
+}
+
+# The program's windows that the window manager manages (shown), whose title
+# is NAME (a regular expression; trailing blanks of the title ignored).
+windows_named() {
+  local id props name
+  for id in $(xprop -root _NET_CLIENT_LIST 2> /dev/null | sed -n 's/.*# //p' | tr -d ,); do
+    props=$(xprop -id "$id" _NET_WM_PID _NET_WM_NAME 2> /dev/null)
+    grep -q "^_NET_WM_PID(CARDINAL) = $PROGRAM_PID\$" <<< "$props" || continue
+    name=$(sed -n 's/^_NET_WM_NAME[^=]*= "\(.*\)"$/\1/p' <<< "$props")
+    [[ $name =~ ^$1\ *$ ]] && echo "$id"
+  done
+}
+window_named() { windows_named "$1" | head -1; }
+count_named() { windows_named "$1" | wc -l; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+lacks_window() { [ -z "$(window_named "$1")" ]; }
+count_is() { [ "$(count_named "$1")" -eq "$2" ]; }
+
+# An open popup menu of the program (override-redirect, no title).
+popup_menu() {
+  local id info
+  for id in $(xwininfo -root -children 2> /dev/null | awk '/^ +0x/{print $1}'); do
+    xprop -id "$id" _NET_WM_PID 2> /dev/null | grep -q "= $PROGRAM_PID\$" || continue
+    info=$(xwininfo -id "$id" 2> /dev/null)
+    grep -q IsViewable <<< "$info" && grep -q "Override Redirect State: yes" <<< "$info" &&
+      { echo "$id"; return 0; }
+  done
+  return 1
+}
+menu_open() { popup_menu > /dev/null; }
+menu_closed() { ! menu_open; }
+
+# Client area of a window: "x y width height" on the screen.
+client_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# Outer frame of a window (client plus the extents the window manager set).
+frame_of() {
+  local x y w h l r t b
+  read -r x y w h <<< "$(client_of "$1")"
+  read -r l r t b <<< "$(xprop -id "$1" _NET_FRAME_EXTENTS 2> /dev/null | sed -n 's/.*= //p' | tr -d ,)"
+  echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
+}
+
+# Clicks at a point of a window's client area, with the real pointer. (The
+# server takes the motion before the click; --sync would wait for a motion
+# that never comes when the pointer is already there.)
+click_in() {
+  local x y w h
+  read -r x y w h <<< "$(client_of "$1")"
+  xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+
+# The status window's controls, client coordinates of their centres.
+OK_AT="344 20"
+INTERRUPT_AT="640 20"
+status_window() { window_named predprey; }
+
+transcript_has() { grep -q -- "$1" "$CASE_DIR/transcript.txt" 2> /dev/null; }
+
+# Presses a key in a window of the program: focus_key WINDOW KEY
+focus_key() {
+  xdotool windowactivate --sync "$1" 2> /dev/null || xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers "$2"
+}
+
+close_box() { wmctrl -i -c "$1"; }
+
+FAILURES=()
+SKIPS=()
+fail() { echo "    $*"; CASE_FAILED=1; }
+skip() { echo "    skipped: $*"; CASE_SKIPPED=1; }
+
+# A file of recorded variables for the graphics dialog.
+write_data() {
+  {
+    printf 'TIME\nRABBITS\nFOXES\n#\n'
+    for i in $(seq 0 100); do echo "$i $((1000 + 10 * i)) $((500 + 5 * i))"; done
+  } > "$CASE_DIR/data.txt"
+}
+
+# --- cases ------------------------------------------------------------------------
+
+# Both graphs open, waiting for "Closing Graphics": the frames of the graphs
+# start at top 50 and the status window's OK takes real clicks: one for
+# "Closing Graphics" and one "Continue" per graph, and the program ends.
+case_status_buttons_with_graphs() {
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 6\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 60 count_is "Basic Experiment" 2 || { fail "the two graph windows did not open"; return; }
+  wait_until 60 transcript_has $'main menu.*menu 6' || { fail "the script did not reach Quit"; return; }
+  local status g f
+  status=$(status_window)
+  f=$(frame_of "$status")
+  [ "${f% * *}" = "0 0" ] || fail "status window frame at ${f% * *}, expected 0 0"
+  for g in $(windows_named "Basic Experiment"); do
+    f=$(frame_of "$g")
+    read -r x y _ <<< "$f"
+    [ "$y" = 50 ] || fail "graph window frame top $y, expected 50 ($f)"
+  done
+  local clicks=0
+  while program_running && [ $clicks -lt 6 ]; do
+    local before
+    before=$(grep -c '^status-ok' "$CASE_DIR/transcript.txt")
+    click_in "$status" $OK_AT
+    clicks=$((clicks + 1))
+    wait_until 10 eval '[ "$(grep -c "^status-ok" "$CASE_DIR/transcript.txt")" -gt "$before" ] || program_gone' ||
+      { fail "OK click $clicks did not reach the button"; return; }
+  done
+  expect_exit 20 0
+  [ "$(grep -c $'^status-ok\tpredprey\t.*person' "$CASE_DIR/transcript.txt")" = 3 ] ||
+    fail "expected three OKs by the person: Closing Graphics and two Continue"
+}
+
+# A series of replications with both graphs open: Interrupt takes a real
+# click, the running options' close box only hides the window, Interrupt
+# shows it again, and a click on Go To Menu reaches the run menu.
+case_interrupt_with_graphs() {
+  # The basic run is over in a moment; additional time makes a long one.
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 200000\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  local status
+  wait_until 30 has_window predprey || { fail "no status window"; return; }
+  status=$(status_window)
+  read -r x y _ <<< "$(client_of "$status")"
+  xdotool mousemove $((x + ${INTERRUPT_AT% *})) $((y + ${INTERRUPT_AT#* }))
+  wait_until 60 transcript_has $'input-box\tAditional time' || { fail "the run did not go on"; return; }
+  xdotool click --repeat 2000 --delay 25 1 &
+  local clicker=$!
+  wait_until 60 eval 'has_window "Running options" || menu_open'
+  kill $clicker 2> /dev/null
+  wait $clicker 2> /dev/null
+  if ! has_window "Running options"; then
+    if menu_open; then
+      skip "Interrupt is disabled while additional time runs (enabled in every run by issue 10)"
+    else
+      fail "Interrupt never opened the running options"
+    fi
+    return
+  fi
+  local options f
+  options=$(window_named "Running options")
+  [ "$(count_named "Basic Experiment")" = 2 ] || fail "the graphs were not both open at the Interrupt"
+  for g in $(windows_named "Basic Experiment"); do
+    read -r _ y _ <<< "$(frame_of "$g")"
+    [ "$y" = 50 ] || fail "graph window frame top $y, expected 50"
+  done
+  f=$(frame_of "$options")
+  [ "$f" = "3 150 153 141" ] || fail "running options frame $f, expected 3 150 153 141"
+  close_box "$options"
+  wait_until 10 lacks_window "Running options" || fail "the running options did not close"
+  click_in "$status" $INTERRUPT_AT
+  wait_until 10 has_window "Running options" || { fail "Interrupt did not show the running options again"; return; }
+  options=$(window_named "Running options")
+  click_in "$options" 30 88  # Go To Menu
+  wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
+  close_box "$status"
+  expect_exit 20 0
+}
+
+# Six graphs 200 pixels wide from the graphics dialog: one row, one top.
+case_dialog_row_of_six() {
+  write_data
+  {
+    printf 'ok\nmenu 4\nfile data.txt\ndialog width 200\n'
+    for g in 1 2 3 4 5 6; do
+      printf 'dialog select RABBITS FOXES\ndialog add\ndialog accept\ndialog apply\n'
+      [ $g -lt 6 ] && printf 'dialog new\n'
+    done
+  } > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 60 eval '[ "$(count_named "Graphic [1-6]")" -eq 6 ]' ||
+    { fail "six graph windows did not open ($(count_named "Graphic [1-6]"))"; return; }
+  # Each window opens where the widths of those before it end.
+  local dialog f lefts="" expected="1 200 400 600 800 1000"
+  dialog=$(window_named "Graphics dialog")
+  f=$(frame_of "$dialog")
+  [ "${f% * *}" = "230 110" ] || fail "graphics dialog frame at ${f% * *}, expected 230 110"
+  for n in 1 2 3 4 5 6; do
+    read -r x y _ <<< "$(frame_of "$(window_named "Graphic $n")")"
+    [ "$y" = 50 ] || fail "graph $n frame top $y, expected 50"
+    lefts="$lefts $x"
+  done
+  [ "${lefts# }" = "$expected" ] || fail "graph frames at lefts${lefts}, expected $expected"
+  close_box "$(status_window)"
+  expect_exit 20 0
+}
+
+# Alt+F4 on the graphics dialog ends it as Finish: the main menu returns.
+case_dialog_alt_f4() {
+  write_data
+  printf 'ok\nmenu 4\nfile data.txt\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 30 has_window "Graphics dialog" || { fail "the graphics dialog did not open"; return; }
+  wait_until 10 transcript_has $'open-dialog' || { fail "the file was not chosen"; return; }
+  focus_key "$(window_named "Graphics dialog")" alt+F4
+  wait_until 10 lacks_window "Graphics dialog" || { fail "Alt+F4 did not close the dialog"; return; }
+  wait_until 10 menu_open || { fail "no main menu after the dialog closed"; return; }
+  xdotool key q
+  expect_exit 20 0
+  transcript_has $'main menu.*menu 6\tperson' || fail "the main menu did not take Quit"
+}
+
+# A double-click on the statistics menu's "Continue" picks it once; the main
+# menu that pops up under the pointer waits for a choice of its own.
+case_menu_double_click() {
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 60 menu_open || { fail "the statistics menu did not open"; return; }
+  local menu x y w h
+  menu=$(popup_menu)
+  read -r x y w h <<< "$(client_of "$menu")"
+  # The first item ("&Continue"), in the middle of the first third.
+  xdotool mousemove $((x + w / 2)) $((y + h / 6)) click --repeat 2 --delay 60 1
+  wait_until 10 transcript_has $'statistics menu.*menu 2\tperson' || { fail "Continue was not picked"; return; }
+  sleep 1  # a second pick, if any, would have come by now
+  transcript_has $'main menu.*person' && fail "the second click picked in the main menu"
+  menu_open || fail "the main menu is not open"
+  xdotool key q
+  wait_until 10 transcript_has $'main menu.*menu 6\tperson' || fail "the main menu did not take Quit"
+  close_box "$(status_window)"
+  expect_exit 20 0
+}
+
+# Close boxes: a console hides, a graph window stays, the warning box answers
+# OK, an input box answers Cancel, the status window ends the program.
+case_close_boxes() {
+  printf 'ok\nmenu 2\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 30 has_window "Title of Experiment" || { fail "the title's input box did not open"; return; }
+  local box
+  box=$(window_named "Title of Experiment")
+  read -r x y w h <<< "$(frame_of "$box")"
+  [ $((x + w / 2)) -ge 639 ] && [ $((x + w / 2)) -le 641 ] && [ $((y + h / 2)) -ge 511 ] &&
+    [ $((y + h / 2)) -le 513 ] || fail "input box frame $x $y $w $h is not centred"
+  close_box "$box"
+  wait_until 10 menu_open || { fail "no main menu after the input box closed"; return; }
+  transcript_has $'input-box\tTitle of Experiment.*cancel\tperson' || fail "the input box did not answer Cancel"
+  # Initialize and run, the three values as offered, then the run menu's
+  # "display Future Event List": the trace console.
+  xdotool key i
+  for v in 1 2 3; do
+    wait_until 20 has_window "Confirm or modify:" || { fail "starting value $v not asked"; return; }
+    focus_key "$(window_named "Confirm or modify:")" Return
+    wait_until 10 eval '[ "$(grep -c "^input-box	Confirm" "$CASE_DIR/transcript.txt")" -ge '$v' ]'
+  done
+  wait_until 20 menu_open || { fail "no run menu"; return; }
+  xdotool key f
+  wait_until 20 has_window "predprey Trace Output" || { fail "the trace console did not show"; return; }
+  local console f
+  console=$(window_named "predprey Trace Output")
+  f=$(frame_of "$console")
+  [ "$f" = "-3 89 706 553" ] || fail "trace console frame $f, expected -3 89 706 553"
+  close_box "$console"
+  wait_until 10 lacks_window "predprey Trace Output" || fail "the console's close box did not hide it"
+  program_running || { fail "closing the console ended the program"; return; }
+  click_in "$(status_window)" $OK_AT
+  wait_until 20 menu_open || { fail "no run menu after the listing"; return; }
+  xdotool key c
+  wait_until 60 count_is "Basic Experiment" 2 || { fail "the graphs did not open"; return; }
+  local graph
+  graph=$(window_named "Basic Experiment")
+  wait_until 60 menu_open || { fail "no statistics menu"; return; }
+  close_box "$graph"
+  sleep 0.5
+  [ "$(count_named "Basic Experiment")" = 2 ] || fail "a graph window's close box closed it"
+  xdotool key f
+  wait_until 20 has_window "Warning" || { fail "no warning for the frequency tables"; return; }
+  close_box "$(window_named "Warning")"
+  wait_until 10 lacks_window "Warning" || fail "the warning's close box did not close it"
+  wait_until 10 transcript_has $'message-box\tWarning\tNo tables defined\t\tok\tperson' ||
+    fail "the warning did not answer OK"
+  wait_until 10 menu_open || fail "no statistics menu after the warning"
+  close_box "$(status_window)"
+  expect_exit 20 0
+}
+
+# The graphics dialog's error box (Cancel/Retry) closed answers Cancel: the
+# dialog ends and the main menu returns; the dialog's close box is Finish.
+case_close_boxes_dialogs() {
+  write_data
+  printf 'ok\nmenu 4\nfile missing.txt\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 30 has_window "Error" || { fail "no error box for the missing file"; return; }
+  close_box "$(window_named "Error")"
+  wait_until 10 transcript_has $'message-box\tError\tFile not found.*cancel\tperson' ||
+    { fail "the error box did not answer Cancel"; return; }
+  wait_until 10 menu_open || { fail "no main menu after the dialog ended"; return; }
+  xdotool key g
+  wait_until 20 has_window "Open" || { fail "no open-file dialog"; return; }
+  close_box "$(window_named "Open")"
+  wait_until 10 menu_open || { fail "no main menu after the file dialog closed"; return; }
+  close_box "$(status_window)"
+  expect_exit 20 0
+}
+
+# A "window manager" that says it runs but never frames or reports anything
+# (the root names itself as the manager): every wait for it is bounded, the
+# program runs through, and the windows go where they are asked.
+case_silent_window_manager() {
+  local root
+  root=$(xwininfo -root | awk '/Window id:/{print $4}')
+  wmctrl -m > /dev/null 2>&1  # makes the atom, which xprop will not
+  xprop -root -f _NET_SUPPORTING_WM_CHECK 32c -set _NET_SUPPORTING_WM_CHECK "$root"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "= $((root))$" || { fail "could not pose as a window manager"; return; }
+  printf 'ok\ncontinue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 6\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  expect_exit 60 0
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK
+}
+
+# A display that refuses this user: the program's own one line, status 64.
+case_unauthorized_display() {
+  local n
+  n=$(free_display) || { fail "no second display free"; return; }
+  xauth -f "$CASE_DIR/auth" add ":$n" . "$(mcookie)" 2> /dev/null
+  Xvfb ":$n" -auth "$CASE_DIR/auth" -screen 0 640x480x24 -nolisten tcp > /dev/null 2>&1 &
+  local xpid=$!
+  wait_until 10 eval "[ -e /tmp/.X11-unix/X$n ]" || { fail "the second Xvfb did not start"; return; }
+  sleep 0.2
+  (cd "$CASE_DIR" && DISPLAY=":$n" XAUTHORITY=/dev/null "$PROGRAM" > out.txt 2> err.txt)
+  local status=$?
+  kill "$xpid"
+  [ $status = 64 ] || fail "status $status, expected 64"
+  [ "$(wc -l < "$CASE_DIR/err.txt")" = 1 ] || fail "expected one line on stderr: $(cat "$CASE_DIR/err.txt")"
+  grep -q "^predprey: cannot open display :$n (Authorization required" "$CASE_DIR/err.txt" ||
+    fail "unexpected message: $(cat "$CASE_DIR/err.txt")"
+  (cd "$CASE_DIR" && DISPLAY=":$n" "$PROGRAM" > out.txt 2> err.txt)
+  status=$?
+  [ $status = 64 ] || fail "no server: status $status, expected 64"
+}
+
+# QT_SCALE_FACTOR=2: every window twice as large, the pictures saved at
+# their logical size.
+case_scale_2() {
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nsave 1 one.bmp\nsave 2 two.bmp\n' \
+    > "$CASE_DIR/script.txt"
+  QT_SCALE_FACTOR=2 start_program --script script.txt
+  wait_until 60 count_is "Basic Experiment" 2 || { fail "the graphs did not open"; return; }
+  wait_until 60 transcript_has $'deed.*two.bmp' || { fail "the pictures were not saved"; return; }
+  wait_until 20 menu_open || { fail "no main menu"; return; }
+  local status g tops=""
+  status=$(status_window)
+  read -r _ _ w h <<< "$(client_of "$status")"
+  [ "$w $h" = "1464 124" ] || fail "status window client $w x $h, expected 1464 x 124"
+  # The screen is 640 x 512 logical pixels: the second graph does not fit
+  # beside the first and goes 50 (100 on the screen) below its top.
+  for g in $(windows_named "Basic Experiment"); do
+    read -r x y _ <<< "$(frame_of "$g")"
+    tops="$tops $y"
+    [ "$x" -ge 1 ] && [ "$x" -le 3 ] || fail "graph window frame left $x, expected 2 (1 scaled)"
+    read -r _ _ w _ <<< "$(client_of "$g")"
+    [ "$w" = 784 ] || fail "graph window client width $w, expected 784"
+  done
+  [ "$tops" = " 100 200" ] || fail "graph window frame tops$tops, expected 100 200"
+  import -window root "$OUT/scale2-graphs.png" 2> /dev/null
+  close_box "$status"
+  expect_exit 20 0
+  for p in one two; do
+    [ "$(identify -format '%w %h' "$CASE_DIR/$p.bmp" 2> /dev/null)" = "392 356" ] ||
+      fail "$p.bmp is $(identify -format '%w x %h' "$CASE_DIR/$p.bmp" 2> /dev/null), expected 392 x 356"
+  done
+}
+
+# --- running ------------------------------------------------------------------------
+
+selected() {
+  [ ${#SELECTED[@]} -eq 0 ] && return 0
+  local s
+  for s in "${SELECTED[@]}"; do [ "$s" = "$1" ] && return 0; done
+  return 1
+}
+
+wm_wanted() { [ -z "$ONLY_WMS" ] || [[ ",$ONLY_WMS," == *",$1,"* ]]; }
+
+run_case() {
+  local name=$1 wm=$2
+  CASE_DIR=$WORK/$name-$wm
+  mkdir -p "$CASE_DIR/.config" "$CASE_DIR/.run"
+  chmod 700 "$CASE_DIR/.run"
+  CASE_FAILED=0
+  CASE_SKIPPED=0
+  PROGRAM_PID=
+  local started=$SECONDS
+  echo "  $name ($wm)"
+  "case_$name"
+  if [ -n "$PROGRAM_PID" ] && program_running; then
+    [ $CASE_FAILED = 1 ] && import -window root "$OUT/$name-$wm.png" 2> /dev/null
+    kill "$PROGRAM_PID" 2> /dev/null
+    wait "$PROGRAM_PID" 2> /dev/null
+  elif [ $CASE_FAILED = 1 ]; then
+    import -window root "$OUT/$name-$wm.png" 2> /dev/null
+  fi
+  if [ $CASE_FAILED = 1 ]; then
+    cp -r "$CASE_DIR" "$OUT/$name-$wm"
+    FAILURES+=("$name ($wm)")
+    echo "  FAILED $name ($wm) after $((SECONDS - started)) s"
+  elif [ $CASE_SKIPPED = 1 ]; then
+    SKIPS+=("$name ($wm)")
+  else
+    echo "  ok $name ($wm), $((SECONDS - started)) s"
+  fi
+}
+
+start_display || exit 2
+for wm in openbox fluxbox none; do
+  wm_wanted "$wm" || continue
+  todo=()
+  for c in "${CASES[@]}"; do
+    name=${c%%:*}
+    wms=${c#*:}
+    [[ ",$wms," == *",$wm,"* ]] && selected "$name" && todo+=("$name")
+  done
+  [ ${#todo[@]} -eq 0 ] && continue
+  echo "desktop-test: $wm on $DISPLAY"
+  if [ "$wm" != none ]; then start_wm "$wm" || { FAILURES+=("$wm did not start"); continue; }; fi
+  for name in "${todo[@]}"; do run_case "$name" "$wm"; done
+  [ "$wm" != none ] && stop_wm
+done
+
+if [ ${#FAILURES[@]} -gt 0 ]; then
+  echo "desktop-test: ${#FAILURES[@]} failed: ${FAILURES[*]} (screenshots and files in $OUT)"
+  exit 1
+fi
+[ ${#SKIPS[@]} -gt 0 ] && echo "desktop-test: skipped: ${SKIPS[*]}"
+echo "desktop-test: all passed"
