@@ -503,3 +503,45 @@ TEST_F(PlotterTest, PlottingAfterTheGraphicsClosedOpensAFreshWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoredPoints, KeepOnlyTheValuesUsedInBlocksThatNeverMove) {
+  PointBlockHook = nullptr;
+  StoredPoints points(3, 4);  // x and two curves, room for 4 points a block
+  for (int p = 0; p < 9; ++p) {
+    const double v[3] = {p * 0.5, 100.0 + p, -1.0 * p};
+    points.push_back(v);
+  }
+  const double* first = points[0];
+  ASSERT_EQ(points.size(), 9u);
+  EXPECT_EQ(points.valuesPerPoint(), 3);
+  for (std::size_t p = 0; p < 9; ++p) {
+    EXPECT_EQ(points[p][0], p * 0.5);
+    EXPECT_EQ(points[p][1], 100.0 + p);
+    EXPECT_EQ(points[p][2], -1.0 * p);
+  }
+  const double more[3] = {9, 9, 9};
+  points.push_back(more);
+  EXPECT_EQ(points[0], first);  // growing copied nothing
+}
+
+TEST(StoredPoints, MemoryRunningOutKeepsThePointsAsTheyWere) {
+  int blocks = 0;
+  // All at once refused; then blocks of the default size, the second refused.
+  PointBlockHook = [&](std::size_t bytes) {
+    if (bytes > StoredPoints::DefaultBlockPoints * sizeof(double)) return false;
+    return ++blocks < 2;
+  };
+  StoredPoints points(1, 3 * StoredPoints::DefaultBlockPoints);
+  double v = 0;
+  for (std::size_t p = 0; p < StoredPoints::DefaultBlockPoints; ++p, ++v) points.push_back(&v);
+  EXPECT_THROW(points.push_back(&v), std::bad_alloc);
+  EXPECT_EQ(points.size(), StoredPoints::DefaultBlockPoints);
+  EXPECT_EQ(points[points.size() - 1][0], v - 1);
+  PointBlockHook = [](std::size_t) { return false; };
+  EXPECT_THROW(StoredPoints(2, 10), std::bad_alloc);
+  PointBlockHook = nullptr;
+}
+
+}  // namespace
