@@ -14,6 +14,7 @@
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "kernel/TextFormat.h"
+#include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
 #include "windows/StatusWindow.h"
@@ -379,6 +380,7 @@ std::int32_t PixelX(const TDatosGrafico& g, double u) {
 }
 
 void PlotGraph(TDatosGrafico& graph) {
+  DrawingScope drawing;
   if (graph.FullRedraw)
     fullRedraw(graph);
   else
@@ -460,6 +462,7 @@ void ResetGraphicsState() {
   GraphWindowHeight = 400;
   LastTimeLabel = "       ";
   BatchPictureDir.clear();
+  DrawingDepth = 0;
   PointBlockHook = nullptr;
 }
 

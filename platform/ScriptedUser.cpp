@@ -204,10 +204,19 @@ void ScriptedUser::takeHeadSettings() {
   }
 }
 
-std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point) {
+std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
   takeHeadSettings();
   std::vector<Deed> due;
-  due.swap(immediateDeeds_);
+  if (picturesWhole) {
+    due.swap(immediateDeeds_);
+  } else {
+    auto onPicture = [](const Deed& d) {
+      return d.kind == Deed::Kind::Expose || d.kind == Deed::Kind::SaveGraphic;
+    };
+    const auto stop = std::find_if(immediateDeeds_.begin(), immediateDeeds_.end(), onPicture);
+    due.assign(immediateDeeds_.begin(), stop);
+    immediateDeeds_.erase(immediateDeeds_.begin(), stop);
+  }
   if (point == PumpPoint::Activation) {
     for (auto it = pendingInterrupts_.begin(); it != pendingInterrupts_.end();) {
       if (--it->remaining <= 0) {

@@ -116,7 +116,10 @@ class ScriptedUser {
   void recordDeed(const Deed& deed);
 
   // Called at every pass of message processing. Returns the deeds due now.
-  std::vector<Deed> deedsDue(PumpPoint point);
+  // A deed on a picture (expose, save) is due only where `picturesWhole`
+  // says no drawing is half done; it waits until then, and so do the deeds
+  // after it, which keep their order.
+  std::vector<Deed> deedsDue(PumpPoint point, bool picturesWhole = true);
 
   bool exhausted() const { return next_ >= lines_.size() && pendingInterrupts_.empty(); }
   bool continueAuto() const { return continueAuto_; }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/DrawingScope.h"
+
 namespace tarven {
 
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
@@ -9,6 +11,16 @@ HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
 
 Answer HeadlessPlatform::answer(const InteractionInfo& info) {
   performDeeds(PumpPoint::Other);
+  if (events_.endRequested && events_.endRequested()) {
+    // A deed closed the status window: the program ends as soon as the
+    // waiting code looks, and this wait takes no answer from the script.
+    Answer none;
+    none.kind = info.kind == Interaction::MessageBox && info.buttons != MessageButtons::OK
+                    ? Answer::Kind::Cancel
+                    : Answer::Kind::OK;
+    none.text = info.defaultText;
+    return none;
+  }
   std::optional<Answer> a = user_->answerFor(info);
   Answer given = a ? *a : ScriptedUser::defaultAnswer(info);
   user_->record(info, given);
@@ -24,7 +36,7 @@ void HeadlessPlatform::performDeeds(PumpPoint point) {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{performingDeeds_};
-  for (const Deed& deed : user_->deedsDue(point)) {
+  for (const Deed& deed : user_->deedsDue(point, point != PumpPoint::Drawing && PicturesWhole())) {
     user_->recordDeed(deed);
     switch (deed.kind) {
       case Deed::Kind::Interrupt:
@@ -83,7 +95,8 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
     case WaitKind::GraphicsDialog: {
       InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
       // The `dialog ...` line acts on the dialog's controls.
-      graphicsDialog_.perform(answer(info), user_->name());
+      const Answer a = answer(info);
+      if (a.kind == Answer::Kind::Dialog) graphicsDialog_.perform(a, user_->name());
       break;
     }
   }

@@ -9,6 +9,7 @@
 #include "kernel/SimState.h"
 #include "platform/raster/RasterSurface.h"
 #include "support/TestSupport.h"
+#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;
@@ -51,6 +52,23 @@ void PhasePlot(TDatosGrafico& g) {
   SetVar(g, 1, "RABBITS", 0, 4000, Green, 6, 1);
   SetVar(g, 2, "FOXES", 0, 4000, Red);
 }
+
+// The window system asks graph window 1 to paint itself whenever a message
+// box is up, as when the box had covered it.
+class PaintDuringBoxes : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  MessageResult messageBox(MessageKind kind, const std::string& text,
+                           MessageButtons buttons) override {
+    if (GraphicWindow* w = GraphicWindowNumber(1)) {
+      const bool skipped = w->SkipFirstPaint;
+      graphicWindows().exposeNumber(1);
+      if (!skipped && w->OnRepaint) ++repaintsDuringBoxes;
+    }
+    return HeadlessPlatform::messageBox(kind, text, buttons);
+  }
+  int repaintsDuringBoxes = 0;
+};
 
 class PlotterTest : public RunTimeTest {
  protected:
@@ -266,9 +284,14 @@ TEST_F(PlotterTest, ARepaintOfASinglePointShowsAxesAndLegendButNoData) {
 
 TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoint) {
   // Two identical graphs; one is repainted along the way, also from inside
-  // its own first drawing (the window system's paint arriving while the
+  // the other's first drawing (the window system's paint arriving while the
   // plotter waits for the warning box). Both end as the same picture.
-  UseScript("ok\nexpose 1\n");
+  auto user = ScriptedUser::fromText("", "test script");
+  auto p = std::make_unique<PaintDuringBoxes>(std::move(user));
+  PaintDuringBoxes& painting = *p;
+  platform_ = p.get();
+  setPlatform(std::move(p));
+  InstallStatusHandlers();
   Fresh(2);
   for (int i : {1, 2}) {
     PhasePlot(*Graphs[i]);
@@ -287,8 +310,7 @@ TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoi
       EXPECT_EQ(Picture(a), Picture(b));
     }
   }
-  EXPECT_NE(std::find(Transcript().begin(), Transcript().end(), "deed\t\t\t\texpose 1\tline 2"),
-            Transcript().end());
+  EXPECT_EQ(painting.repaintsDuringBoxes, 1);  // during b's warning; a's first paint is skipped
   EXPECT_EQ(a.Points->size(), 5u);
   EXPECT_EQ(Picture(a), Picture(b));
 }
