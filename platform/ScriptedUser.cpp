@@ -174,14 +174,17 @@ void ScriptedUser::takeHeadSettings() {
   // An interrupt counts activations "from here": the lines after it are read
   // once it has fired, so two interrupts in a row come one after the other.
   while (next_ < lines_.size() && pendingInterrupts_.empty()) {
+    // Called at every pass of message processing (millions of times while a
+    // large graph is drawn): an answer at the head is recognised once.
+    if (next_ == answerAtHead_) return;
     const ScriptLine& l = lines_[next_];
-    // Called at every pass of message processing: answers stay where they
-    // are without being split into words.
     static const char* deeds[] = {"continue", "interrupt", "expose", "close-status", "save",
                                   "console"};
     if (std::none_of(std::begin(deeds), std::end(deeds),
-                     [&](const char* d) { return l.verb == d; }))
+                     [&](const char* d) { return l.verb == d; })) {
+      answerAtHead_ = next_;
       return;
+    }
     auto w = words(l.rest);
     if (l.verb == "continue") {
       continueAuto_ = (w[0] == "auto");
@@ -207,6 +210,7 @@ void ScriptedUser::takeHeadSettings() {
 std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
   takeHeadSettings();
   std::vector<Deed> due;
+  if (immediateDeeds_.empty() && pendingInterrupts_.empty()) return due;
   if (picturesWhole) {
     due.swap(immediateDeeds_);
   } else {

@@ -144,6 +144,8 @@ class ScriptedUser {
   std::string name_ = "script";
   std::vector<ScriptLine> lines_;
   std::size_t next_ = 0;
+  // The line known to be an answer, not a deed (none: past the end).
+  std::size_t answerAtHead_ = static_cast<std::size_t>(-1);
   bool continueAuto_ = false;
   std::vector<ArmedInterrupt> pendingInterrupts_;
   std::vector<Deed> immediateDeeds_;
