@@ -347,7 +347,7 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   }
   // After acting, only what the action set off is processed: blocking now
   // would hold the program until the next heartbeat.
-  processEvents(!acted && !abandoned && !ending_);
+  processEvents(!acted && !abandoned && !endingNow());
   personOk_.reset();
   rethrowPending();
 }
