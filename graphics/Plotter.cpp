@@ -196,27 +196,29 @@ void replay(TDatosGrafico& g) {
   const StoredPoints* points = g.Points.get();
   if (!points || points->size() < 2) return;
   const int last = std::min(lastVar(g), points->valuesPerPoint());
+  // The previous point's pixels are kept here rather than read back from
+  // ReplayX/ReplayY, which a repaint running inside this one moves on.
+  std::int32_t fromX = PixelX(g, (*points)[0][0]);
+  std::array<std::int32_t, MaxGraphVars + 1> fromY{};
   for (int k = 2; k <= last; ++k) {
-    g.ReplayX[k] = PixelX(g, (*points)[0][0]);
-    g.ReplayY[k] = PixelY(g, k, (*points)[0][k - 1]);
+    g.ReplayX[k] = fromX;
+    g.ReplayY[k] = fromY[k] = PixelY(g, k, (*points)[0][k - 1]);
   }
   // The list is read by index: a repaint running inside this one reads the
   // same list and adds nothing to it.
   for (std::size_t p = 1; p < points->size(); ++p) {
     const double* point = (*points)[p];
-    const double* previous = (*points)[p - 1];
     const std::int32_t x = PixelX(g, point[0]);
-    const std::int32_t fromX = PixelX(g, previous[0]);
     for (int k = 2; k <= last; ++k) {
       SetDrawColor(g.VarColor[k]);
       SetPen(0, g.LineWidth[k]);
-      // The previous pixel is worked out afresh rather than read back from
-      // ReplayX/ReplayY, which a repaint running inside this one moves on.
-      const std::int32_t fromY = PixelY(g, k, previous[k - 1]);
+      const std::int32_t y = PixelY(g, k, point[k - 1]);
       g.ReplayX[k] = x;
-      g.ReplayY[k] = PixelY(g, k, point[k - 1]);
-      DrawLine(fromX, fromY, g.ReplayX[k], g.ReplayY[k]);
+      g.ReplayY[k] = y;
+      DrawLine(fromX, fromY[k], x, y);
+      fromY[k] = y;
     }
+    fromX = x;
   }
 }
 

@@ -120,6 +120,13 @@ class ScriptedUser {
   // says no drawing is half done; it waits until then, and so do the deeds
   // after it, which keep their order.
   std::vector<Deed> deedsDue(PumpPoint point, bool picturesWhole = true);
+  // True when deedsDue would find nothing to do: no deed waiting, no
+  // interrupt counting, and an answer (or nothing) at the head of the script.
+  // Asked first at every pass of message processing.
+  bool nothingDue() const {
+    return immediateDeeds_.empty() && pendingInterrupts_.empty() &&
+           (next_ >= lines_.size() || next_ == answerAtHead_);
+  }
 
   bool exhausted() const { return next_ >= lines_.size() && pendingInterrupts_.empty(); }
   bool continueAuto() const { return continueAuto_; }

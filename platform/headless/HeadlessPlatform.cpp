@@ -30,7 +30,7 @@ Answer HeadlessPlatform::answer(const InteractionInfo& info) {
 void HeadlessPlatform::performDeeds(PumpPoint point) {
   // A deed's own waits (the running-options choice after Interrupt) must not
   // start further deeds underneath it.
-  if (performingDeeds_) return;
+  if (performingDeeds_ || user_->nothingDue()) return;
   performingDeeds_ = true;
   struct Reset {
     bool& flag;

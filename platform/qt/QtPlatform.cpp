@@ -215,6 +215,7 @@ void QtPlatform::performDeeds(PumpPoint point) {
     Depth d(depth_);
     graphics_->savePending();
   }
+  if (user_->nothingDue()) return;
   std::vector<Deed> due;
   try {
     due = user_->deedsDue(point, whole);
