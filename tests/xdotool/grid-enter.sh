@@ -8,6 +8,7 @@
 #
 # Usage: bash tests/xdotool/grid-enter.sh [PREDPREY] [DISPLAY_NUMBER] [OUTDIR]
 #        (defaults: build/predprey, 80, a new temporary folder)
+#        WM=fluxbox for another window manager (default openbox)
 # Leaves screenshots in OUTDIR: grid.png (the dialog after Accept, all 14
 # rows), error.png (the error box after one Enter), reset.png (after OK).
 # Exit status 0 when every check passed.
@@ -26,7 +27,7 @@ trap cleanup EXIT
 Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp > "$out/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-openbox > "$out/openbox.log" 2>&1 &
+${WM:-openbox} > "$out/wm.log" 2>&1 &
 pids+=($!)
 sleep 1
 
