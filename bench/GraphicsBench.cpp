@@ -84,8 +84,8 @@ void BM_IncrementalStepOfBothModelGraphs(benchmark::State& state) {
     if (t > 650) {  // keep the points within one run's worth
       state.PauseTiming();
       t = 0.125;
-      Graphs[1]->Points->resize(1);
-      Graphs[2]->Points->resize(1);
+      Graphs[1]->Points->truncate(1);
+      Graphs[2]->Points->truncate(1);
       state.ResumeTiming();
     }
     Fill(t);

@@ -3,54 +3,31 @@
 # run, in one run on the same file (figures swing between runs on a shared
 # machine; ratios taken in one run are what to compare):
 #   - our scan (bench/DataFileReaderBench, BM_Scan: open, names, ranges, rows)
-#   - numpy.loadtxt and pandas.read_csv (bench-peers/read_datafile.py)
-#   - a bare mmap + std::from_chars pass (bench-peers/scan_limit_fromchars.cpp)
+#   - numpy.loadtxt and pandas.read_csv (peers/read_datafile.py)
+#   - a bare mmap + std::from_chars pass (peers/scan_limit_fromchars.cpp)
 # Usage: bash bench/compare_reader.sh [ROWS]      (default 1000000)
-# Env:   BUILD_DIR (default build), BENCH_TMP (default /tmp/tarven-bench),
-#        PEERS (default /work/shared/bench-peers)
+# Env:   BUILD_DIR (default build), BENCH_TMP (default BUILD_DIR/bench-runs)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 rows=${1:-1000000}
-build=${BUILD_DIR:-build}
-tmp=${BENCH_TMP:-/tmp/tarven-bench}
-peers=${PEERS:-/work/shared/bench-peers}
-py=/usr/bin/python3
-mkdir -p "$tmp"
 
-# The Python readers need Debian's numpy and pandas (for /usr/bin/python3).
-missing=()
-for p in python3-numpy python3-pandas; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bench_packages python3-numpy python3-pandas g++
+bench_build DataFileReaderBench
+tmp=$(bench_tmp)
+g++ -O2 -std=c++17 -o "$tmp/scan_limit_fromchars" "$PEERS/scan_limit_fromchars.cpp"
 
-# The benchmarks are off unless asked for (the test preset asks).
-grep -q '^TARVEN_BENCH:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null ||
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEN_BENCH=ON > /dev/null
-cmake --build "$build" --target DataFileReaderBench > /dev/null
-g++ -O2 -std=c++17 -o "$tmp/scan_limit_fromchars" "$peers/scan_limit_fromchars.cpp"
-
-data="$tmp/data_${rows}.txt"
-if [ ! -f "$data" ]; then
-  echo "writing $data ($rows rows)"
-  "$py" "$peers/make_datafile.py" "$rows" "$data"
-fi
+data=$(bench_datafile "$rows")
 cat "$data" > /dev/null  # into the page cache for everybody
 
 echo "== our scan (median of 5 repetitions)"
-TARVEN_DATAFILE="$data" "$build/bench/DataFileReaderBench" --benchmark_filter='BM_Scan$' \
+TARVEN_DATAFILE="$data" "$BUILD/bench/DataFileReaderBench" --benchmark_filter='BM_Scan$' \
   --benchmark_repetitions=5 --benchmark_format=json > "$tmp/ours.json"
 echo "== Python readers"
-"$py" "$peers/read_datafile.py" "$data" | tee "$tmp/python.txt"
+"$PY" "$PEERS/read_datafile.py" "$data" | tee "$tmp/python.txt"
 echo "== bare std::from_chars pass"
 "$tmp/scan_limit_fromchars" "$data" | tee "$tmp/fromchars.txt"
 
-"$py" - "$data" "$tmp/ours.json" "$tmp/python.txt" "$tmp/fromchars.txt" <<'PY'
+"$PY" - "$data" "$tmp/ours.json" "$tmp/python.txt" "$tmp/fromchars.txt" <<'PY'
 import json, os, re, sys
 data, ours_json, python_txt, fromchars_txt = sys.argv[1:]
 mb = os.path.getsize(data) / 1e6

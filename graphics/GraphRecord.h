@@ -4,7 +4,9 @@
 // point plotted so far.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +18,50 @@ namespace tarven {
 constexpr int MaxGraphVars = 15;
 constexpr int MaxGraphs = 100;
 
-// A stored point: element 0 the x value (TIME for a time plot, Value[1] for
-// an x-y plot), element k - 1 the value of variable k.
-using StoredPoint = std::array<double, MaxGraphVars>;
+// Every point a graph plotted, in order, each as the values the graph draws:
+// element 0 the x value (TIME for a time plot, Value[1] for an x-y plot),
+// element k - 1 the value of variable k, for k = 2 to the graph's NumVars.
+//
+// The points lie in blocks that never move: room for the points expected is
+// made at once, and a graph that goes beyond it gets further blocks of the
+// same size, so nothing is ever copied and memory grows by one block at most
+// beyond what is used.
+class StoredPoints {
+ public:
+  // Room for `expectedPoints` points of `valuesPerPoint` values each. When
+  // so much cannot be had at once, blocks of DefaultBlockPoints are taken
+  // as the points come. Throws std::bad_alloc when not even that is left.
+  StoredPoints(int valuesPerPoint, std::size_t expectedPoints);
+
+  static constexpr std::size_t DefaultBlockPoints = 100000;
+
+  std::size_t size() const { return size_; }
+  int valuesPerPoint() const { return width_; }
+  // The values of point p, from 0.
+  const double* operator[](std::size_t p) const {
+    return blocks_[p / blockPoints_].get() + (p % blockPoints_) * width_;
+  }
+  // Appends a point of valuesPerPoint() values. Throws std::bad_alloc, and
+  // keeps the points as they were, when no memory is left for it.
+  void push_back(const double* values);
+  // Keeps the first n points (n <= size()) and the room of the others.
+  void truncate(std::size_t n) {
+    if (n < size_) size_ = n;
+  }
+
+ private:
+  std::unique_ptr<double[]> block() const;
+
+  int width_;
+  std::size_t blockPoints_;
+  std::size_t size_ = 0;
+  std::vector<std::unique_ptr<double[]>> blocks_;
+};
+
+// For tests of running out of memory: called before each block of points is
+// taken, with its size in bytes; false makes the block fail as if memory had
+// run out.
+inline std::function<bool(std::size_t bytes)> PointBlockHook;
 
 class TDatosGrafico {
  public:
@@ -50,7 +93,10 @@ class TDatosGrafico {
   PerVar<std::int32_t> LastX{}, LastY{}, ReplayX{}, ReplayY{};
   std::int32_t PlotWidth = 0, PlotHeight = 0;
   // Every point plotted, in order; none until the plotter opens the window.
-  std::unique_ptr<std::vector<StoredPoint>> Points;
+  std::unique_ptr<StoredPoints> Points;
+  // How many points the caller means to plot (a data file's rows): room for
+  // them is made when the window opens. 0: room for 100000.
+  std::int64_t ExpectedPoints = 0;
 };
 
 // Graph records 1..100 (element 0 unused); the first GraphCount are in use.

@@ -20,7 +20,7 @@ constexpr int kSizes[] = {6, 8, 10, 12, 16};
 // and a repaint still running must not draw into what is gone.
 GraphicSurface* surfaceOf(const GraphicWindow* w) {
   if (!w || TerminateRequested) return nullptr;
-  return &platform().graphicSurface(w->Handle);
+  return w->Surface ? w->Surface : &platform().graphicSurface(w->Handle);
 }
 
 void markDirty(const GraphicWindow& w, int x, int y, int width, int height) {
@@ -170,6 +170,7 @@ int OpenGraphicWindow(std::int32_t width, std::int32_t height, const std::string
 
   auto w = std::make_unique<GraphicWindow>();
   w->Handle = platform().openGraphicWindow(width, height, caption, left, top);
+  w->Surface = &platform().graphicSurface(w->Handle);
   const int handle = w->Handle;
   GraphicWindows[k] = std::move(w);
   ++GraphicWindowCount;

@@ -27,6 +27,9 @@ constexpr int MaxGraphicWindows = 150;
 // One open graphic window as the run time sees it.
 struct GraphicWindow {
   int Handle = 0;  // the platform's window
+  // The platform's drawing surface of the window, which lives as long as
+  // the window; found once rather than at every drawing primitive.
+  GraphicSurface* Surface = nullptr;
   std::int32_t CurrentX = 1, CurrentY = 1;  // text position: where WriteText writes
   // Text anchor. Horizontal: 0 left edge, 1 centre, 2 right edge (others: 0).
   // Vertical: 1 bottom edge, anything else top edge.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <new>
 
 #include "graphics/Plotter.h"
 #include "kernel/TextFormat.h"
@@ -274,7 +276,10 @@ bool TGraphicsDialog::openFile() {
     const auto path = platform().openFileDialog("Open");
     CheckTermination();
     if (!path) return false;
-    if (reader_.Open(*path)) return true;
+    if (reader_.Open(*path)) {
+      path_ = *path;
+      return true;
+    }
     // A folder, a device or a FIFO is there but is no data file: the
     // bad-file box, not "File not found".
     if (reader_.Error().fault == DataFileFault::NotRegularFile) {
@@ -361,6 +366,8 @@ TGraphicsDialog::Outcome TGraphicsDialog::runSteps() {
     GraphSetupMode = true;
     if (!NewGraph()) return tooManyGraphs();
     graph_ = Graphs[GraphCount].get();
+    // Room for every row at once: nothing is copied as the rows come.
+    graph_->ExpectedPoints = std::max<std::int32_t>(1, reader_.DataRows);
     acceptedCount_ = static_cast<int>(deps.size());
     v.setEditText(1, "Graphic " + std::to_string(GraphCount));
     v.setControlEnabled(DialogControl::Caption, true);
@@ -410,7 +417,7 @@ TGraphicsDialog::Outcome TGraphicsDialog::runSteps() {
     g.VarName[1] = FirstChars(reader_.Names[s.IndepColumn], 12);
     g.VarColor[1] = v.squareColour(15);
     g.Value[1] = reader_.Row[s.IndepColumn];
-    PlotGraph(g);
+    if (!plot(g, 1)) return Outcome::End;
 
     // 16: graph drawn.
     v.setButtonEnabled(DialogButton::NewGraphic, true);
@@ -479,8 +486,20 @@ void TGraphicsDialog::plotRemainingRows() {
       const GraphSelection& s = Selections[g - 1];
       graph->Value[1] = reader_.Row[s.IndepColumn];
       for (int k = 1; k <= graph->NumVars - 1; ++k) graph->Value[k + 1] = reader_.Row[s.DepColumn[k]];
-      PlotGraph(*graph);
+      if (!plot(*graph, row)) return;
     }
+  }
+}
+
+bool TGraphicsDialog::plot(TDatosGrafico& graph, std::int32_t row) {
+  try {
+    PlotGraph(graph);
+    return true;
+  } catch (const std::bad_alloc&) {
+    // The graphs keep what they have; the program goes on without the rest.
+    ShowError("Out of memory at data row " + std::to_string(row) + " of the data file \"" +
+              path_ + "\": the graphs show the rows before it");
+    return false;
   }
 }
 

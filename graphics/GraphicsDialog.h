@@ -104,6 +104,9 @@ class TGraphicsDialog {
   void beginGraph();
   Outcome tooManyGraphs();
   void plotRemainingRows();
+  // PlotGraph of one data row; false, after an error box naming the file
+  // and the row, when memory ran out.
+  bool plot(TDatosGrafico& graph, std::int32_t row);
   void end();
   void abandon();
 
@@ -120,6 +123,7 @@ class TGraphicsDialog {
   GraphicsDialogView* view_ = nullptr;
   bool running_ = false;
   DataFileReader reader_;
+  std::string path_;  // the data file as the user chose it
   // The record the last Accept added, until New Graphic; null otherwise.
   TDatosGrafico* graph_ = nullptr;
   int acceptedCount_ = 0;  // dependent variables of graph_

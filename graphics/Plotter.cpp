@@ -1,6 +1,7 @@
 #include "graphics/Plotter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "kernel/TextFormat.h"
+#include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
 #include "windows/StatusWindow.h"
@@ -22,7 +24,6 @@ namespace tarven {
 namespace {
 
 constexpr Colour Gray = RGB(128, 128, 128);
-constexpr std::size_t PointsReserved = 100000;
 
 // Replaced records whose windows are still open.
 std::vector<std::unique_ptr<TDatosGrafico>> Retained;
@@ -74,15 +75,16 @@ void windowClosed(TDatosGrafico* g) {
   if (it != Retained.end()) Retained.erase(it);
 }
 
-StoredPoint currentPoint(const TDatosGrafico& g) {
-  StoredPoint p{};
-  p[0] = g.Kind == 'T' ? TIME : g.Value[1];
-  for (int k = 2; k <= lastVar(g); ++k) p[k - 1] = g.Value[k];
-  return p;
-}
+// The x value of the current point.
+double currentX(const TDatosGrafico& g) { return g.Kind == 'T' ? TIME : g.Value[1]; }
 
+// Keeps the current point: its x value and the values of the curves.
 void store(TDatosGrafico& g) {
-  if (g.Points) g.Points->push_back(currentPoint(g));
+  if (!g.Points) return;
+  std::array<double, MaxGraphVars> p{};
+  p[0] = currentX(g);
+  for (int k = 2; k <= lastVar(g); ++k) p[k - 1] = g.Value[k];
+  g.Points->push_back(p.data());
 }
 
 // The window of a new graph: its size, opening, and the ranges it starts with.
@@ -106,8 +108,6 @@ bool openWindow(TDatosGrafico& g) {
   w.Owner = &g;
   w.OnClose = [rec = &g] { windowClosed(rec); };
 
-  g.Points = std::make_unique<std::vector<StoredPoint>>();
-  g.Points->reserve(PointsReserved);
   for (int k = 1; k <= lastVar(g); ++k) {
     if (g.VarMin[k] != g.VarMax[k]) continue;
     if (g.VarMin[k] == 0) g.VarMin[k] = 0.1;
@@ -125,6 +125,11 @@ bool openWindow(TDatosGrafico& g) {
     g.NewMax[k] = g.VarMax[k];
   }
   if (GraphicWindow* own = windowOf(g)) own->OnRepaint = [rec = &g] { RepaintGraph(*rec); };
+  // Last, so that a graph whose points find no memory is otherwise whole.
+  g.Points = std::make_unique<StoredPoints>(
+      std::max(1, lastVar(g)),
+      g.ExpectedPoints > 0 ? static_cast<std::size_t>(g.ExpectedPoints)
+                           : StoredPoints::DefaultBlockPoints);
   return true;
 }
 
@@ -183,29 +188,32 @@ void legend(TDatosGrafico& g) {
 }
 
 void replay(TDatosGrafico& g) {
-  const std::vector<StoredPoint>* points = g.Points.get();
+  const StoredPoints* points = g.Points.get();
   if (!points || points->size() < 2) return;
-  const int last = lastVar(g);
+  const int last = std::min(lastVar(g), points->valuesPerPoint());
+  // The previous point's pixels are kept here rather than read back from
+  // ReplayX/ReplayY, which a repaint running inside this one moves on.
+  std::int32_t fromX = PixelX(g, (*points)[0][0]);
+  std::array<std::int32_t, MaxGraphVars + 1> fromY{};
   for (int k = 2; k <= last; ++k) {
-    g.ReplayX[k] = PixelX(g, (*points)[0][0]);
-    g.ReplayY[k] = PixelY(g, k, (*points)[0][k - 1]);
+    g.ReplayX[k] = fromX;
+    g.ReplayY[k] = fromY[k] = PixelY(g, k, (*points)[0][k - 1]);
   }
   // The list is read by index: a repaint running inside this one reads the
   // same list and adds nothing to it.
   for (std::size_t p = 1; p < points->size(); ++p) {
-    const StoredPoint point = (*points)[p];
+    const double* point = (*points)[p];
     const std::int32_t x = PixelX(g, point[0]);
     for (int k = 2; k <= last; ++k) {
       SetDrawColor(g.VarColor[k]);
       SetPen(0, g.LineWidth[k]);
-      // The previous pixel is worked out afresh rather than read back from
-      // ReplayX/ReplayY, which a repaint running inside this one moves on.
-      const std::int32_t fromX = PixelX(g, (*points)[p - 1][0]);
-      const std::int32_t fromY = PixelY(g, k, (*points)[p - 1][k - 1]);
+      const std::int32_t y = PixelY(g, k, point[k - 1]);
       g.ReplayX[k] = x;
-      g.ReplayY[k] = PixelY(g, k, point[k - 1]);
-      DrawLine(fromX, fromY, g.ReplayX[k], g.ReplayY[k]);
+      g.ReplayY[k] = y;
+      DrawLine(fromX, fromY[k], x, y);
+      fromY[k] = y;
     }
+    fromX = x;
   }
 }
 
@@ -277,7 +285,7 @@ void fullRedraw(TDatosGrafico& g) {
     replay(g);
   } else {
     for (int k = 2; k <= lastVar(g); ++k) {
-      g.LastX[k] = PixelX(g, currentPoint(g)[0]);
+      g.LastX[k] = PixelX(g, currentX(g));
       g.LastY[k] = PixelY(g, k, g.Value[k]);
       PutPixel(g.LastX[k], g.LastY[k], g.VarColor[k]);
     }
@@ -295,7 +303,7 @@ void incrementalStep(TDatosGrafico& g) {
     SetDrawColor(g.VarColor[1]);
     WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
   }
-  const std::int32_t x = PixelX(g, currentPoint(g)[0]);
+  const std::int32_t x = PixelX(g, currentX(g));
   for (int k = 2; k <= lastVar(g); ++k) {
     SetDrawColor(g.VarColor[k]);
     SetPen(0, g.LineWidth[k]);
@@ -369,6 +377,7 @@ std::int32_t PixelX(const TDatosGrafico& g, double u) {
 }
 
 void PlotGraph(TDatosGrafico& graph) {
+  DrawingScope drawing;
   if (graph.FullRedraw)
     fullRedraw(graph);
   else
@@ -450,6 +459,8 @@ void ResetGraphicsState() {
   GraphWindowHeight = 400;
   LastTimeLabel = "       ";
   BatchPictureDir.clear();
+  DrawingDepth = 0;
+  PointBlockHook = nullptr;
 }
 
 }  // namespace tarven

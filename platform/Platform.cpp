@@ -5,19 +5,18 @@
 namespace tarven {
 
 namespace {
-std::unique_ptr<Platform>& slot() {
-  static std::unique_ptr<Platform> instance;
-  return instance;
-}
+// Asked for at every drawing primitive: a plain global, with no guard of a
+// function's static to pass each time.
+std::unique_ptr<Platform> installed;
 }  // namespace
 
 Platform& platform() {
-  if (!slot()) throw std::logic_error("no platform installed");
-  return *slot();
+  if (!installed) throw std::logic_error("no platform installed");
+  return *installed;
 }
 
-void setPlatform(std::unique_ptr<Platform> p) { slot() = std::move(p); }
+void setPlatform(std::unique_ptr<Platform> p) { installed = std::move(p); }
 
-bool hasPlatform() { return static_cast<bool>(slot()); }
+bool hasPlatform() { return static_cast<bool>(installed); }
 
 }  // namespace tarven

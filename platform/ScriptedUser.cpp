@@ -192,14 +192,17 @@ void ScriptedUser::takeHeadSettings() {
   // An interrupt counts activations "from here": the lines after it are read
   // once it has fired, so two interrupts in a row come one after the other.
   while (next_ < lines_.size() && pendingInterrupts_.empty()) {
+    // Called at every pass of message processing (millions of times while a
+    // large graph is drawn): an answer at the head is recognised once.
+    if (next_ == answerAtHead_) return;
     const ScriptLine& l = lines_[next_];
-    // Called at every pass of message processing: answers stay where they
-    // are without being split into words.
     static const char* deeds[] = {"continue", "interrupt", "expose", "close-status", "save",
                                   "console"};
     if (std::none_of(std::begin(deeds), std::end(deeds),
-                     [&](const char* d) { return l.verb == d; }))
+                     [&](const char* d) { return l.verb == d; })) {
+      answerAtHead_ = next_;
       return;
+    }
     auto w = words(l.rest);
     if (l.verb == "continue") {
       continueAuto_ = (w[0] == "auto");
@@ -222,11 +225,21 @@ void ScriptedUser::takeHeadSettings() {
   }
 }
 
-std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point) {
+std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
   throwTranscriptError();
   takeHeadSettings();
   std::vector<Deed> due;
-  due.swap(immediateDeeds_);
+  if (immediateDeeds_.empty() && pendingInterrupts_.empty()) return due;
+  if (picturesWhole) {
+    due.swap(immediateDeeds_);
+  } else {
+    auto onPicture = [](const Deed& d) {
+      return d.kind == Deed::Kind::Expose || d.kind == Deed::Kind::SaveGraphic;
+    };
+    const auto stop = std::find_if(immediateDeeds_.begin(), immediateDeeds_.end(), onPicture);
+    due.assign(immediateDeeds_.begin(), stop);
+    immediateDeeds_.erase(immediateDeeds_.begin(), stop);
+  }
   if (point == PumpPoint::Activation) {
     for (auto it = pendingInterrupts_.begin(); it != pendingInterrupts_.end();) {
       if (--it->remaining <= 0) {

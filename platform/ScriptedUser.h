@@ -122,7 +122,17 @@ class ScriptedUser {
   void recordDeed(const Deed& deed);
 
   // Called at every pass of message processing. Returns the deeds due now.
-  std::vector<Deed> deedsDue(PumpPoint point);
+  // A deed on a picture (expose, save) is due only where `picturesWhole`
+  // says no drawing is half done; it waits until then, and so do the deeds
+  // after it, which keep their order.
+  std::vector<Deed> deedsDue(PumpPoint point, bool picturesWhole = true);
+  // True when deedsDue would find nothing to do: no deed waiting, no
+  // interrupt counting, and an answer (or nothing) at the head of the script.
+  // Asked first at every pass of message processing.
+  bool nothingDue() const {
+    return immediateDeeds_.empty() && pendingInterrupts_.empty() &&
+           (next_ >= lines_.size() || next_ == answerAtHead_);
+  }
 
   bool exhausted() const { return next_ >= lines_.size() && pendingInterrupts_.empty(); }
   bool continueAuto() const { return continueAuto_; }
@@ -149,6 +159,8 @@ class ScriptedUser {
   std::string name_ = "script";
   std::vector<ScriptLine> lines_;
   std::size_t next_ = 0;
+  // The line known to be an answer, not a deed (none: past the end).
+  std::size_t answerAtHead_ = static_cast<std::size_t>(-1);
   bool continueAuto_ = false;
   std::vector<ArmedInterrupt> pendingInterrupts_;
   std::vector<Deed> immediateDeeds_;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/DrawingScope.h"
 #include "kernel/TextFormat.h"
 
 namespace tarven {
@@ -11,6 +12,16 @@ HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
 
 Answer HeadlessPlatform::answer(const InteractionInfo& info) {
   performDeeds(PumpPoint::Other);
+  if (events_.endRequested && events_.endRequested()) {
+    // A deed closed the status window: the program ends as soon as the
+    // waiting code looks, and this wait takes no answer from the script.
+    Answer none;
+    none.kind = info.kind == Interaction::MessageBox && info.buttons != MessageButtons::OK
+                    ? Answer::Kind::Cancel
+                    : Answer::Kind::OK;
+    none.text = info.defaultText;
+    return none;
+  }
   std::optional<Answer> a = user_->answerFor(info);
   Answer given = a ? *a : ScriptedUser::defaultAnswer(info);
   user_->record(info, given);
@@ -20,13 +31,13 @@ Answer HeadlessPlatform::answer(const InteractionInfo& info) {
 void HeadlessPlatform::performDeeds(PumpPoint point) {
   // A deed's own waits (the running-options choice after Interrupt) must not
   // start further deeds underneath it.
-  if (performingDeeds_) return;
+  if (performingDeeds_ || user_->nothingDue()) return;
   performingDeeds_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{performingDeeds_};
-  for (const Deed& deed : user_->deedsDue(point)) {
+  for (const Deed& deed : user_->deedsDue(point, point != PumpPoint::Drawing && PicturesWhole())) {
     user_->recordDeed(deed);
     switch (deed.kind) {
       case Deed::Kind::Interrupt:
@@ -85,7 +96,8 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
     case WaitKind::GraphicsDialog: {
       InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
       // The `dialog ...` line acts on the dialog's controls.
-      graphicsDialog_.perform(answer(info), user_->name());
+      const Answer a = answer(info);
+      if (a.kind == Answer::Kind::Dialog) graphicsDialog_.perform(a, user_->name());
       break;
     }
   }

@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "platform/DrawingScope.h"
 #include "platform/FileIO.h"
 #include "platform/qt/QtFrames.h"
 #include "platform/raster/RasterSurface.h"
@@ -109,6 +110,12 @@ void TGrafico::mousePressEvent(QMouseEvent* e) { e->accept(); }
 void TGrafico::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
 
 void TGrafico::GuardaGrafico() {
+  // Picked while the program draws: the picture is saved once it is whole.
+  if (!PicturesWhole()) {
+    savePending_ = true;
+    return;
+  }
+  savePending_ = false;
   // The picture as it stands now, whatever the dialog covers later.
   const QImage picture = surface_->image().copy();
   QFileDialog dialog(this, "Save As", QDir::currentPath());
@@ -227,6 +234,15 @@ void QtGraphicWindows::activate(int handle) {
   if (!g || g->isActiveWindow()) return;
   g->raise();
   g->activateWindow();
+}
+
+void QtGraphicWindows::savePending() {
+  // The save dialogs run message processing; windows are looked up afresh.
+  std::vector<int> waiting;
+  for (auto& [handle, e] : windows_)
+    if (e.widget->savePending()) waiting.push_back(handle);
+  for (int handle : waiting)
+    if (TGrafico* g = window(handle); g && g->savePending()) g->GuardaGrafico();
 }
 
 void QtGraphicWindows::flush() {

@@ -55,6 +55,8 @@ class TGrafico : public QWidget {
   void showDirty();
   // True (once) when the window system asked for a paint since last asked.
   bool takeExpose();
+  // Save As was picked while a picture was half drawn; it waits.
+  bool savePending() const { return savePending_; }
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
@@ -64,7 +66,8 @@ class TGrafico : public QWidget {
 
  public slots:
   // Save As: the picture as it is now, written as a bitmap under the chosen
-  // name whatever its extension.
+  // name whatever its extension. Picked in the middle of a drawing, it
+  // waits until the picture is whole (QtGraphicWindows::savePending).
   void GuardaGrafico();
 
  protected:
@@ -81,6 +84,7 @@ class TGrafico : public QWidget {
   QWidget* canvas_ = nullptr;
   QRect dirty_;
   bool exposed_ = false;
+  bool savePending_ = false;
 };
 
 class QtGraphicWindows {
@@ -108,6 +112,10 @@ class QtGraphicWindows {
   void setInputEnabled(int handle, bool enabled);
   // Gives the window the input focus unless it is already active.
   void activate(int handle);
+
+  // Carries out the Save As picked while pictures were half drawn. Call it
+  // where none is, outside Qt's event processing.
+  void savePending();
 
   // Shows every dirty area and hands the window system's paint requests to
   // the paint handlers. Call it outside Qt's event processing.

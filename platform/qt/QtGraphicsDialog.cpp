@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 #include <functional>
 
 #include "platform/qt/QtFrames.h"
@@ -83,19 +85,67 @@ class Grid : public QTableWidget {
   }
 };
 
-// The cell editor: Enter commits the text (which reports the changed cell)
-// and is then reported as the grid's key press.
-class EnterDelegate : public QStyledItemDelegate {
+// The cells of the grids. Enter in a cell's editor commits the text at once
+// (which reports the changed cell) and is then reported as the grid's key
+// press, so that one Enter validates what was typed: Qt's own delegate
+// commits on Enter only at the next round of message processing, after the
+// key press, and the cell would be validated with the text it held before.
+//
+// A number wider than its cell is drawn narrowed to fit, so that every digit
+// shows; the cell's tooltip holds it too.
+class CellDelegate : public QStyledItemDelegate {
  public:
-  EnterDelegate(QObject* parent, std::function<void()> onEnter)
+  CellDelegate(QObject* parent, std::function<void()> onEnter)
       : QStyledItemDelegate(parent), onEnter_(std::move(onEnter)) {}
 
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    const QString text = o.text;
+    o.text.clear();
+    const QWidget* widget = o.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &o, widget);
+    if (text.isEmpty() || area.width() <= 0) return;
+    painter->save();
+    painter->setPen(o.palette.color(o.state & QStyle::State_Enabled ? QPalette::Normal
+                                                                     : QPalette::Disabled,
+                                    o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                     : QPalette::Text));
+    // Smaller type first, down to 10 pixels; what is still too wide is
+    // narrowed.
+    QFont font = o.font;
+    int width = QFontMetrics(font).horizontalAdvance(text);
+    while (width > area.width() && font.pixelSize() > 10) {
+      font.setPixelSize(font.pixelSize() - 1);
+      width = QFontMetrics(font).horizontalAdvance(text);
+    }
+    painter->setFont(font);
+    if (width <= area.width()) {
+      painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    } else {
+      const qreal narrowing = static_cast<qreal>(area.width()) / width;
+      painter->translate(area.left(), 0);
+      painter->scale(narrowing, 1);
+      painter->drawText(QRect(0, area.top(), width, area.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    painter->restore();
+  }
+
  protected:
-  bool eventFilter(QObject* editor, QEvent* e) override {
-    const bool enter = e->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(e));
-    const bool handled = QStyledItemDelegate::eventFilter(editor, e);
-    if (enter && onEnter_) onEnter_();
-    return handled;
+  bool eventFilter(QObject* object, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(e))) {
+      auto* editor = qobject_cast<QWidget*>(object);
+      if (!editor) return false;
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+      if (onEnter_) onEnter_();
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, e);
   }
 
  private:
@@ -117,6 +167,14 @@ class DialogForm : public QWidget {
   }
 };
 
+// A person's key press on a widget: the events the window system delivers.
+void typeKey(QWidget* w, int key, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+
 QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
@@ -132,6 +190,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
   b->setGeometry(x, y, w, h);
   return b;
 }
+
+// StringGrid1's rows are 16 pixels high, StringGrid2's one row fills its
+// grid; a one-pixel grid line follows each.
+constexpr int DialogGridRowHeight = 16;
+constexpr int DialogRangeRowHeight = 18;
+
+// The grid's row of a table row: StringGrid1's row 0 is the header.
+int gridRow(int grid, int tableRow) { return grid == 1 ? tableRow + 1 : tableRow; }
 
 const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 147,
                                        164, 181, 198, 215, 232, 250, 291, 322};
@@ -190,7 +256,9 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   Grids[1] = makeGrid(1, 336, 8, 177, 257, {66, 66, 37}, DialogGridRows);
   label(f, "Label5", "Color", 520, 8);
   Grids[2] = makeGrid(2, 336, 288, 177, 21, {67, 66}, 1);
-  label(f, "Label6", "Backgroud color", 432, 320);
+  // Clear of its colour square, whatever width the font gives it.
+  QLabel* backgroundLabel = label(f, "Label6", "Backgroud color", 432, 320);
+  backgroundLabel->move(std::min(432, 520 - 4 - backgroundLabel->width()), 320);
 
   for (int s = 1; s <= DialogSquares; ++s) {
     auto* sq = new Square(f);
@@ -241,29 +309,63 @@ QtGraphicsDialog::~QtGraphicsDialog() = default;
 
 QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
                                          const std::vector<int>& widths, int rows) {
-  auto* g = new Grid(rows, static_cast<int>(widths.size()), form_.get());
+  // StringGrid1's first row is the fixed header, which stays in view: it is
+  // the table's header, and the table's rows are the grid's rows 1 to 14.
+  const bool header = grid == 1;
+  const int tableRows = header ? rows - 1 : rows;
+  auto* g = new Grid(tableRows, static_cast<int>(widths.size()), form_.get());
   g->setObjectName(grid == 1 ? "StringGrid1" : "StringGrid2");
   g->setGeometry(x, y, w, h);
   g->setFont(listFont());
-  g->horizontalHeader()->hide();
-  g->verticalHeader()->hide();
+  // A one-pixel frame; every row is RowHeight pixels and a grid line below
+  // it, every column its width and a line right of it, so that the 14 rows
+  // fill the grid exactly and each lies beside its colour square.
+  g->setFrameStyle(QFrame::Box | QFrame::Plain);
+  g->setLineWidth(1);
   g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   g->setTabKeyNavigation(true);
+  g->setWordWrap(false);
+  g->setTextElideMode(Qt::ElideNone);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                      QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
   QPalette p = g->palette();
   p.setColor(QPalette::Base, p.color(QPalette::Button));  // the menu colour
   g->setPalette(p);
-  for (int c = 0; c < static_cast<int>(widths.size()); ++c) g->setColumnWidth(c, widths[c]);
+
+  QHeaderView* vertical = g->verticalHeader();
+  vertical->hide();
+  vertical->setMinimumSectionSize(1);
+  vertical->setSectionResizeMode(QHeaderView::Fixed);
+  const int rowPitch = (grid == 1 ? DialogGridRowHeight : DialogRangeRowHeight) + 1;
+  vertical->setDefaultSectionSize(rowPitch);
+  QHeaderView* horizontal = g->horizontalHeader();
+  horizontal->setMinimumSectionSize(1);
+  horizontal->setSectionResizeMode(QHeaderView::Fixed);
+  horizontal->setHighlightSections(false);
+  horizontal->setSectionsClickable(false);
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c) g->setColumnWidth(c, widths[c] + 1);
+  if (header) {
+    horizontal->setFont(listFont());
+    horizontal->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontal->setFixedHeight(rowPitch);
+    horizontal->setStyleSheet(
+        "QHeaderView::section { background-color: palette(window); color: palette(window-text);"
+        " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
+        " padding: 0px 2px; }");
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+      g->setHorizontalHeaderItem(c, new QTableWidgetItem(" "));
+  } else {
+    horizontal->hide();
+  }
+
   programmatic_ = true;
-  for (int r = 0; r < rows; ++r) {
-    g->setRowHeight(r, grid == 1 ? 16 : 19);
+  for (int r = 0; r < tableRows; ++r) {
+    g->setRowHeight(r, rowPitch);
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
       auto* item = new QTableWidgetItem(" ");
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-      if (grid == 1 && r == 0) item->setBackground(g->palette().color(QPalette::Window));
       g->setItem(r, c, item);
     }
   }
@@ -271,15 +373,22 @@ QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
   g->onEnter = [this, grid] {
     fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
   };
-  g->setItemDelegate(new EnterDelegate(g, [this, grid] {
+  g->setItemDelegate(new CellDelegate(g, [this, grid] {
     fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
   }));
   QObject::connect(g, &QTableWidget::itemChanged, form_.get(), [this, grid](QTableWidgetItem* item) {
     fire([&] {
-      if (events_.gridTextChanged) events_.gridTextChanged(grid, item->column(), item->row());
+      if (events_.gridTextChanged)
+        events_.gridTextChanged(grid, item->column(), gridRow(grid, item->row()));
     });
   });
   return g;
+}
+
+QTableWidgetItem* QtGraphicsDialog::cellItem(int grid, int col, int row) const {
+  QTableWidget* g = Grids.at(grid);
+  if (grid == 1 && row == 0) return g->horizontalHeaderItem(col);
+  return g->item(grid == 1 ? row - 1 : row, col);
 }
 
 void QtGraphicsDialog::fire(const std::function<void()>& f) {
@@ -329,7 +438,7 @@ void QtGraphicsDialog::setGridsEditable(bool editable) {
   gridsEditable_ = editable;
   programmatic_ = true;
   for (int g = 1; g <= 2; ++g)
-    for (int r = g == 1 ? 1 : 0; r < Grids[g]->rowCount(); ++r)
+    for (int r = 0; r < Grids[g]->rowCount(); ++r)
       for (int c = 0; c < Grids[g]->columnCount(); ++c) {
         QTableWidgetItem* item = Grids[g]->item(r, c);
         item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
@@ -418,19 +527,22 @@ std::string QtGraphicsDialog::editText(int edit) const {
 
 void QtGraphicsDialog::setCell(int grid, int col, int row, const std::string& text) {
   programmatic_ = true;
-  Grids.at(grid)->item(row, col)->setText(qs(text));
+  QTableWidgetItem* item = cellItem(grid, col, row);
+  const QString shown = qs(text);
+  item->setText(shown);
+  item->setToolTip(shown.trimmed().isEmpty() || (grid == 1 && row == 0) ? QString() : shown);
   programmatic_ = false;
 }
 
 std::string QtGraphicsDialog::cell(int grid, int col, int row) const {
-  return Grids.at(grid)->item(row, col)->text().toStdString();
+  return cellItem(grid, col, row)->text().toStdString();
 }
 
 std::pair<int, int> QtGraphicsDialog::currentCell(int grid) const {
   const QTableWidget* g = Grids.at(grid);
   const int col = g->currentColumn() < 0 ? 0 : g->currentColumn();
-  const int row = g->currentRow() < 0 ? (grid == 1 ? 1 : 0) : g->currentRow();
-  return {col, row};
+  const int row = g->currentRow() < 0 ? 0 : g->currentRow();
+  return {col, gridRow(grid, row)};
 }
 
 void QtGraphicsDialog::setSquareColour(int square, Colour c) {
@@ -495,10 +607,18 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       const int grid = c.verb == V::Cell ? 1 : 2;
       const int row = c.verb == V::Cell ? c.row : 0;
       QTableWidget* g = Grids[grid];
+      // As a person does it: the cell chosen, its editor opened, the text
+      // typed over what it held, and Enter.
       g->setFocus(Qt::OtherFocusReason);
-      g->setCurrentCell(row, c.column);
-      g->item(row, c.column)->setText(qs(c.text));  // as typed: reports the changed cell
-      fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
+      QTableWidgetItem* item = cellItem(grid, c.column, row);
+      g->setCurrentItem(item);
+      g->editItem(item);
+      auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->indexFromItem(item)));
+      if (!editor) throw ScriptError(where + ": the cell cannot be typed into");
+      editor->selectAll();
+      typeKey(editor, Qt::Key_Delete);
+      for (const QChar ch : qs(c.text)) typeKey(editor, 0, QString(ch));
+      typeKey(editor, Qt::Key_Return, "\r");
       break;
     }
     case V::Caption:

@@ -27,6 +27,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace tarven {
 
@@ -84,6 +85,8 @@ class QtGraphicsDialog : public GraphicsDialogView {
  private:
   QTableWidget* makeGrid(int grid, int x, int y, int w, int h, const std::vector<int>& widths,
                          int rows);
+  // The item of a grid's cell; StringGrid1's row 0 is its header.
+  QTableWidgetItem* cellItem(int grid, int col, int row) const;
   void fire(const std::function<void()>& f);
   void onFocusChanged(QWidget* old, QWidget* now);
 

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/DrawingScope.h"
 #include "platform/GraphicSurface.h"
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtFrames.h"
@@ -180,6 +181,10 @@ void QtPlatform::rethrowPending() {
   }
 }
 
+bool QtPlatform::endingNow() const {
+  return ending_ || (events_.endRequested && events_.endRequested());
+}
+
 std::optional<Answer> QtPlatform::decide(const InteractionInfo& info, bool& abandoned) {
   abandoned = false;
   try {
@@ -248,9 +253,17 @@ void QtPlatform::performDeeds(PumpPoint point) {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{performingDeeds_};
+  // Deeds on pictures wait for a moment when none is half drawn; a person's
+  // Save As picked meanwhile waits for it too.
+  const bool whole = point != PumpPoint::Drawing && PicturesWhole();
+  if (whole) {
+    Depth d(depth_);
+    graphics_->savePending();
+  }
+  if (user_->nothingDue()) return;
   std::vector<Deed> due;
   try {
-    due = user_->deedsDue(point);
+    due = user_->deedsDue(point, whole);
   } catch (...) {
     if (depth_ == 0) throw;
     fail(std::current_exception());
@@ -307,10 +320,10 @@ void QtPlatform::waitForEvents(WaitKind kind) {
       // or print dialog's answer), after which another deed may stand first.
       for (;;) {
         performDeeds(PumpPoint::Other);
-        if (consoleDeeds_.empty() || ending_) break;
+        if (consoleDeeds_.empty() || endingNow()) break;
         performConsoleDeeds();
       }
-      if (ending_) break;
+      if (endingNow()) break;
       InteractionInfo info{Interaction::StatusOK,
                            status_ ? status_->windowTitle().toStdString() : std::string(),
                            status_ ? status_->Mensajes->text().toStdString() : std::string(),
@@ -364,7 +377,7 @@ void QtPlatform::waitForEvents(WaitKind kind) {
     }
     case WaitKind::GraphicsDialog: {
       performDeeds(PumpPoint::Other);
-      if (ending_) break;
+      if (endingNow()) break;
       InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
       bool usable = graphicsDialogDriver_ || !user_->linesExhausted() || unattended_;
       if (usable) {
@@ -380,7 +393,7 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   }
   // After acting, only what the action set off is processed: blocking now
   // would hold the program until the next heartbeat.
-  processEvents(!acted && !abandoned && !ending_);
+  processEvents(!acted && !abandoned && !endingNow());
   personOk_.reset();
   rethrowPending();
 }
@@ -517,11 +530,12 @@ MessageResult QtPlatform::messageBox(MessageKind kind, const std::string& text,
   flushDisplay();
   performDeeds(PumpPoint::Other);
   InteractionInfo info{Interaction::MessageBox, MessageCaption(kind), text, "", buttons, {}};
-  bool abandoned = false;
-  std::optional<Answer> a = decide(info, abandoned);
   const MessageResult fallback = buttons == MessageButtons::OK      ? MessageResult::OK
                                  : buttons == MessageButtons::YesNo ? MessageResult::No
                                                                     : MessageResult::Cancel;
+  if (endingNow()) return fallback;
+  bool abandoned = false;
+  std::optional<Answer> a = decide(info, abandoned);
   if (abandoned || ending_) return fallback;
 
   QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning
@@ -591,6 +605,7 @@ std::string QtPlatform::inputBox(const std::string& caption, const std::string& 
                                  const std::string& defaultText) {
   flushDisplay();
   performDeeds(PumpPoint::Other);
+  if (endingNow()) return defaultText;
   InteractionInfo info{Interaction::InputBox, caption, prompt, defaultText, {}, {}};
   bool abandoned = false;
   std::optional<Answer> a = decide(info, abandoned);
@@ -678,6 +693,9 @@ QMenu* QtPlatform::menu(int kind, const std::vector<PopupItem>& items) {
 int QtPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) {
   flushDisplay();
   performDeeds(PumpPoint::Other);
+  // The status window closed by a deed: the menu is never shown, and the
+  // program ends as it does when a person closes it.
+  if (endingNow()) return 0;
   InteractionInfo info{Interaction::PopupMenu, PopupMenuName(kind), "", "", {}, {}};
   for (const auto& item : items) {
     if (!info.message.empty()) info.message += " | ";
@@ -740,6 +758,7 @@ int QtPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int x, 
 std::optional<std::string> QtPlatform::fileDialog(const std::string& caption, bool save) {
   flushDisplay();
   performDeeds(PumpPoint::Other);
+  if (endingNow()) return std::nullopt;
   InteractionInfo info{save ? Interaction::SaveFile : Interaction::OpenFile, caption, "", "", {},
                        {}};
   bool abandoned = false;
@@ -818,6 +837,7 @@ std::optional<std::string> QtPlatform::saveFileDialog(const std::string& caption
 std::optional<std::uint32_t> QtPlatform::colorDialog(std::uint32_t initial) {
   flushDisplay();
   performDeeds(PumpPoint::Other);
+  if (endingNow()) return std::nullopt;
   InteractionInfo info{Interaction::Color, "Color", "", "", {}, {}};
   bool abandoned = false;
   std::optional<Answer> a = decide(info, abandoned);
@@ -862,6 +882,7 @@ std::optional<std::uint32_t> QtPlatform::colorDialog(std::uint32_t initial) {
 
 bool QtPlatform::printDialog(QPrinter& printer, const std::string& consoleCaption) {
   performDeeds(PumpPoint::Other);
+  if (endingNow()) return false;
   InteractionInfo info{Interaction::Print, "Print", consoleCaption, "", {}, {}};
   bool abandoned = false;
   std::optional<Answer> a = decide(info, abandoned);

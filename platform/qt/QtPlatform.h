@@ -120,6 +120,9 @@ class QtPlatform : public Platform {
   void fail(std::exception_ptr error);
   void rethrowPending();
   void performDeeds(PumpPoint point);
+  // The program is ending: by an error, a deed or a person closing the
+  // status window, or a signal. Waits then take no answer.
+  bool endingNow() const;
   void performConsoleDeeds();
   void processEvents(bool wait);
   void flushClock(bool force);

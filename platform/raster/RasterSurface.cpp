@@ -113,7 +113,8 @@ void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
     return x >= 0 && y >= 0 && x < image_.width() && y < image_.height();
   };
   if ((key.style == 0 || key.style == 6) && key.width == 1 && inside(x1, y1) && inside(x2, y2)) {
-    thinLine(x1, y1, x2, y2, toQColor(key.colour).rgb());
+    const Colour c = key.colour;
+    thinLine(x1, y1, x2, y2, 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
     return;
   }
   QPainter& p = painter();

@@ -67,6 +67,35 @@ TEST(GraphicsDialogProgram, DrawsADataFileOnTheDesktopWidgets) {
   ExpectDrawnAndClosed(dir, dir.run({}, DrawScript("data.txt")));
 }
 
+TEST(GraphicsDialogProgram, OneEnterValidatesACellOnBothPlatforms) {
+  // Each refused value brings its error box at once, on the real grid too,
+  // where the scripted user types into the cell's editor and presses Enter.
+  ProgramDir dir;
+  dir.write("data.txt", "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1010 747\n2 1020 744\n");
+  const std::string script =
+      "ok\nmenu 4\nfile data.txt\n"
+      "dialog select RABBITS FOXES\ndialog add\ndialog accept\n"
+      "dialog cell 1 2 5\nok\n"        // Line 5
+      "dialog cell 2 0 800\nok\n"      // above FOXES' minimum
+      "dialog cell 2 1 1e9\n"           // a wider maximum: taken
+      "dialog range 0 x\nok\n"         // not a number
+      "dialog cell 1 2 3\n"
+      "dialog apply\ndialog finish\nok\nok\nmenu 6\n";
+  std::vector<std::string> flows[2];
+  for (int desktop = 0; desktop <= 1; ++desktop) {
+    RunResult r = dir.run(desktop ? std::vector<std::string>{} : std::vector<std::string>{"--headless"},
+                          script);
+    ASSERT_EQ(r.status, 0) << desktop << r.err;
+    flows[desktop] = Flow(dir.transcript());
+  }
+  const std::vector<std::string>& flow = flows[1];
+  ASSERT_EQ(flow.size(), 19u) << ::testing::PrintToString(flow);
+  EXPECT_EQ(flow[7], "message-box: Line with must be 1..4");
+  EXPECT_EQ(flow[9], "message-box: Minimum > current minimum");
+  EXPECT_EQ(flow[12], "message-box: Invalid number");
+  EXPECT_EQ(flows[0], flows[1]);
+}
+
 TEST(GraphicsDialogProgram, ABadFileIsReportedAndTheProgramGoesOn) {
   ProgramDir dir;
   dir.write("bad.txt", "TIME\nRABBITS\n#\n0 1000\n1 1o10\n");

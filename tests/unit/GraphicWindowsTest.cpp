@@ -368,9 +368,11 @@ TEST_F(GraphicWindowsTest, SaveAsWritesTheWindowWhoseMenuWasUsed) {
 }
 
 TEST_F(GraphicWindowsTest, SavingAWindowThatIsNotOpenIsAScriptError) {
-  // The deed comes at the first message processing, with one window open.
+  // The deed waits through the drawing, and comes between two events with
+  // one window open.
   UseScript("save 2 none.bmp\n");
-  EXPECT_THROW(OpenGraphicWindow(200, 150, "only"), ScriptError);
+  OpenGraphicWindow(200, 150, "only");
+  EXPECT_THROW(Pump(PumpPoint::Clock), ScriptError);
   EXPECT_FALSE(std::filesystem::exists("none.bmp"));
 }
 

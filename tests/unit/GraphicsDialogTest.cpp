@@ -38,7 +38,7 @@ struct ClosedGraph {
   TDatosGrafico::PerVar<Colour> colour;
   TDatosGrafico::PerVar<std::int32_t> width;
   Colour back = 0;
-  std::vector<StoredPoint> points;
+  std::vector<std::vector<double>> points;
   ConsoleGeometry window;
   int aquaPixels = 0, greenPixels = 0;  // in the window's picture
 };
@@ -99,7 +99,9 @@ class GraphicsDialogTest : public RunTimeTest {
         c.colour = g.VarColor;
         c.width = g.LineWidth;
         c.back = g.BackColor;
-        if (g.Points) c.points = *g.Points;
+        if (g.Points)
+          for (std::size_t p = 0; p < g.Points->size(); ++p)
+            c.points.emplace_back((*g.Points)[p], (*g.Points)[p] + g.Points->valuesPerPoint());
         const int handle = GraphicWindowHandle(g.WindowNo);
         c.window = platform_->graphicWindows().geometry(handle);
         const GraphicSurface& picture = platform_->graphicWindows().surface(handle);
@@ -540,6 +542,60 @@ TEST_F(GraphicsDialogTest, AfterTooManyGraphicsFinishStillPlotsTheHundredGraphs)
   for (const auto& g : closed_) EXPECT_EQ(g.points.size(), 2u) << g.number;  // rows 1 and 2
   EXPECT_EQ(closed_.back().number, 1);
   EXPECT_EQ(GraphCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file of 100001 data rows. Room for all of them at once is refused, and
+// so is every block of points after the first: memory runs out at row
+// 100001, or at once for a second graph.
+class OutOfMemoryTest : public GraphicsDialogTest {
+ protected:
+  void SetUp() override {
+    GraphicsDialogTest::SetUp();
+    std::string text = "TIME\nX\n#\n";
+    for (int i = 1; i <= 100002; ++i) text += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
+    Write("big.txt", text);
+    PointBlockHook = [this](std::size_t bytes) {
+      if (bytes > StoredPoints::DefaultBlockPoints * 2 * sizeof(double)) return false;
+      return ++blocks_ == 1;
+    };
+  }
+  int blocks_ = 0;
+};
+
+TEST_F(OutOfMemoryTest, ARowThatFindsNoMemoryIsReportedAndTheGraphsKeepTheRowsBefore) {
+  Run("file big.txt\n"
+      "dialog select X\ndialog add\ndialog accept\ndialog apply\ndialog finish\n"
+      "ok\n"        // the error box
+      "ok\nok\n");  // Closing Graphics, Continue
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Out of memory at data row 100001 of the data file "
+                                      "\"big.txt\": the graphs show the rows before it"}));
+  ASSERT_EQ(closed_.size(), 1u);
+  EXPECT_EQ(closed_[0].points.size(), 100000u);
+  EXPECT_EQ(closed_[0].points.back()[0], 100000);
+  EXPECT_GT(closed_[0].aquaPixels, 0);  // the closing redraw shows them
+  EXPECT_EQ(GraphCount, 0);             // given back as it was before the dialog
+  EXPECT_FALSE(View().visible());
+}
+
+TEST_F(OutOfMemoryTest, AGraphThatFindsNoMemoryAtApplyEndsTheDialog) {
+  Run("file big.txt\n"
+      "dialog select X\ndialog add\ndialog accept\ndialog apply\n"
+      "dialog new\n"
+      "dialog select X\ndialog add\ndialog accept\ndialog apply\n"
+      "ok\n"        // the second graph's error box
+      "ok\nok\nok\n");
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Out of memory at data row 1 of the data file \"big.txt\": "
+                                      "the graphs show the rows before it"}));
+  ASSERT_EQ(closed_.size(), 2u);
+  EXPECT_EQ(closed_[0].points.size(), 0u);  // the second graph, closed first
+  EXPECT_EQ(closed_[1].points.size(), 1u);  // the first: its first row
+  EXPECT_EQ(Count("status-ok"), 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kernel/SimState.h"
 #include "platform/raster/RasterSurface.h"
 #include "support/TestSupport.h"
+#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;
@@ -51,6 +52,23 @@ void PhasePlot(TDatosGrafico& g) {
   SetVar(g, 1, "RABBITS", 0, 4000, Green, 6, 1);
   SetVar(g, 2, "FOXES", 0, 4000, Red);
 }
+
+// The window system asks graph window 1 to paint itself whenever a message
+// box is up, as when the box had covered it.
+class PaintDuringBoxes : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  MessageResult messageBox(MessageKind kind, const std::string& text,
+                           MessageButtons buttons) override {
+    if (GraphicWindow* w = GraphicWindowNumber(1)) {
+      const bool skipped = w->SkipFirstPaint;
+      graphicWindows().exposeNumber(1);
+      if (!skipped && w->OnRepaint) ++repaintsDuringBoxes;
+    }
+    return HeadlessPlatform::messageBox(kind, text, buttons);
+  }
+  int repaintsDuringBoxes = 0;
+};
 
 class PlotterTest : public RunTimeTest {
  protected:
@@ -266,9 +284,14 @@ TEST_F(PlotterTest, ARepaintOfASinglePointShowsAxesAndLegendButNoData) {
 
 TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoint) {
   // Two identical graphs; one is repainted along the way, also from inside
-  // its own first drawing (the window system's paint arriving while the
+  // the other's first drawing (the window system's paint arriving while the
   // plotter waits for the warning box). Both end as the same picture.
-  UseScript("ok\nexpose 1\n");
+  auto user = ScriptedUser::fromText("", "test script");
+  auto p = std::make_unique<PaintDuringBoxes>(std::move(user));
+  PaintDuringBoxes& painting = *p;
+  platform_ = p.get();
+  setPlatform(std::move(p));
+  InstallStatusHandlers();
   Fresh(2);
   for (int i : {1, 2}) {
     PhasePlot(*Graphs[i]);
@@ -287,8 +310,7 @@ TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoi
       EXPECT_EQ(Picture(a), Picture(b));
     }
   }
-  EXPECT_NE(std::find(Transcript().begin(), Transcript().end(), "deed\t\t\t\texpose 1\tline 2"),
-            Transcript().end());
+  EXPECT_EQ(painting.repaintsDuringBoxes, 1);  // during b's warning; a's first paint is skipped
   EXPECT_EQ(a.Points->size(), 5u);
   EXPECT_EQ(Picture(a), Picture(b));
 }
@@ -500,6 +522,48 @@ TEST_F(PlotterTest, PlottingAfterTheGraphicsClosedOpensAFreshWindow) {
   EXPECT_EQ(GraphicWindowCount, 1);
   EXPECT_EQ(EnsureGraph(1), g);
   EXPECT_EQ(EnsureGraph(3), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoredPoints, KeepOnlyTheValuesUsedInBlocksThatNeverMove) {
+  PointBlockHook = nullptr;
+  StoredPoints points(3, 4);  // x and two curves, room for 4 points a block
+  for (int p = 0; p < 9; ++p) {
+    const double v[3] = {p * 0.5, 100.0 + p, -1.0 * p};
+    points.push_back(v);
+  }
+  const double* first = points[0];
+  ASSERT_EQ(points.size(), 9u);
+  EXPECT_EQ(points.valuesPerPoint(), 3);
+  for (std::size_t p = 0; p < 9; ++p) {
+    EXPECT_EQ(points[p][0], p * 0.5);
+    EXPECT_EQ(points[p][1], 100.0 + p);
+    EXPECT_EQ(points[p][2], -1.0 * p);
+  }
+  const double more[3] = {9, 9, 9};
+  points.push_back(more);
+  EXPECT_EQ(points[0], first);  // growing copied nothing
+}
+
+TEST(StoredPoints, MemoryRunningOutKeepsThePointsAsTheyWere) {
+  int blocks = 0;
+  // All at once refused; then blocks of the default size, the second refused.
+  PointBlockHook = [&](std::size_t bytes) {
+    if (bytes > StoredPoints::DefaultBlockPoints * sizeof(double)) return false;
+    return ++blocks < 2;
+  };
+  StoredPoints points(1, 3 * StoredPoints::DefaultBlockPoints);
+  double v = 0;
+  for (std::size_t p = 0; p < StoredPoints::DefaultBlockPoints; ++p, ++v) points.push_back(&v);
+  EXPECT_THROW(points.push_back(&v), std::bad_alloc);
+  EXPECT_EQ(points.size(), StoredPoints::DefaultBlockPoints);
+  EXPECT_EQ(points[points.size() - 1][0], v - 1);
+  PointBlockHook = [](std::size_t) { return false; };
+  EXPECT_THROW(StoredPoints(2, 10), std::bad_alloc);
+  PointBlockHook = nullptr;
 }
 
 }  // namespace

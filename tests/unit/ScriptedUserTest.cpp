@@ -87,3 +87,21 @@ TEST(ScriptedUser, InterruptFiresAfterTheNthActivation) {
   EXPECT_EQ(due[0].kind, Deed::Kind::Interrupt);
   EXPECT_EQ(due[0].option, 'T');
 }
+
+TEST(ScriptedUser, DeedsOnPicturesWaitUntilNoneIsHalfDrawnAndKeepTheirOrder) {
+  auto u = ScriptedUser::fromText("console trace close\nsave 1 a.bmp\nclose-status\nok\n");
+  // Inside a drawing: the deed before the save is due, the save and the
+  // deed after it wait.
+  auto due = u->deedsDue(PumpPoint::Drawing, false);
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_EQ(due[0].kind, Deed::Kind::Console);
+  EXPECT_TRUE(u->deedsDue(PumpPoint::Other, false).empty());
+  // The answer after the deeds is not held back by them.
+  EXPECT_TRUE(u->answerFor(Info(Interaction::MessageBox)).has_value());
+  due = u->deedsDue(PumpPoint::Clock, true);
+  ASSERT_EQ(due.size(), 2u);
+  EXPECT_EQ(due[0].kind, Deed::Kind::SaveGraphic);
+  EXPECT_EQ(due[0].path, "a.bmp");
+  EXPECT_EQ(due[1].kind, Deed::Kind::CloseStatus);
+  EXPECT_TRUE(u->deedsDue(PumpPoint::Clock, true).empty());
+}
