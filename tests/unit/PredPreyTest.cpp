@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "graphics/GraphRecord.h"
@@ -8,6 +9,7 @@
 #include "kernel/EventList.h"
 #include "kernel/Integrator.h"
 #include "kernel/MainLoop.h"
+#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
@@ -91,6 +93,52 @@ TEST_F(PredPreyTest, DefaultRunAgreesWithAnIndependentSolution) {
   }
   RecordProperty("worst_relative_error", std::to_string(worst));
   std::printf("worst relative error against the reference at t = 0, 50, ..., 650: %.3g\n", worst);
+}
+
+// FNV-1a over the bytes of every accepted step's (TIME, RABBITS, FOXES): one
+// changed bit anywhere in a run changes it.
+std::uint64_t Fingerprint(const std::vector<Sample>& run) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (const Sample& s : run) {
+    for (double v : {s.time, s.rabbits, s.foxes}) {
+      unsigned char bytes[sizeof v];
+      std::memcpy(bytes, &v, sizeof v);
+      for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3u;
+    }
+  }
+  return h;
+}
+
+TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
+  // The default run and runs whose steps get rejected and shortened. The
+  // values were taken from the program as it stood before the integrator was
+  // restructured and bounded; any change to the numbers shows here.
+  struct Case {
+    const char* prompts;
+    std::size_t steps;
+    std::uint64_t fingerprint;
+    double lastRabbits;
+  };
+  const Case cases[] = {
+      {"", 5200, 0x13ae21df40b1c111u, 2003.640068288038},
+      {"input 1e5\nok\nok\n", 13362, 0x98ed1924da3aed26u, 2035.5681667102665},
+      {"input 3e5\nok\nok\n", 37469, 0x3d9a3d245ae494cau, 9.514202790220498},
+      {"input 1e6\nok\nok\n", 117404, 0x1d0029e9947ab8c2u, 3.344637060166308e-80},
+      {"input 5000\ninput 5000\nok\n", 5200, 0x6a2bfc21e817d443u, 2014.7509732324206},
+      {"ok\nok\ninput 1500\n", 5200, 0xcc5edb8d93980787u, 1499.999999999989},
+  };
+  for (const Case& c : cases) {
+    ResetProcessState();
+    InstallPredPreyModel();
+    GraphCount = 0;  // the numbers do not depend on the drawing
+    UseScript(c.prompts);
+    samples.clear();
+    ASSERT_EQ(RunDirect(), 0) << c.prompts;
+    ASSERT_EQ(samples.size(), c.steps) << c.prompts;
+    EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts;
+    EXPECT_EQ(Fingerprint(samples), c.fingerprint) << std::hex << Fingerprint(samples) << " for "
+                                                   << c.prompts;
+  }
 }
 
 TEST_F(PredPreyTest, EventsComeFromZeroAtShrinkingIntervals) {
