@@ -23,10 +23,14 @@ inline double AbsErr = 1e-5;
 inline double IntegratedTo = 0.0;
 inline double NextInterval = 0.0;
 inline double BaseStep = 0.125;
+// The variable whose error decided the last trial step (the one that limits
+// the step).
+inline std::int32_t LimitingVariable = 0;
 
 // Advances continuous variables first..last by one accepted step of size
-// Step (possibly reduced) from TIME. A derivative that is not a finite number
-// or a step that shrinks to nothing is an execution error.
+// Step (possibly reduced) from TIME: trial steps (rkf45::TryStep) until one
+// is accepted (rkf45::AcceptOrShrink). A derivative that is not a finite
+// number or a step that shrinks to nothing is an execution error.
 void IntegrateRKF(std::int32_t first, std::int32_t last);
 
 // The body of a continuous node's procedure for its variables first..last:

@@ -82,15 +82,20 @@ TEST_F(PredPreyTest, DefaultRunAgreesWithAnIndependentSolution) {
   EXPECT_EQ(TIME, 650.0);
   auto ref = ReferenceSolution(1000, 750, 20000);
   double worst = 0;
+  int compared = 0;
   for (const auto& s : samples) {
     double whole = std::round(s.time);
     if (s.time != whole || static_cast<int>(whole) % 50 != 0) continue;
     auto [r, f] = ref.at(static_cast<int>(whole));
     double er = std::fabs(s.rabbits - r) / r, ef = std::fabs(s.foxes - f) / f;
     worst = std::max({worst, er, ef});
-    EXPECT_LT(er, 2e-3) << "RABBITS at " << s.time;
-    EXPECT_LT(ef, 2e-3) << "FOXES at " << s.time;
+    ++compared;
+    // The run's own error is 9.2e-7 at worst: a slip in a coefficient of the
+    // solution makes it first order and far larger.
+    EXPECT_LT(er, 1e-6) << "RABBITS at " << s.time;
+    EXPECT_LT(ef, 1e-6) << "FOXES at " << s.time;
   }
+  EXPECT_EQ(compared, 13);  // t = 50, 100, ..., 650
   RecordProperty("worst_relative_error", std::to_string(worst));
   std::printf("worst relative error against the reference at t = 0, 50, ..., 650: %.3g\n", worst);
 }
