@@ -128,9 +128,9 @@ TEST_F(MainLoopTest, RunEndsAtEndTimeAndKeepsTheNextEvent) {
   for (auto& a : Activations) times.push_back(a.time);
   EXPECT_EQ(times, (std::vector<double>{0, 2.5, 5, 7.5, 10}));  // an event at EndTime runs
   EXPECT_EQ(TIME, 10.0);
-  ASSERT_NE(FEL, nullptr);  // 12.5 was taken beyond the end and put back, unblocked
-  EXPECT_EQ(FEL->T, 12.5);
-  EXPECT_FALSE(FEL->BLOCKED);
+  ASSERT_FALSE(FEL.empty());  // 12.5 was taken beyond the end and put back, unblocked
+  EXPECT_EQ(FEL.head()->T, 12.5);
+  EXPECT_FALSE(FEL.head()->BLOCKED);
 }
 
 TEST_F(MainLoopTest, EventBeyondTheEndSetsTheClockToTheEnd) {
@@ -142,8 +142,8 @@ TEST_F(MainLoopTest, EventBeyondTheEndSetsTheClockToTheEnd) {
   RunDirect();
   EXPECT_TRUE(Activations.empty());
   EXPECT_EQ(TIME, 10.0);
-  ASSERT_NE(FEL, nullptr);
-  EXPECT_EQ(FEL->T, 11.0);
+  ASSERT_FALSE(FEL.empty());
+  EXPECT_EQ(FEL.head()->T, 11.0);
 }
 
 TEST_F(MainLoopTest, NothingRunsWhenTheClockIsAlreadyAtTheEnd) {

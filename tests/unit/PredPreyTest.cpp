@@ -217,8 +217,8 @@ TEST_F(PredPreyTest, EveryInitializationProposesTheDefaultsAgain) {
   EXPECT_EQ(t[4], "input-box\tConfirm or modify:\tFOXES   INITIAL\t      750\tok\tdefault");
   EXPECT_EQ(t[5], "input-box\tConfirm or modify:\tRABBITS MAXIMUM\t    20000\tok\tdefault");
   // The first event of RF is at the clock, the graphs are fresh.
-  ASSERT_NE(FEL, nullptr);
-  EXPECT_EQ(FEL->T, 0.0);
+  ASSERT_FALSE(FEL.empty());
+  EXPECT_EQ(FEL.head()->T, 0.0);
   EXPECT_EQ(EndTime, 650.0);
   ASSERT_TRUE(Graphs[1] && Graphs[2]);
 }
