@@ -84,6 +84,30 @@ void ActivateNode(std::int32_t node) {
   CheckInterrupt();
 }
 
+void ScanNodes() {
+  EventActive = true;
+  do {
+    ScanDone = true;
+    ScanPass = 1;
+    ScanNode = EV;
+    for (;;) {
+      const std::int32_t instances = Model->node(ScanNode).instances;
+      for (CurrentInstance = 1; CurrentInstance <= instances; ++CurrentInstance)
+        TryActivate(ScanNode);
+      if (QuitNow) EndProgram();
+      if (RunMenuRequest) {
+        RunMenuRequest = false;
+        RunMenu();
+      }
+      ScanNode = (ScanNode % Model->NodeCount()) + 1;
+      ScanPass = ScanPass + 1;
+      if (ScanPass == Model->NodeCount() + 1 || ENDSIMUL) break;
+    }
+    // A repeated scan treats the event's own node like any other.
+    EventActive = false;
+  } while (!ScanDone && !ENDSIMUL);
+}
+
 void EndProgram() {
   CloseAllGraphics();
   throw ProgramEnd{0, ""};
@@ -110,26 +134,7 @@ void MainLoop() {
           TIME = EndTime;
           break;
         }
-        EventActive = true;
-        do {
-          ScanDone = true;
-          ScanPass = 1;
-          ScanNode = EV;
-          for (;;) {
-            const std::int32_t instances = Model->node(ScanNode).instances;
-            for (CurrentInstance = 1; CurrentInstance <= instances; ++CurrentInstance)
-              TryActivate(ScanNode);
-            if (QuitNow) EndProgram();
-            if (RunMenuRequest) {
-              RunMenuRequest = false;
-              RunMenu();
-            }
-            ScanNode = (ScanNode % Model->NodeCount()) + 1;
-            ScanPass = ScanPass + 1;
-            if (ScanPass == Model->NodeCount() + 1 || ENDSIMUL) break;
-          }
-          EventActive = false;
-        } while (!ScanDone && !ENDSIMUL);
+        ScanNodes();
       }
       // End of run.
       EnableInterrupt(false);
