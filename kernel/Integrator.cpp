@@ -1,5 +1,6 @@
 #include "kernel/Integrator.h"
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -23,6 +24,27 @@ std::string number(double v) {
   ExecutionError("the derivative of continuous variable " + std::to_string(v) + " at time " +
                  number(t) + " is " + number(value) +
                  ", not a finite number: the model's values overflowed or divided by zero");
+}
+
+// A number for a sentence: as few digits as show it.
+std::string brief(double v, int digits) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::general, digits);
+  return std::string(text, end.ptr);
+}
+
+std::string variableName(std::int32_t v) {
+  const auto& names = Model->ContinuousNames;
+  if (v >= 1 && v < static_cast<std::int32_t>(names.size()) && !names[v].empty()) return names[v];
+  return "continuous variable " + std::to_string(v);
+}
+
+[[noreturn]] void stalled(double lastStep) {
+  ExecutionError(variableName(LimitingVariable) + " cannot be integrated at time " +
+                 brief(IntegratedTo, 10) + ": its step has shrunk to " + brief(lastStep, 3) +
+                 ", and " + std::to_string(MaxStepsPerInterval) +
+                 " steps have not reached the event at " + brief(TIME, 10) +
+                 " (the model's values change too fast to be integrated)");
 }
 
 double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
@@ -69,12 +91,18 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep) {
   Step = TIME - IntegratedTo;
+  std::int32_t steps = 0;
   do {
     NextInterval = Step;
     Step = TIME - IntegratedTo;
     if (Step == 0.0) {
       NextInterval = BaseStep;
     } else {
+      if (steps > 0) {
+        if (steps == MaxStepsPerInterval) stalled(NextInterval);  // the last step taken
+        if (IntegrationPoll) IntegrationPoll();
+      }
+      ++steps;
       const double remaining = Step;
       IntegrateRKF(first, last);
       if (perStep) perStep();
@@ -97,6 +125,7 @@ void ResetIntegratorState() {
   NextInterval = 0.0;
   BaseStep = 0.125;
   LimitingVariable = 0;
+  IntegrationPoll = nullptr;
 }
 
 }  // namespace tarven

@@ -27,6 +27,18 @@ inline double BaseStep = 0.125;
 // the step).
 inline std::int32_t LimitingVariable = 0;
 
+// Most steps one interval of a continuous node may take. Every run that is
+// integrated at all takes far fewer (the default run one per interval, the
+// runs whose steps are shortened up to some hundreds, the steepest start
+// values that still finish about 1,300); a run whose every step restarts from
+// the whole interval and is rejected far below it would otherwise crawl on
+// for ever in steps of 1e-15, storing each one.
+constexpr std::int32_t MaxStepsPerInterval = 10000;
+
+// Called between the steps of one interval, from its second step on, so that
+// a long integration still lets the user interrupt or close the program.
+inline void (*IntegrationPoll)() = nullptr;
+
 // Advances continuous variables first..last by one accepted step of size
 // Step (possibly reduced) from TIME: trial steps (rkf45::TryStep) until one
 // is accepted (rkf45::AcceptOrShrink). A derivative that is not a finite
@@ -35,7 +47,9 @@ void IntegrateRKF(std::int32_t first, std::int32_t last);
 
 // The body of a continuous node's procedure for its variables first..last:
 // integrates from IntegratedTo to TIME, calling `perStep` after every
-// accepted step, and leaves NextInterval for the node's next event.
+// accepted step, and leaves NextInterval for the node's next event. An
+// interval that MaxStepsPerInterval steps do not cover is an execution error
+// naming the variable that limits the step, the time reached and the step.
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep);
 

@@ -1,12 +1,14 @@
 #include "kernel/MainLoop.h"
 
 #include "kernel/EventList.h"
+#include "kernel/Integrator.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
+#include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
 
@@ -114,6 +116,7 @@ void EndProgram() {
 }
 
 void MainLoop() {
+  IntegrationPoll = [] { Pump(PumpPoint::Integration); };
   for (;;) {
     // M
     if (MenuMode) MainMenu();

@@ -23,8 +23,10 @@ class GraphicSurface;
 class GraphicsDialogView;
 
 // Where a non-blocking pass of message processing happens. The scripted user
-// counts node activations through it (the `interrupt N OPTION` deed).
-enum class PumpPoint { Clock, Activation, Drawing, Other };
+// counts node activations through it (the `interrupt N OPTION` deed) and acts
+// at every point except Integration, which passes between the steps of a long
+// integration at moments that depend on the machine's speed.
+enum class PumpPoint { Clock, Activation, Drawing, Integration, Other };
 
 // What a blocking wait is waiting for; the scripted user answers by kind.
 enum class WaitKind {

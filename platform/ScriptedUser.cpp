@@ -205,6 +205,8 @@ void ScriptedUser::takeHeadSettings() {
 }
 
 std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point) {
+  // A script acts at points every run passes alike.
+  if (point == PumpPoint::Integration) return {};
   takeHeadSettings();
   std::vector<Deed> due;
   due.swap(immediateDeeds_);

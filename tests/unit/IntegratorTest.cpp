@@ -160,6 +160,28 @@ TEST_F(IntegratorTest, DriverEndsExactlyAtTheClockEvenWhenSumsRound) {
   }
 }
 
+TEST_F(IntegratorTest, DriverPollsBetweenTheStepsOfOneInterval) {
+  // y' = y over 4 days takes several shortened steps; a poll comes before
+  // each of them but the first, so an interval of one step polls nothing.
+  Derivative([](std::int32_t v, double) { return Y[static_cast<std::size_t>(VarIndex[v])]; });
+  static int polls;
+  polls = 0;
+  IntegrationPoll = [] { ++polls; };
+  Y[1] = 1.0;
+  IntegratedTo = 0.0;
+  TIME = 4.0;
+  int steps = 0;
+  ContinuousNodeDriver(1, 1, [&] { ++steps; });
+  EXPECT_GT(steps, 5);
+  EXPECT_EQ(polls, steps - 1);
+  EXPECT_NEAR(Y[1], std::exp(4.0), 1e-3 * std::exp(4.0));
+  polls = steps = 0;
+  TIME = 4.001;
+  ContinuousNodeDriver(1, 1, [&] { ++steps; });
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(polls, 0);
+}
+
 TEST_F(IntegratorTest, NonFiniteDerivativeIsAnExecutionError) {
   Derivative([](std::int32_t v, double) { return v == 2 ? NAN : 1.0; });
   TIME = 1.0;

@@ -14,6 +14,7 @@
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "support/TestSupport.h"
+#include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
 
 using namespace tarven;
@@ -195,6 +196,52 @@ TEST_F(PredPreyTest, HugeStartingValuesEndInAnExecutionErrorNotAHang) {
   UseScript("input 1e300\ninput 1e300\nok\n");
   EXPECT_EQ(RunDirect(), 1);
   for (const auto& s : samples) EXPECT_TRUE(std::isfinite(s.rabbits) && std::isfinite(s.foxes));
+}
+
+TEST_F(PredPreyTest, StartingValuesThatStallTheIntegrationEndInAnExecutionError) {
+  // Each of these made the first interval crawl on in steps of 1e-15 to 1e-9
+  // for ever, storing every step. Now the interval ends after a bounded
+  // number of steps with a sentence naming the variable, the time and the
+  // step.
+  const char* scripts[] = {"input 1e7\nok\nok\n", "input 1e8\nok\nok\n",
+                           "ok\nok\ninput -5\n", "ok\nok\ninput -1\n",
+                           "ok\nok\ninput 0.5\n"};
+  for (const char* script : scripts) {
+    ResetProcessState();
+    InstallPredPreyModel();
+    GraphCount = 0;
+    UseScript(script);
+    samples.clear();
+    EXPECT_EQ(RunDirect(), 1) << script;
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(MaxStepsPerInterval)) << script;
+    EXPECT_EQ(samples.back().time, 0.125) << script;
+    auto t = Transcript();
+    ASSERT_FALSE(t.empty());
+    EXPECT_NE(t.back().find("\tExecution error: RABBITS cannot be integrated at time "),
+              std::string::npos)
+        << t.back();
+  }
+  EXPECT_EQ(Transcript().back(),
+            "message-box\tError\tExecution error: RABBITS cannot be integrated at time "
+            "6.739627238e-08: its step has shrunk to 6.74e-12, and 10000 steps have not reached "
+            "the event at 0.125 (the model's values change too fast to be integrated)\t\tok\tdefault");
+}
+
+TEST_F(PredPreyTest, ASignalEndsTheProgramInsideALongIntegration) {
+  // No graph is drawn and the first interval stalls: only the polls between
+  // the steps of the integration can notice the request to end.
+  GraphCount = 0;
+  UseScript("input 1e8\nok\nok\n");
+  StepObserver = [](double t, double r, double f) {
+    samples.push_back({t, r, f});
+    if (samples.size() == 100) {
+      TerminateSignal = 15;
+      TerminateRequested = 1;
+    }
+  };
+  EXPECT_EQ(RunDirect(), 128 + 15);
+  EXPECT_EQ(samples.size(), 100u);
+  EXPECT_EQ(TIME, 0.125);
 }
 
 TEST_F(PredPreyTest, EveryInitializationProposesTheDefaultsAgain) {
