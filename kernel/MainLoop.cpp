@@ -128,6 +128,9 @@ void MainLoop() {
       AtStart = false;
       if (RunCommand == 'Q') EndProgram();
       QuitNow = false;
+      // Whatever starts the run (the basic experiment, a replication, more
+      // time for a finished run), Interrupt can break into it.
+      EnableInterrupt(true);
       // L
       while (TIME < EndTime) {
         if (TraceOn) ShowFEL();
