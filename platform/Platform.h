@@ -73,6 +73,10 @@ class Platform {
   // --- message processing -------------------------------------------------
   // Processes pending window messages once, never blocks.
   virtual void pump(PumpPoint point) = 0;
+  // A point of message processing passed while the messages were processed
+  // less than a millisecond ago: nothing is asked of the window system, but a
+  // scripted user still counts and acts at it as at `pump`.
+  virtual void skipPump(PumpPoint /*point*/) {}
   // Blocks until something happens (or a short heartbeat passes), processing
   // what arrived. Headless: the scripted user acts here.
   virtual void waitForEvents(WaitKind kind) = 0;
