@@ -54,18 +54,19 @@ TEST(Rkf45, OneTrialStepOfYEqualsY) {
 }
 
 TEST(Rkf45, OneTrialStepDependsOnTheTimeOfEveryStage) {
-  // y1' = y1, y2' = y1 + t^2 from t = 0.5: the stage times c2..c6 count too.
+  // y1' = y1, y2' = t^2 - y2 from t = 0.5: the time of every stage shows in
+  // the second variable's result or in the error.
   const double y0[] = {1.0, 0.0};
   double y4[2];
   const rkf45::Trial trial = rkf45::TryStep(
       y0, 2, 0.5, 0.25, 1e-4, 1e-5,
       [](const double* y, double t, double* dydt) {
         dydt[0] = y[0];
-        dydt[1] = y[0] + t * t;
+        dydt[1] = t * t - y[1];
       },
       y4);
   EXPECT_EQ(y4[0], 0x1.48b5f1cfa7cbcp+0);
-  EXPECT_EQ(y4[1], 0x1.882d1b2231ab8p-2);
+  EXPECT_EQ(y4[1], 0x1.6c89365540fb1p-4);
   EXPECT_EQ(trial.emax, 0x1.271ff1f6aep-20);
   EXPECT_EQ(trial.vmax, 0);
   EXPECT_EQ(trial.ratio, 0x1.020898c12613fp+0);

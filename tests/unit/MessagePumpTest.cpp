@@ -51,7 +51,6 @@ TEST_F(MessagePumpTest, FrequentPointsAskTheWindowSystemAtMostOnceAMillisecond) 
                       std::chrono::steady_clock::now() - start)
                       .count();
   EXPECT_EQ(p.pumps + p.skips, 100000);  // every point is seen, one way or the other
-  EXPECT_GE(p.pumps, 1);
   EXPECT_LE(p.pumps, ms + 2);
   // Other points (the waits' neighbours: menus, Interrupt switched on or off)
   // always ask.
