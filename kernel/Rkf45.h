@@ -45,27 +45,27 @@ struct Trial {
 template <class Derivatives>
 Trial TryStep(const double* y0, std::int32_t n, double t, double h, double relErr, double absErr,
               Derivatives&& derivatives, double* y4) {
-  double y[MaxVariables], d[MaxVariables];
+  double y[MaxVariables];
   double k1[MaxVariables], k2[MaxVariables], k3[MaxVariables], k4[MaxVariables],
       k5[MaxVariables], k6[MaxVariables];
-  auto stage = [&](double* k, double c) {
-    derivatives(static_cast<const double*>(y), t + c * h, static_cast<double*>(d));
-    for (std::int32_t v = 0; v < n; ++v) k[v] = h * d[v];
+  // Each stage's derivatives go straight into its k, then times h.
+  auto stage = [&](const double* at, double* k, double c) {
+    derivatives(at, t + c * h, k);
+    for (std::int32_t v = 0; v < n; ++v) k[v] = h * k[v];
   };
-  for (std::int32_t v = 0; v < n; ++v) y[v] = y0[v];
-  stage(k1, 0.0);
+  stage(y0, k1, 0.0);
   for (std::int32_t v = 0; v < n; ++v) y[v] = y0[v] + a21 * k1[v];
-  stage(k2, c2);
+  stage(y, k2, c2);
   for (std::int32_t v = 0; v < n; ++v) y[v] = y0[v] + a31 * k1[v] + a32 * k2[v];
-  stage(k3, c3);
+  stage(y, k3, c3);
   for (std::int32_t v = 0; v < n; ++v) y[v] = y0[v] + a41 * k1[v] + a42 * k2[v] + a43 * k3[v];
-  stage(k4, c4);
+  stage(y, k4, c4);
   for (std::int32_t v = 0; v < n; ++v)
     y[v] = y0[v] + a51 * k1[v] + a52 * k2[v] + a53 * k3[v] + a54 * k4[v];
-  stage(k5, c5);
+  stage(y, k5, c5);
   for (std::int32_t v = 0; v < n; ++v)
     y[v] = y0[v] + a61 * k1[v] + a62 * k2[v] + a63 * k3[v] + a64 * k4[v] + a65 * k5[v];
-  stage(k6, c6);
+  stage(y, k6, c6);
 
   Trial trial;
   for (std::int32_t v = 0; v < n; ++v) {
