@@ -27,12 +27,14 @@ inline double BaseStep = 0.125;
 // the step).
 inline std::int32_t LimitingVariable = 0;
 
-// Most steps one interval of a continuous node may take. Every run that is
-// integrated at all takes far fewer (the default run one per interval, the
-// runs whose steps are shortened up to some hundreds, the steepest start
-// values that still finish about 1,300); a run whose every step restarts from
-// the whole interval and is rejected far below it would otherwise crawl on
-// for ever in steps of 1e-15, storing each one.
+// Most steps one interval of a continuous node may take, as established ODE
+// drivers bound the steps to the next output time. The runs this bounds
+// take far fewer: the default run one per interval, runs whose steps are
+// rejected and shortened at most some tens (RABBITS INITIAL 1e6: 18), the
+// steepest starts that still finish some thousand (3e6: 1,231). Without it,
+// an interval whose every step restarts from the whole remaining interval
+// and is rejected far below an acceptable size crawls on for ever in steps of
+// 1e-15 to 1e-9, storing each one as a graph point.
 constexpr std::int32_t MaxStepsPerInterval = 10000;
 
 // Called between the steps of one interval, from its second step on, so that
