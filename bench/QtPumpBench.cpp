@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
+#include "windows/MessagePump.h"
 #include "windows/StatusWindow.h"
 
 using namespace tarven;
@@ -22,6 +23,13 @@ void BM_PumpNothingPending(benchmark::State& state) {
   for (auto _ : state) platform().pump(PumpPoint::Other);
 }
 BENCHMARK(BM_PumpNothingPending);
+
+// A point the kernel passes at every event and every node activation, through
+// the run time's pump: the window system is asked at most once a millisecond.
+void BM_ActivationPoint(benchmark::State& state) {
+  for (auto _ : state) Pump(PumpPoint::Activation);
+}
+BENCHMARK(BM_ActivationPoint);
 
 // ShowClock as the kernel calls it at every event: pump, format, store; the
 // fields are repainted at most every 33 ms.

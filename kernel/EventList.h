@@ -5,19 +5,12 @@
 
 #include <cstdint>
 
+#include "kernel/EventQueue.h"
+
 namespace tarven {
 
-struct EventNotice {
-  double T = 0.0;
-  std::uint16_t NODE = 0;
-  std::uint16_t IND = 0;
-  std::uint8_t EVP = 0;
-  bool BLOCKED = false;
-  EventNotice* Next = nullptr;
-};
-
-// Head of the list; null when empty.
-inline EventNotice* FEL = nullptr;
+// The future event list of the run.
+inline EventQueue FEL;
 
 void ScheduleEvent(std::uint16_t node, std::uint16_t instance, std::uint8_t value, double time,
                    bool blocked);

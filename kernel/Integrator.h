@@ -23,15 +23,35 @@ inline double AbsErr = 1e-5;
 inline double IntegratedTo = 0.0;
 inline double NextInterval = 0.0;
 inline double BaseStep = 0.125;
+// The variable whose error decided the last trial step (the one that limits
+// the step).
+inline std::int32_t LimitingVariable = 0;
+
+// Most steps one interval of a continuous node may take, as established ODE
+// drivers bound the steps to the next output time. The runs this bounds
+// take far fewer: the default run one per interval, runs whose steps are
+// rejected and shortened at most some tens (RABBITS INITIAL 1e6: 18), the
+// steepest starts that still finish some thousand (3e6: 1,231). Without it,
+// an interval whose every step restarts from the whole remaining interval
+// and is rejected far below an acceptable size crawls on for ever in steps of
+// 1e-15 to 1e-9, storing each one as a graph point.
+constexpr std::int32_t MaxStepsPerInterval = 10000;
+
+// Called between the steps of one interval, from its second step on, so that
+// a long integration still lets the user interrupt or close the program.
+inline void (*IntegrationPoll)() = nullptr;
 
 // Advances continuous variables first..last by one accepted step of size
-// Step (possibly reduced) from TIME. A derivative that is not a finite number
-// or a step that shrinks to nothing is an execution error.
+// Step (possibly reduced) from TIME: trial steps (rkf45::TryStep) until one
+// is accepted (rkf45::AcceptOrShrink). A derivative that is not a finite
+// number or a step that shrinks to nothing is an execution error.
 void IntegrateRKF(std::int32_t first, std::int32_t last);
 
 // The body of a continuous node's procedure for its variables first..last:
 // integrates from IntegratedTo to TIME, calling `perStep` after every
-// accepted step, and leaves NextInterval for the node's next event.
+// accepted step, and leaves NextInterval for the node's next event. An
+// interval that MaxStepsPerInterval steps do not cover is an execution error
+// naming the variable that limits the step, the time reached and the step.
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep);
 

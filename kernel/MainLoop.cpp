@@ -1,12 +1,14 @@
 #include "kernel/MainLoop.h"
 
 #include "kernel/EventList.h"
+#include "kernel/Integrator.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
+#include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
 
@@ -84,12 +86,37 @@ void ActivateNode(std::int32_t node) {
   CheckInterrupt();
 }
 
+void ScanNodes() {
+  EventActive = true;
+  do {
+    ScanDone = true;
+    ScanPass = 1;
+    ScanNode = EV;
+    for (;;) {
+      const std::int32_t instances = Model->node(ScanNode).instances;
+      for (CurrentInstance = 1; CurrentInstance <= instances; ++CurrentInstance)
+        TryActivate(ScanNode);
+      if (QuitNow) EndProgram();
+      if (RunMenuRequest) {
+        RunMenuRequest = false;
+        RunMenu();
+      }
+      ScanNode = (ScanNode % Model->NodeCount()) + 1;
+      ScanPass = ScanPass + 1;
+      if (ScanPass == Model->NodeCount() + 1 || ENDSIMUL) break;
+    }
+    // A repeated scan treats the event's own node like any other.
+    EventActive = false;
+  } while (!ScanDone && !ENDSIMUL);
+}
+
 void EndProgram() {
   CloseAllGraphics();
   throw ProgramEnd{0, ""};
 }
 
 void MainLoop() {
+  IntegrationPoll = [] { Pump(PumpPoint::Integration); };
   for (;;) {
     // M
     if (MenuMode) MainMenu();
@@ -101,6 +128,9 @@ void MainLoop() {
       AtStart = false;
       if (RunCommand == 'Q') EndProgram();
       QuitNow = false;
+      // Whatever starts the run (the basic experiment, a replication, more
+      // time for a finished run), Interrupt can break into it.
+      EnableInterrupt(true);
       // L
       while (TIME < EndTime) {
         if (TraceOn) ShowFEL();
@@ -110,26 +140,7 @@ void MainLoop() {
           TIME = EndTime;
           break;
         }
-        EventActive = true;
-        do {
-          ScanDone = true;
-          ScanPass = 1;
-          ScanNode = EV;
-          for (;;) {
-            const std::int32_t instances = Model->node(ScanNode).instances;
-            for (CurrentInstance = 1; CurrentInstance <= instances; ++CurrentInstance)
-              TryActivate(ScanNode);
-            if (QuitNow) EndProgram();
-            if (RunMenuRequest) {
-              RunMenuRequest = false;
-              RunMenu();
-            }
-            ScanNode = (ScanNode % Model->NodeCount()) + 1;
-            ScanPass = ScanPass + 1;
-            if (ScanPass == Model->NodeCount() + 1 || ENDSIMUL) break;
-          }
-          EventActive = false;
-        } while (!ScanDone && !ENDSIMUL);
+        ScanNodes();
       }
       // End of run.
       EnableInterrupt(false);

@@ -15,6 +15,12 @@ namespace tarven {
 // The main loop from label M on (after the entry sequence).
 [[noreturn]] void MainLoop();
 
+// Activates the nodes for the event just taken (EV, IEV): every node once by
+// the rule of its type letter, cyclically from the event's node; the whole
+// scan again, with the event no longer active, while a node procedure clears
+// ScanDone. ENDSIMUL stops it; QuitNow ends the program and RunMenuRequest
+// shows the run menu after a node's instances.
+void ScanNodes();
 void TryActivate(std::int32_t node);
 void ActivateNode(std::int32_t node);
 void ResetRun();

@@ -35,8 +35,10 @@ struct ModelDefinition {
   std::vector<StatEntry> StatEntries;        // report order
   std::vector<VariableEntry> VariableEntries;
 
-  // Continuous variables: how many, and the derivative of variable i at t.
+  // Continuous variables: how many, their names for messages (numbered from
+  // 1), and the derivative of variable i at t.
   std::int32_t NumContinuous = 0;
+  std::vector<std::string> ContinuousNames{""};
   std::function<double(std::int32_t, double)> Derivative;
 
   std::function<void()> AllocateLists;

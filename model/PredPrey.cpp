@@ -144,6 +144,7 @@ ModelDefinition& PredPreyModel() {
     m.NumLists = 1;
     m.NumVariableInstances = 0;
     m.NumContinuous = 2;
+    m.ContinuousNames = {"", "RABBITS", "FOXES"};
     m.Derivative = PredPreyDerivative;
     m.AllocateLists = allocateLists;
     m.ClearStatistics = clearStatistics;

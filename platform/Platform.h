@@ -23,8 +23,10 @@ class GraphicSurface;
 class GraphicsDialogView;
 
 // Where a non-blocking pass of message processing happens. The scripted user
-// counts node activations through it (the `interrupt N OPTION` deed).
-enum class PumpPoint { Clock, Activation, Drawing, Other };
+// counts node activations through it (the `interrupt N OPTION` deed) and acts
+// at every point except Integration, which passes between the steps of a long
+// integration at moments that depend on the machine's speed.
+enum class PumpPoint { Clock, Activation, Drawing, Integration, Other };
 
 // What a blocking wait is waiting for; the scripted user answers by kind.
 enum class WaitKind {
@@ -71,6 +73,10 @@ class Platform {
   // --- message processing -------------------------------------------------
   // Processes pending window messages once, never blocks.
   virtual void pump(PumpPoint point) = 0;
+  // A point of message processing passed while the messages were processed
+  // less than a millisecond ago: nothing is asked of the window system, but a
+  // scripted user still counts and acts at it as at `pump`.
+  virtual void skipPump(PumpPoint /*point*/) {}
   // Blocks until something happens (or a short heartbeat passes), processing
   // what arrived. Headless: the scripted user acts here.
   virtual void waitForEvents(WaitKind kind) = 0;

@@ -227,6 +227,8 @@ void ScriptedUser::takeHeadSettings() {
 
 std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
   throwTranscriptError();
+  // A script acts at points every run passes alike.
+  if (point == PumpPoint::Integration) return {};
   takeHeadSettings();
   std::vector<Deed> due;
   if (immediateDeeds_.empty() && pendingInterrupts_.empty()) return due;

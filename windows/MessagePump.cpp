@@ -1,8 +1,28 @@
 #include "windows/MessagePump.h"
 
+#include <time.h>
+
+#include <cstdint>
+
 #include "kernel/Termination.h"
 
 namespace tarven {
+
+namespace {
+
+// A monotonic clock that costs a few nanoseconds to read: it advances with
+// the system's timer tick (1 to 10 ms, 4 ms on most desktops), which is fine
+// enough for deciding whether a millisecond has passed.
+std::int64_t coarseMilliseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// When messages were last processed at a pump point.
+std::int64_t lastPump = -1'000'000;
+
+}  // namespace
 
 void CheckTermination() {
   if (TerminateRequested && HandlerDepth == 0) {
@@ -13,7 +33,19 @@ void CheckTermination() {
 }
 
 void Pump(PumpPoint point) {
-  platform().pump(point);
+  // The clock, every node activation, every drawing primitive and a long
+  // integration pass here far more often than anyone can act: asking the
+  // window system each time costs microseconds on a real display, more than
+  // the simulation's own work. They ask it at most once a millisecond (a
+  // click, a close or a key is still seen within a few); other points always
+  // do. A signal's request to end is a flag, seen at every point.
+  const std::int64_t now = coarseMilliseconds();
+  if (point != PumpPoint::Other && now - lastPump < 1) {
+    platform().skipPump(point);
+  } else {
+    lastPump = now;
+    platform().pump(point);
+  }
   CheckTermination();
 }
 

@@ -23,6 +23,7 @@ class HeadlessPlatform : public Platform {
 
   void setEvents(WindowEvents events) override { events_ = std::move(events); }
   void pump(PumpPoint point) override;
+  void skipPump(PumpPoint point) override { performDeeds(point); }
   void waitForEvents(WaitKind kind) override;
 
   int screenWidth() const override { return screenWidth_; }

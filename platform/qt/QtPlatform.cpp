@@ -210,7 +210,10 @@ void QtPlatform::processEvents(bool wait) {
 
 void QtPlatform::flushClock(bool force) {
   if (!clockDirty_ || !status_) return;
-  if (!force && sinceClockPaint_.elapsed() < 33) return;
+  // During a run messages are processed at most once per tick of the
+  // system's coarse clock (4 ms on most desktops): showing the clock from
+  // 29 ms on keeps it at least every 33 ms, 30 times a second.
+  if (!force && sinceClockPaint_.elapsed() < 29) return;
   status_->SimTime->setText(qs(simTime_));
   status_->Repli->setText(qs(replication_));
   clockDirty_ = false;
@@ -241,6 +244,11 @@ void QtPlatform::pump(PumpPoint point) {
   }
   if (point == PumpPoint::Drawing) sinceDrawingPump_.restart();
   processEvents(false);
+  rethrowPending();
+}
+
+void QtPlatform::skipPump(PumpPoint point) {
+  performDeeds(point);
   rethrowPending();
 }
 

@@ -51,6 +51,7 @@ class QtPlatform : public Platform {
 
   void setEvents(WindowEvents events) override { events_ = std::move(events); }
   void pump(PumpPoint point) override;
+  void skipPump(PumpPoint point) override;
   void waitForEvents(WaitKind kind) override;
 
   int screenWidth() const override;
@@ -154,7 +155,8 @@ class QtPlatform : public Platform {
   std::size_t consoleCapacity_ = 8'000'000;
   std::unique_ptr<QTimer> heartbeat_;
 
-  // The clock fields are repainted at most every 33 ms, and before each wait.
+  // The clock fields are repainted every 29 to 33 ms while a run goes on, and
+  // before each wait.
   std::string simTime_, replication_;
   bool clockDirty_ = false;
   QElapsedTimer sinceClockPaint_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <random>
 
 #include "kernel/EventList.h"
 #include "kernel/SimState.h"
@@ -34,7 +37,7 @@ class EventListTest : public RunTimeTest {
   }
   std::vector<int> Order() {
     std::vector<int> out;
-    for (EventNotice* n = FEL; n; n = n->Next) out.push_back(n->IND);
+    for (const EventNotice* n = FEL.head(); n; n = n->Next) out.push_back(n->IND);
     return out;
   }
   ModelDefinition model_;
@@ -52,7 +55,7 @@ TEST_F(EventListTest, EqualTimesKeepSchedulingOrderAndEarlierTimesGoFirst) {
     NextEvent();
     EXPECT_EQ(IEV, expected);
   }
-  EXPECT_EQ(FEL, nullptr);
+  EXPECT_TRUE(FEL.empty());
 }
 
 TEST_F(EventListTest, BlockedHeadStaysAndPastNoticeKeepsTheClock) {
@@ -65,8 +68,8 @@ TEST_F(EventListTest, BlockedHeadStaysAndPastNoticeKeepsTheClock) {
   EXPECT_EQ(EV, 1);
   EXPECT_EQ(IEV, 2);
   EXPECT_EQ(EVP, 9);
-  ASSERT_NE(FEL, nullptr);
-  EXPECT_TRUE(FEL->BLOCKED);
+  ASSERT_FALSE(FEL.empty());
+  EXPECT_TRUE(FEL.head()->BLOCKED);
   auto lines = TraceLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "ADD TO FEL EV 2 IEV 1 TIME      1.000");
@@ -119,7 +122,75 @@ TEST_F(EventListTest, EmptyOrAllBlockedListIsAnExecutionError) {
             std::string::npos);
   ScheduleEvent(1, 1, 0, 1.0, true);
   EXPECT_THROW(NextEvent(), ProgramEnd);
-  EXPECT_NE(FEL, nullptr);
+  EXPECT_FALSE(FEL.empty());
 }
 
 }  // namespace
+
+namespace {
+
+// What the queue must behave like: a plain vector kept sorted by time, a new
+// notice placed after every notice of an equal or earlier time, the first
+// unblocked one taken.
+struct SortedList {
+  std::vector<EventNotice> notices;
+  void schedule(const EventNotice& n) {
+    auto at = std::upper_bound(notices.begin(), notices.end(), n.T,
+                               [](double t, const EventNotice& e) { return t < e.T; });
+    notices.insert(at, n);
+  }
+  std::optional<EventNotice> take() {
+    auto it = std::find_if(notices.begin(), notices.end(),
+                           [](const EventNotice& e) { return !e.BLOCKED; });
+    if (it == notices.end()) return std::nullopt;
+    EventNotice n = *it;
+    notices.erase(it);
+    return n;
+  }
+};
+
+bool Same(const EventNotice& a, const EventNotice& b) {
+  return a.T == b.T && a.NODE == b.NODE && a.IND == b.IND && a.EVP == b.EVP &&
+         a.BLOCKED == b.BLOCKED;
+}
+
+}  // namespace
+
+TEST(EventQueue, BehavesLikeASortedListUnderRandomSchedulesBlocksAndTakes) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> op(0, 499), smallTime(-4, 12), bits(0, 255);
+  EventQueue queue;
+  SortedList expected;
+  std::uint16_t serial = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const int what = op(random);
+    if (what < 275) {
+      // Times from a few values, so that equal times are common; halves and
+      // negative zero too.
+      double t = smallTime(random) / 2.0;
+      if (t == 0.0 && bits(random) < 128) t = -0.0;
+      EventNotice n{t, static_cast<std::uint16_t>(bits(random)), ++serial,
+                    static_cast<std::uint8_t>(bits(random)), bits(random) < 40, nullptr};
+      queue.schedule(n.T, n.NODE, n.IND, n.EVP, n.BLOCKED);
+      expected.schedule(n);
+    } else if (what < 499) {
+      std::optional<EventNotice> got = queue.takeFirstUnblocked(), want = expected.take();
+      ASSERT_EQ(got.has_value(), want.has_value()) << "operation " << i;
+      if (got) {
+        ASSERT_TRUE(Same(*got, *want)) << "operation " << i;
+        EXPECT_EQ(got->Next, nullptr);
+      }
+    } else {
+      queue.clear();
+      expected.notices.clear();
+    }
+    // The whole list, notice by notice.
+    ASSERT_EQ(queue.size(), static_cast<int>(expected.notices.size())) << "operation " << i;
+    ASSERT_EQ(queue.empty(), expected.notices.empty());
+    const EventNotice* n = queue.head();
+    for (const EventNotice& e : expected.notices) {
+      ASSERT_TRUE(Same(*n, e)) << "operation " << i;
+      n = n->Next;
+    }
+  }
+}

@@ -4,6 +4,7 @@
 
 #include "kernel/Integrator.h"
 #include "kernel/ModelDefinition.h"
+#include "kernel/Rkf45.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "support/TestSupport.h"
@@ -34,24 +35,80 @@ TEST_F(IntegratorTest, ZeroDerivativesTakeTheWholeStep) {
   EXPECT_EQ(Y[2], 0.0);
 }
 
+// The known answers below were computed by a plain transcription of the
+// method (the same coefficients, the same order of operations) in IEEE double
+// arithmetic, independently of this code. Every digit of every coefficient
+// shows in them.
+
+TEST(Rkf45, OneTrialStepOfYEqualsY) {
+  const double y0[] = {1.0};
+  double y4[1];
+  const rkf45::Trial trial = rkf45::TryStep(
+      y0, 1, 0.0, 0.5, 1e-4, 1e-5,
+      [](const double* y, double, double* dydt) { dydt[0] = y[0]; }, y4);
+  EXPECT_EQ(y4[0], 0x1.a613ae90e0d04p+0);  // 1.6487378219324578; e^0.5 = 1.64872127...
+  EXPECT_EQ(trial.emax, 0x1.10546739c24p-15);
+  EXPECT_EQ(trial.vmax, 0);
+  EXPECT_EQ(trial.ratio, 0x1.2f8659ced3adap+0);
+  EXPECT_NEAR(y4[0], std::exp(0.5), 2e-5);
+}
+
+TEST(Rkf45, OneTrialStepDependsOnTheTimeOfEveryStage) {
+  // y1' = y1, y2' = t^2 - y2 from t = 0.5: the time of every stage shows in
+  // the second variable's result or in the error.
+  const double y0[] = {1.0, 0.0};
+  double y4[2];
+  const rkf45::Trial trial = rkf45::TryStep(
+      y0, 2, 0.5, 0.25, 1e-4, 1e-5,
+      [](const double* y, double t, double* dydt) {
+        dydt[0] = y[0];
+        dydt[1] = t * t - y[1];
+      },
+      y4);
+  EXPECT_EQ(y4[0], 0x1.48b5f1cfa7cbcp+0);
+  EXPECT_EQ(y4[1], 0x1.6c89365540fb1p-4);
+  EXPECT_EQ(trial.emax, 0x1.271ff1f6aep-20);
+  EXPECT_EQ(trial.vmax, 0);
+  EXPECT_EQ(trial.ratio, 0x1.020898c12613fp+0);
+}
+
+TEST(Rkf45, AcceptOrShrink) {
+  struct Case {
+    double ratio, step;
+    bool accept;
+    double newStep;
+  };
+  const Case cases[] = {
+      {1.0, 0.125, true, 0.125},
+      {1.0 + 0.1, 0.125, true, 0.125},  // exactly 1.1: accepted
+      {0x1.199999999999bp+0, 1.0, false, 0x1.f3f1ca5a6910ap-1},  // the next double above
+      {16.0, 1.0, false, 0.5},                                   // by the fourth root
+      {0x1.db014451b65e1p+3, 2.0, false, 0x1.04d861e2d5b0ep+0},  // y' = y at a step of 2
+  };
+  for (const Case& c : cases) {
+    const rkf45::Decision d = rkf45::AcceptOrShrink(c.ratio, c.step);
+    EXPECT_EQ(d.accept, c.accept) << c.ratio;
+    EXPECT_EQ(d.step, c.newStep) << c.ratio;
+  }
+  EXPECT_EQ(1.0 + 0.1, 1.1);
+}
+
 TEST_F(IntegratorTest, RejectedStepsRestartFromTheSavedValues) {
-  // y' = y grows too fast for a step of 2 at these tolerances; every attempt
-  // must start again from y = 1, so the accepted result matches one step of
-  // the accepted size taken from 1.
+  // y' = y grows too fast for a step of 2 at these tolerances: eleven
+  // rejections, each retried from y = 1 with the step shrunk, then the
+  // twelfth is accepted. Taking that step afresh from 1 gives the same bits.
   Derivative([](std::int32_t v, double) { return Y[static_cast<std::size_t>(VarIndex[v])]; });
   Y[1] = 1.0;
   TIME = 0.0;
   Step = 2.0;
   IntegrateRKF(1, 1);
+  EXPECT_EQ(Step, 0x1.b3a4f6934524p-2);
+  EXPECT_EQ(Y[1], 0x1.87bf569cd3e13p+0);
   const double taken = Step;
-  EXPECT_LT(taken, 2.0);
-  const double result = Y[1];
   Y[1] = 1.0;
-  Step = taken;
   IntegrateRKF(1, 1);
   EXPECT_EQ(Step, taken);  // accepted as it is: never lengthened
-  EXPECT_EQ(Y[1], result);
-  EXPECT_NEAR(result, std::exp(taken), 1e-4 * std::exp(taken));
+  EXPECT_EQ(Y[1], 0x1.87bf569cd3e13p+0);
 }
 
 TEST_F(IntegratorTest, ToleranceScaleComesFromTheLastOfEqualErrors) {
@@ -88,13 +145,42 @@ TEST_F(IntegratorTest, DriverCoversTheIntervalAndReportsTheNextInterval) {
 }
 
 TEST_F(IntegratorTest, DriverEndsExactlyAtTheClockEvenWhenSumsRound) {
-  // 0.1 + (0.3 - 0.1) is not 0.3 in binary; the step that covers the
-  // remaining interval must still end the loop.
+  // 0.2 + (0.9 - 0.2) is one unit short of 0.9, and 0.3 + (0.9 - 0.3) one
+  // unit beyond it: the step that covers the remaining interval must still end
+  // the interval exactly at the clock, in one step.
   Derivative([](std::int32_t, double) { return 0.0; });
-  IntegratedTo = 0.1;
-  TIME = 0.3;
-  ContinuousNodeDriver(1, 2, {});
-  EXPECT_EQ(IntegratedTo, TIME);
+  for (double from : {0.2, 0.3}) {
+    ASSERT_NE(from + (0.9 - from), 0.9);
+    IntegratedTo = from;
+    TIME = 0.9;
+    int steps = 0;
+    ContinuousNodeDriver(1, 2, [&] { ++steps; });
+    EXPECT_EQ(steps, 1) << from;
+    EXPECT_EQ(IntegratedTo, TIME) << from;
+    EXPECT_EQ(NextInterval, 0.9 - from) << from;
+  }
+}
+
+TEST_F(IntegratorTest, DriverPollsBetweenTheStepsOfOneInterval) {
+  // y' = y over 4 days takes several shortened steps; a poll comes before
+  // each of them but the first, so an interval of one step polls nothing.
+  Derivative([](std::int32_t v, double) { return Y[static_cast<std::size_t>(VarIndex[v])]; });
+  static int polls;
+  polls = 0;
+  IntegrationPoll = [] { ++polls; };
+  Y[1] = 1.0;
+  IntegratedTo = 0.0;
+  TIME = 4.0;
+  int steps = 0;
+  ContinuousNodeDriver(1, 1, [&] { ++steps; });
+  EXPECT_GT(steps, 5);
+  EXPECT_EQ(polls, steps - 1);
+  EXPECT_NEAR(Y[1], std::exp(4.0), 1e-3 * std::exp(4.0));
+  polls = steps = 0;
+  TIME = 4.001;
+  ContinuousNodeDriver(1, 1, [&] { ++steps; });
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(polls, 0);
 }
 
 TEST_F(IntegratorTest, NonFiniteDerivativeIsAnExecutionError) {

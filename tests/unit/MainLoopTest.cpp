@@ -26,18 +26,12 @@ class MainLoopTest : public RunTimeTest {
     Model = &model_;
     AllocateListStats(model_.NumLists);
   }
-  // Runs one event through the scan for node `ev`, instance `iev`.
+  // Runs the loop's scan for an event of node `ev`, instance `iev`.
   std::vector<std::pair<int, int>> ScanFor(int ev, int iev) {
     Activations.clear();
     EV = static_cast<std::uint16_t>(ev);
     IEV = iev;
-    EventActive = true;
-    ScanNode = ev;
-    for (int pass = 0; pass < Model->NodeCount(); ++pass) {
-      for (CurrentInstance = 1; CurrentInstance <= Model->node(ScanNode).instances; ++CurrentInstance)
-        TryActivate(ScanNode);
-      ScanNode = ScanNode % Model->NodeCount() + 1;
-    }
+    ScanNodes();
     std::vector<std::pair<int, int>> out;
     for (auto& a : Activations) out.push_back({a.node, a.instance});
     return out;
@@ -95,6 +89,40 @@ TEST_F(MainLoopTest, NodeWithoutInstancesIsNeverActivated) {
   EXPECT_EQ(ScanFor(1, 1), (Pairs{{1, 1}, {1, 2}}));
 }
 
+TEST_F(MainLoopTest, ScanRepeatsWithTheEventNoLongerActiveWhileAProcedureAsks) {
+  // Node 2 clears ScanDone at its first activation: the whole scan runs once
+  // more from the event's node, where the A node is now not activated.
+  Use("AC");
+  int clears = 1;
+  model_.nodes[1].proc = [&clears](std::int32_t i) {
+    Activations.push_back({2, i, TIME});
+    if (clears-- > 0) ScanDone = false;
+  };
+  EXPECT_EQ(ScanFor(1, 2), (Pairs{{1, 2}, {2, 1}, {2, 2}, {2, 1}, {2, 2}}));
+  EXPECT_FALSE(EventActive);
+}
+
+TEST_F(MainLoopTest, EndOfSimulationStopsTheScanAfterTheNodesInstances) {
+  // The scan starts at the event's node 2 and would go on to node 1.
+  Use("CC");
+  model_.nodes[1].proc = [](std::int32_t i) {
+    Activations.push_back({2, i, TIME});
+    ENDSIMUL = true;
+    ScanDone = false;  // no repeat either
+  };
+  EXPECT_EQ(ScanFor(2, 1), (Pairs{{2, 1}, {2, 2}}));
+}
+
+TEST_F(MainLoopTest, QuitFromANodeEndsTheProgramAfterItsInstances) {
+  Use("CC");
+  model_.nodes[0].proc = [](std::int32_t i) {
+    Activations.push_back({1, i, TIME});
+    QuitNow = true;
+  };
+  EXPECT_THROW(ScanFor(1, 1), ProgramEnd);
+  EXPECT_EQ(Activations.size(), 2u);  // both instances of node 1, not node 2
+}
+
 TEST_F(MainLoopTest, CommandLineSwitch) {
   struct Case {
     std::vector<std::string> args;
@@ -128,9 +156,9 @@ TEST_F(MainLoopTest, RunEndsAtEndTimeAndKeepsTheNextEvent) {
   for (auto& a : Activations) times.push_back(a.time);
   EXPECT_EQ(times, (std::vector<double>{0, 2.5, 5, 7.5, 10}));  // an event at EndTime runs
   EXPECT_EQ(TIME, 10.0);
-  ASSERT_NE(FEL, nullptr);  // 12.5 was taken beyond the end and put back, unblocked
-  EXPECT_EQ(FEL->T, 12.5);
-  EXPECT_FALSE(FEL->BLOCKED);
+  ASSERT_FALSE(FEL.empty());  // 12.5 was taken beyond the end and put back, unblocked
+  EXPECT_EQ(FEL.head()->T, 12.5);
+  EXPECT_FALSE(FEL.head()->BLOCKED);
 }
 
 TEST_F(MainLoopTest, EventBeyondTheEndSetsTheClockToTheEnd) {
@@ -142,8 +170,8 @@ TEST_F(MainLoopTest, EventBeyondTheEndSetsTheClockToTheEnd) {
   RunDirect();
   EXPECT_TRUE(Activations.empty());
   EXPECT_EQ(TIME, 10.0);
-  ASSERT_NE(FEL, nullptr);
-  EXPECT_EQ(FEL->T, 11.0);
+  ASSERT_FALSE(FEL.empty());
+  EXPECT_EQ(FEL.head()->T, 11.0);
 }
 
 TEST_F(MainLoopTest, NothingRunsWhenTheClockIsAlreadyAtTheEnd) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "graphics/GraphRecord.h"
@@ -8,10 +9,12 @@
 #include "kernel/EventList.h"
 #include "kernel/Integrator.h"
 #include "kernel/MainLoop.h"
+#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "support/TestSupport.h"
+#include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
 
 using namespace tarven;
@@ -80,17 +83,68 @@ TEST_F(PredPreyTest, DefaultRunAgreesWithAnIndependentSolution) {
   EXPECT_EQ(TIME, 650.0);
   auto ref = ReferenceSolution(1000, 750, 20000);
   double worst = 0;
+  int compared = 0;
   for (const auto& s : samples) {
     double whole = std::round(s.time);
     if (s.time != whole || static_cast<int>(whole) % 50 != 0) continue;
     auto [r, f] = ref.at(static_cast<int>(whole));
     double er = std::fabs(s.rabbits - r) / r, ef = std::fabs(s.foxes - f) / f;
     worst = std::max({worst, er, ef});
-    EXPECT_LT(er, 2e-3) << "RABBITS at " << s.time;
-    EXPECT_LT(ef, 2e-3) << "FOXES at " << s.time;
+    ++compared;
+    // The run's own error is 9.2e-7 at worst: a slip in a coefficient of the
+    // solution makes it first order and far larger.
+    EXPECT_LT(er, 1e-6) << "RABBITS at " << s.time;
+    EXPECT_LT(ef, 1e-6) << "FOXES at " << s.time;
   }
+  EXPECT_EQ(compared, 13);  // t = 50, 100, ..., 650
   RecordProperty("worst_relative_error", std::to_string(worst));
   std::printf("worst relative error against the reference at t = 0, 50, ..., 650: %.3g\n", worst);
+}
+
+// FNV-1a over the bytes of every accepted step's (TIME, RABBITS, FOXES): one
+// changed bit anywhere in a run changes it.
+std::uint64_t Fingerprint(const std::vector<Sample>& run) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (const Sample& s : run) {
+    for (double v : {s.time, s.rabbits, s.foxes}) {
+      unsigned char bytes[sizeof v];
+      std::memcpy(bytes, &v, sizeof v);
+      for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3u;
+    }
+  }
+  return h;
+}
+
+TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
+  // The default run and runs whose steps get rejected and shortened. The
+  // values were taken from the program as it stood before the integrator was
+  // restructured and bounded; any change to the numbers shows here.
+  struct Case {
+    const char* prompts;
+    std::size_t steps;
+    std::uint64_t fingerprint;
+    double lastRabbits;
+  };
+  const Case cases[] = {
+      {"", 5200, 0x13ae21df40b1c111u, 2003.640068288038},
+      {"input 1e5\nok\nok\n", 13362, 0x98ed1924da3aed26u, 2035.5681667102665},
+      {"input 3e5\nok\nok\n", 37469, 0x3d9a3d245ae494cau, 9.514202790220498},
+      {"input 1e6\nok\nok\n", 117404, 0x1d0029e9947ab8c2u, 3.344637060166308e-80},
+      {"input 5000\ninput 5000\nok\n", 5200, 0x6a2bfc21e817d443u, 2014.7509732324206},
+      {"ok\nok\ninput 1500\n", 5200, 0xcc5edb8d93980787u, 1499.999999999989},
+  };
+  for (const Case& c : cases) {
+    ResetProcessState();
+    InstallPredPreyModel();
+    GraphCount = 0;  // the numbers do not depend on the drawing
+    UseScript(c.prompts);
+    samples.clear();
+    ASSERT_EQ(RunDirect(), 0) << c.prompts;
+    ASSERT_EQ(samples.size(), c.steps) << c.prompts;
+    EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts;
+    EXPECT_EQ(Fingerprint(samples), c.fingerprint) << std::hex << Fingerprint(samples) << " for "
+                                                   << c.prompts;
+  }
 }
 
 TEST_F(PredPreyTest, EventsComeFromZeroAtShrinkingIntervals) {
@@ -144,6 +198,52 @@ TEST_F(PredPreyTest, HugeStartingValuesEndInAnExecutionErrorNotAHang) {
   for (const auto& s : samples) EXPECT_TRUE(std::isfinite(s.rabbits) && std::isfinite(s.foxes));
 }
 
+TEST_F(PredPreyTest, StartingValuesThatStallTheIntegrationEndInAnExecutionError) {
+  // Each of these made the first interval crawl on in steps of 1e-15 to 1e-9
+  // for ever, storing every step. Now the interval ends after a bounded
+  // number of steps with a sentence naming the variable, the time and the
+  // step.
+  const char* scripts[] = {"input 1e7\nok\nok\n", "input 1e8\nok\nok\n",
+                           "ok\nok\ninput -5\n", "ok\nok\ninput -1\n",
+                           "ok\nok\ninput 0.5\n"};
+  for (const char* script : scripts) {
+    ResetProcessState();
+    InstallPredPreyModel();
+    GraphCount = 0;
+    UseScript(script);
+    samples.clear();
+    EXPECT_EQ(RunDirect(), 1) << script;
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(MaxStepsPerInterval)) << script;
+    EXPECT_EQ(samples.back().time, 0.125) << script;
+    auto t = Transcript();
+    ASSERT_FALSE(t.empty());
+    EXPECT_NE(t.back().find("\tExecution error: RABBITS cannot be integrated at time "),
+              std::string::npos)
+        << t.back();
+  }
+  EXPECT_EQ(Transcript().back(),
+            "message-box\tError\tExecution error: RABBITS cannot be integrated at time "
+            "6.739627238e-08: its step has shrunk to 6.74e-12, and 10000 steps have not reached "
+            "the event at 0.125 (the model's values change too fast to be integrated)\t\tok\tdefault");
+}
+
+TEST_F(PredPreyTest, ASignalEndsTheProgramInsideALongIntegration) {
+  // No graph is drawn and the first interval stalls: only the polls between
+  // the steps of the integration can notice the request to end.
+  GraphCount = 0;
+  UseScript("input 1e8\nok\nok\n");
+  StepObserver = [](double t, double r, double f) {
+    samples.push_back({t, r, f});
+    if (samples.size() == 100) {
+      TerminateSignal = 15;
+      TerminateRequested = 1;
+    }
+  };
+  EXPECT_EQ(RunDirect(), 128 + 15);
+  EXPECT_EQ(samples.size(), 100u);
+  EXPECT_EQ(TIME, 0.125);
+}
+
 TEST_F(PredPreyTest, EveryInitializationProposesTheDefaultsAgain) {
   UseScript("input 10\ninput 20\ninput 30\n");
   ModelDefinition& m = *Model;
@@ -164,8 +264,8 @@ TEST_F(PredPreyTest, EveryInitializationProposesTheDefaultsAgain) {
   EXPECT_EQ(t[4], "input-box\tConfirm or modify:\tFOXES   INITIAL\t      750\tok\tdefault");
   EXPECT_EQ(t[5], "input-box\tConfirm or modify:\tRABBITS MAXIMUM\t    20000\tok\tdefault");
   // The first event of RF is at the clock, the graphs are fresh.
-  ASSERT_NE(FEL, nullptr);
-  EXPECT_EQ(FEL->T, 0.0);
+  ASSERT_FALSE(FEL.empty());
+  EXPECT_EQ(FEL.head()->T, 0.0);
   EXPECT_EQ(EndTime, 650.0);
   ASSERT_TRUE(Graphs[1] && Graphs[2]);
 }

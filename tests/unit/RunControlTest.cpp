@@ -126,6 +126,34 @@ TEST_F(RunControlTest, InterruptActivatesTheTraceAndTheRunGoesOn) {
   EXPECT_EQ(TIME, 650.0);
 }
 
+TEST_F(RunControlTest, InterruptBreaksIntoEveryReplicationAndAContinuedRun) {
+  // A run continued by 100 days, then two replications: in each run Go To
+  // Menu at its 10th activation reaches the run menu. The run menu counts the
+  // replications from 1 again, so the interrupted second one is followed by a
+  // third.
+  std::string script = std::string("continue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 2\n") +
+                       "menu 5\ninput 100\ninterrupt 10 M\nmenu 1\nmenu 2\n" +  // 100 more
+                       "menu 3\ninput 2\nno\nok\nok\nok\ninterrupt 10 M\nmenu 1\n" +
+                       "ok\nok\nok\ninterrupt 10 M\nmenu 1\n" +  // replication 2
+                       "ok\nok\nok\n" +                          // counted as 2 again
+                       "menu 2\nmenu 6\n";
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(TIME, 650.0);
+  std::vector<std::string> menus;
+  for (const auto& x : Waits())
+    if (x.rfind("popup-menu", 0) == 0 || x.rfind("running-options", 0) == 0) menus.push_back(x);
+  EXPECT_EQ(menus, (std::vector<std::string>{
+                       "popup-menu: main menu -> menu 1", "popup-menu: run menu -> menu 1",
+                       "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 5",
+                       "running-options:  -> option M", "popup-menu: run menu -> menu 1",
+                       "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 3",
+                       "running-options:  -> option M", "popup-menu: run menu -> menu 1",
+                       "running-options:  -> option M", "popup-menu: run menu -> menu 1",
+                       "popup-menu: statistics menu -> menu 2",
+                       "popup-menu: main menu -> menu 6"}));
+  EXPECT_FALSE(platform_->interruptEnabled());
+}
+
 TEST_F(RunControlTest, OnlySuspendAndMenuCanBeChosenOnceTheTraceIsShown) {
   std::string script = Start() + InitAndRun() + "menu 1\ninterrupt 1 T\ninterrupt 1 T\n";
   EXPECT_THROW(Run(script), ScriptError);

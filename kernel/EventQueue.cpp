@@ -1,0 +1,63 @@
+#include "kernel/EventQueue.h"
+
+namespace tarven {
+
+EventQueue::~EventQueue() {
+  clear();
+  while (free_) {
+    EventNotice* n = free_;
+    free_ = n->Next;
+    delete n;
+  }
+}
+
+void EventQueue::schedule(double time, std::uint16_t node, std::uint16_t instance,
+                          std::uint8_t value, bool blocked) {
+  EventNotice* n = free_;
+  if (n) free_ = n->Next;
+  else n = new EventNotice;
+  *n = EventNotice{time, node, instance, value, blocked, nullptr};
+  if (!head_ || head_->T > time) {
+    n->Next = head_;
+    head_ = n;
+    return;
+  }
+  EventNotice* p = head_;
+  while (p->Next && !(p->Next->T > time)) p = p->Next;
+  n->Next = p->Next;
+  p->Next = n;
+}
+
+std::optional<EventNotice> EventQueue::takeFirstUnblocked() {
+  EventNotice* prev = nullptr;
+  EventNotice* n = head_;
+  while (n && n->BLOCKED) {
+    prev = n;
+    n = n->Next;
+  }
+  if (!n) return std::nullopt;
+  if (prev) prev->Next = n->Next;
+  else head_ = n->Next;
+  EventNotice taken = *n;
+  taken.Next = nullptr;
+  n->Next = free_;
+  free_ = n;
+  return taken;
+}
+
+void EventQueue::clear() {
+  while (head_) {
+    EventNotice* n = head_;
+    head_ = n->Next;
+    n->Next = free_;
+    free_ = n;
+  }
+}
+
+int EventQueue::size() const {
+  int count = 0;
+  for (const EventNotice* n = head_; n; n = n->Next) ++count;
+  return count;
+}
+
+}  // namespace tarven

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "kernel/Termination.h"
+#include "support/TestSupport.h"
+#include "windows/MessagePump.h"
+#include "windows/StatusWindow.h"
+
+using namespace tarven;
+using namespace tarven::testing;
+
+namespace {
+
+// The headless platform, counting the passes that ask the window system for
+// messages and those that do not.
+class CountingPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  void pump(PumpPoint point) override {
+    ++pumps;
+    HeadlessPlatform::pump(point);
+  }
+  void skipPump(PumpPoint point) override {
+    ++skips;
+    HeadlessPlatform::skipPump(point);
+  }
+  int pumps = 0, skips = 0;
+};
+
+class MessagePumpTest : public RunTimeTest {
+ protected:
+  CountingPlatform& Use(const std::string& script) {
+    auto p = std::make_unique<CountingPlatform>(ScriptedUser::fromText(script, "test script"));
+    CountingPlatform& counting = *p;
+    setPlatform(std::move(p));
+    CreateStatusWindows();
+    platform().setInterruptEnabled(true);
+    return counting;
+  }
+};
+
+TEST_F(MessagePumpTest, FrequentPointsAskTheWindowSystemAtMostOnceAMillisecond) {
+  CountingPlatform& p = Use("");
+  const auto start = std::chrono::steady_clock::now();
+  const PumpPoint kinds[] = {PumpPoint::Clock, PumpPoint::Activation, PumpPoint::Drawing,
+                             PumpPoint::Integration};
+  for (int i = 0; i < 100000; ++i) Pump(kinds[i % 4]);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  EXPECT_EQ(p.pumps + p.skips, 100000);  // every point is seen, one way or the other
+  EXPECT_LE(p.pumps, ms + 2);
+  // Other points (the waits' neighbours: menus, Interrupt switched on or off)
+  // always ask.
+  const int before = p.pumps;
+  for (int i = 0; i < 10; ++i) Pump(PumpPoint::Other);
+  EXPECT_EQ(p.pumps, before + 10);
+  // Once the timer has ticked on, the next frequent point asks again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  Pump(PumpPoint::Activation);
+  EXPECT_EQ(p.pumps, before + 11);
+}
+
+TEST_F(MessagePumpTest, AScriptedInterruptComesAtExactlyItsActivationAtPointsThatDoNotAsk) {
+  Use("interrupt 3 T\n");
+  Pump(PumpPoint::Other);  // the window system was just asked: the next points do not ask
+  for (int i = 1; i <= 2; ++i) {
+    Pump(PumpPoint::Activation);
+    Pump(PumpPoint::Integration);  // not an activation, and no deed is done here
+    EXPECT_EQ(PendingOption, ' ') << i;
+  }
+  Pump(PumpPoint::Activation);
+  EXPECT_EQ(PendingOption, 'T');
+}
+
+TEST_F(MessagePumpTest, ARequestToEndIsSeenAtEveryPoint) {
+  Use("");
+  Pump(PumpPoint::Other);
+  TerminateSignal = 1;
+  TerminateRequested = 1;
+  try {
+    Pump(PumpPoint::Drawing);
+    FAIL() << "the request to end was not seen";
+  } catch (const ProgramEnd& e) {
+    EXPECT_EQ(e.status, 129);
+  }
+}
+
+}  // namespace
