@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
   auto p = CreateQtPlatform(argc, argv, nullptr);
   if (!p) return 1;
   setPlatform(std::move(p));
-  platform().createStatusWindows("Predprey");
-  platform().setInterruptEnabled(true);
+  platform().status().createStatusWindows("Predprey");
+  platform().status().setInterruptEnabled(true);
   platform().pump(PumpPoint::Other);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -20,12 +20,12 @@ constexpr int kSizes[] = {6, 8, 10, 12, 16};
 // and a repaint still running must not draw into what is gone.
 GraphicSurface* surfaceOf(const GraphicWindow* w) {
   if (!w || TerminateRequested) return nullptr;
-  return w->Surface ? w->Surface : &platform().graphicSurface(w->Handle);
+  return w->Surface ? w->Surface : &platform().graphicWindows().surface(w->Handle);
 }
 
 void markDirty(const GraphicWindow& w, int x, int y, int width, int height) {
   if (width <= 0 || height <= 0 || TerminateRequested) return;
-  platform().markDirty(w.Handle, x, y, width, height);
+  platform().graphicWindows().markDirty(w.Handle, x, y, width, height);
 }
 
 void markLine(const GraphicWindow& w, int x1, int y1, int x2, int y2) {
@@ -145,7 +145,7 @@ int OpenGraphicWindow(std::int32_t width, std::int32_t height, const std::string
   // Place it: beside the row the previous windows form, or below them.
   int left = 1, top = 50;
   if (k > 1) {
-    auto geometry = [](int j) { return platform().graphicWindowGeometry(GraphicWindows[j]->Handle); };
+    auto geometry = [](int j) { return platform().graphicWindows().geometry(GraphicWindows[j]->Handle); };
     const ConsoleGeometry previous = geometry(k - 1);
     int rowWidth = previous.width, columnHeight = previous.height;
     for (int j = k - 1; j > 1; --j) {
@@ -169,12 +169,12 @@ int OpenGraphicWindow(std::int32_t width, std::int32_t height, const std::string
   }
 
   auto w = std::make_unique<GraphicWindow>();
-  w->Handle = platform().openGraphicWindow(width, height, caption, left, top);
-  w->Surface = &platform().graphicSurface(w->Handle);
+  w->Handle = platform().graphicWindows().open(width, height, caption, left, top);
+  w->Surface = &platform().graphicWindows().surface(w->Handle);
   const int handle = w->Handle;
   GraphicWindows[k] = std::move(w);
   ++GraphicWindowCount;
-  platform().setPaintHandler(handle, [k, handle] { paintWindow(k, handle); });
+  platform().graphicWindows().setPaintHandler(handle, [k, handle] { paintWindow(k, handle); });
   CurrentGraphicWindow = GraphicWindows[k].get();
   ClearGraphicWindow();
   Pump(PumpPoint::Drawing);
@@ -306,7 +306,7 @@ void CloseGraphicWindow() {
     std::unique_ptr<GraphicWindow> closing = std::move(GraphicWindows[n]);
     CurrentGraphicWindow = nullptr;
     if (GraphicWindowCount > 0) --GraphicWindowCount;
-    if (!TerminateRequested) platform().closeGraphicWindow(closing->Handle);
+    if (!TerminateRequested) platform().graphicWindows().close(closing->Handle);
     if (closing->OnClose) closing->OnClose();
   }
   Pump(PumpPoint::Drawing);

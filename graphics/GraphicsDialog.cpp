@@ -199,7 +199,7 @@ void TGraphicsDialog::chooseColour(int square) {
   const int count = static_cast<int>(view_->dependents().size());
   const bool dependent = square >= 1 && square <= MaxDependents && square <= count;
   if (!dependent && square != 15 && square != 16) return;
-  const auto colour = platform().colorDialog(view_->squareColour(square));
+  const auto colour = platform().dialogs().colorDialog(view_->squareColour(square));
   CheckTermination();
   if (!colour) return;
   view_->setSquareColour(square, *colour);
@@ -273,7 +273,7 @@ void TGraphicsDialog::Run(GraphicsDialogView& view) {
 
 bool TGraphicsDialog::openFile() {
   for (;;) {
-    const auto path = platform().openFileDialog("Open");
+    const auto path = platform().dialogs().openFileDialog("Open");
     CheckTermination();
     if (!path) return false;
     if (reader_.Open(*path)) {
@@ -286,7 +286,7 @@ bool TGraphicsDialog::openFile() {
       ShowError(reader_.Error().Message());
       return false;
     }
-    const MessageResult r = platform().messageBox(
+    const MessageResult r = platform().dialogs().messageBox(
         MessageKind::Error, "File not found. (Abort or Retry) ", MessageButtons::CancelRetry);
     CheckTermination();
     if (r != MessageResult::Retry) return false;

@@ -334,7 +334,7 @@ void saveBatchPictures(int number, const TDatosGrafico& g) {
   std::error_code ec;
   fs::create_directories(BatchPictureDir, ec);
   if (ec) throw IOError(BatchPictureDir, ec.message());
-  GraphicSurface& s = platform().graphicSurface(w->Handle);
+  GraphicSurface& s = platform().graphicWindows().surface(w->Handle);
   const std::string base = (fs::path(BatchPictureDir) / ("graph-" + std::to_string(number))).string();
   std::string error;
   if (!s.saveBmp(base + ".bmp", &error)) throw IOError(base + ".bmp", error);
@@ -348,7 +348,7 @@ void closeGraph(int i, TDatosGrafico& g) {
   if (!windowOf(g)) return;
   SelectGraphicWindow(g.WindowNo);
   g.Closing = true;
-  if (const GraphicWindow* w = windowOf(g)) platform().activateGraphicWindow(w->Handle);
+  if (const GraphicWindow* w = windowOf(g)) platform().graphicWindows().activate(w->Handle);
   g.FullRedraw = true;
   PlotGraph(g);
   saveBatchPictures(i, g);
@@ -361,7 +361,7 @@ void closeGraph(int i, TDatosGrafico& g) {
 }
 
 void setInputEnabled(const TDatosGrafico& g, bool enabled) {
-  if (const GraphicWindow* w = windowOf(g)) platform().setGraphicInputEnabled(w->Handle, enabled);
+  if (const GraphicWindow* w = windowOf(g)) platform().graphicWindows().setInputEnabled(w->Handle, enabled);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ namespace {
 
 std::string askInput(const std::string& caption, const std::string& prompt,
                      const std::string& def) {
-  std::string text = platform().inputBox(caption, prompt, def);
+  std::string text = platform().dialogs().inputBox(caption, prompt, def);
   CheckTermination();
   return text;
 }

@@ -64,6 +64,88 @@ struct WindowEvents {
   std::function<bool()> endRequested;
 };
 
+// The status window (clock, replication, message line, OK and Interrupt)
+// and the running-options window.
+class StatusWindows {
+ public:
+  virtual ~StatusWindows() = default;
+
+  virtual void createStatusWindows(const std::string& title) = 0;
+  virtual void setStatusMessage(const std::string& text) = 0;
+  virtual void setSimTime(const std::string& text) = 0;
+  virtual void setReplication(const std::string& text) = 0;
+  virtual void setInterruptEnabled(bool on) = 0;
+  virtual void showRunningOptions(bool visible) = 0;
+  // Enabled state of the radio buttons 'T' (Activate Trace), 'U' (Suspend
+  // Trace), 'M' (Go To Menu).
+  virtual void setRunningOptionEnabled(char option, bool enabled) = 0;
+  // Selects one radio button and unselects the others.
+  virtual void selectRunningOption(char option) = 0;
+};
+
+// The modal windows that ask the user something and wait for the answer.
+class ModalDialogs {
+ public:
+  virtual ~ModalDialogs() = default;
+
+  virtual MessageResult messageBox(MessageKind kind, const std::string& text,
+                                   MessageButtons buttons) = 0;
+  // OK returns the edit's text, Cancel/Escape returns `defaultText`.
+  virtual std::string inputBox(const std::string& caption, const std::string& prompt,
+                               const std::string& defaultText) = 0;
+  // Shows popup menu `kind` (1 main, 2 run, 3 statistics) at screen point x,y.
+  // Returns the picked item's code, 0 when dismissed.
+  virtual int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) = 0;
+  // File dialogs: nullopt when cancelled.
+  virtual std::optional<std::string> openFileDialog(const std::string& caption) = 0;
+  virtual std::optional<std::string> saveFileDialog(const std::string& caption) = 0;
+  // Colour dialog; colours are 0x00BBGGRR (red in the low byte).
+  virtual std::optional<std::uint32_t> colorDialog(std::uint32_t initial) = 0;
+};
+
+// The three output consoles.
+class ConsoleWindows {
+ public:
+  virtual ~ConsoleWindows() = default;
+
+  virtual void createConsole(ConsoleId id, const std::string& caption,
+                             const ConsoleGeometry& geometry) = 0;
+  // Shows the console and brings it to the front.
+  virtual void showConsole(ConsoleId id) = 0;
+  // Replaces the whole text (UTF-8 lines). Returns false, leaving the text
+  // area as it was, when the text exceeds the text area's capacity.
+  virtual bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) = 0;
+  virtual void scrollConsoleToEnd(ConsoleId id) = 0;
+  // The text as the window shows it now (edits included).
+  virtual std::vector<std::string> consoleText(ConsoleId id) const = 0;
+  virtual bool consoleVisible(ConsoleId id) const = 0;
+};
+
+// The graphic windows: each a picture the program draws into.
+class GraphicWindowHost {
+ public:
+  virtual ~GraphicWindowHost() = default;
+
+  // Opens a window of the given outer size at a screen place. Returns a
+  // handle (>0) that stays valid until `close`.
+  virtual int open(int width, int height, const std::string& caption, int left, int top) = 0;
+  virtual void close(int handle) = 0;
+  virtual GraphicSurface& surface(int handle) = 0;
+  // Paint requests of the window system (expose) go to this handler.
+  virtual void setPaintHandler(int handle, std::function<void()> handler) = 0;
+  // The program drew into the surface inside this rectangle; the window shows
+  // it at the platform's next convenient repaint.
+  virtual void markDirty(int handle, int x, int y, int w, int h) = 0;
+  // Outer geometry of a window as placed on the screen.
+  virtual ConsoleGeometry geometry(int handle) const = 0;
+  virtual void setInputEnabled(int handle, bool enabled) = 0;
+  // Gives the window the input focus unless it is already the active window.
+  virtual void activate(int /*handle*/) {}
+};
+
+// The platform: message processing, the screen, and the windows by role.
+// Callers reach a role through its accessor, e.g.
+// `platform().dialogs().messageBox(...)`.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -81,72 +163,17 @@ class Platform {
   // what arrived. Headless: the scripted user acts here.
   virtual void waitForEvents(WaitKind kind) = 0;
 
-  // --- program title and screen -------------------------------------------
+  // --- the screen -----------------------------------------------------------
   virtual int screenWidth() const = 0;
   virtual int screenHeight() const = 0;
-
-  // --- status window and running options ----------------------------------
-  virtual void createStatusWindows(const std::string& title) = 0;
-  virtual void setStatusMessage(const std::string& text) = 0;
-  virtual void setSimTime(const std::string& text) = 0;
-  virtual void setReplication(const std::string& text) = 0;
-  virtual void setInterruptEnabled(bool on) = 0;
-  virtual void showRunningOptions(bool visible) = 0;
-  // Enabled state of the radio buttons 'T' (Activate Trace), 'U' (Suspend
-  // Trace), 'M' (Go To Menu).
-  virtual void setRunningOptionEnabled(char option, bool enabled) = 0;
-  // Selects one radio button and unselects the others.
-  virtual void selectRunningOption(char option) = 0;
   // Closes every window of the program (status window closed by the user).
   virtual void closeAllWindows() = 0;
 
-  // --- modal dialogs --------------------------------------------------------
-  virtual MessageResult messageBox(MessageKind kind, const std::string& text,
-                                   MessageButtons buttons) = 0;
-  // OK returns the edit's text, Cancel/Escape returns `defaultText`.
-  virtual std::string inputBox(const std::string& caption, const std::string& prompt,
-                               const std::string& defaultText) = 0;
-  // Shows popup menu `kind` (1 main, 2 run, 3 statistics) at screen point x,y.
-  // Returns the picked item's code, 0 when dismissed.
-  virtual int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) = 0;
-  // File dialogs: nullopt when cancelled.
-  virtual std::optional<std::string> openFileDialog(const std::string& caption) = 0;
-  virtual std::optional<std::string> saveFileDialog(const std::string& caption) = 0;
-  // Colour dialog; colours are 0x00BBGGRR (red in the low byte).
-  virtual std::optional<std::uint32_t> colorDialog(std::uint32_t initial) = 0;
-
-  // --- output consoles --------------------------------------------------------
-  virtual void createConsole(ConsoleId id, const std::string& caption,
-                             const ConsoleGeometry& geometry) = 0;
-  // Shows the console and brings it to the front.
-  virtual void showConsole(ConsoleId id) = 0;
-  // Replaces the whole text (UTF-8 lines). Returns false, leaving the text
-  // area as it was, when the text exceeds the text area's capacity.
-  virtual bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) = 0;
-  virtual void scrollConsoleToEnd(ConsoleId id) = 0;
-  // The text as the window shows it now (edits included).
-  virtual std::vector<std::string> consoleText(ConsoleId id) const = 0;
-  virtual bool consoleVisible(ConsoleId id) const = 0;
-
-  // --- graphic windows ---------------------------------------------------------
-  // Opens a window of the given outer size at a screen place. Returns a handle
-  // (>0) that stays valid until closeGraphicWindow.
-  virtual int openGraphicWindow(int width, int height, const std::string& caption,
-                                int left, int top) = 0;
-  virtual void closeGraphicWindow(int handle) = 0;
-  virtual GraphicSurface& graphicSurface(int handle) = 0;
-  // Paint requests of the window system (expose) go to this handler.
-  virtual void setPaintHandler(int handle, std::function<void()> handler) = 0;
-  // The program drew into the surface inside this rectangle; the window shows
-  // it at the platform's next convenient repaint.
-  virtual void markDirty(int handle, int x, int y, int w, int h) = 0;
-  // Outer geometry of a window as placed on the screen.
-  virtual ConsoleGeometry graphicWindowGeometry(int handle) const = 0;
-  virtual void setGraphicInputEnabled(int handle, bool enabled) = 0;
-  // Gives the window the input focus unless it is already the active window.
-  virtual void activateGraphicWindow(int /*handle*/) {}
-
-  // --- graphics dialog -----------------------------------------------------------
+  // --- the windows by role ----------------------------------------------------
+  virtual StatusWindows& status() = 0;
+  virtual ModalDialogs& dialogs() = 0;
+  virtual ConsoleWindows& consoles() = 0;
+  virtual GraphicWindowHost& graphicWindows() = 0;
   // The graphics dialog's window (platform/GraphicsDialogView.h), owned by the
   // platform; null when the platform has none.
   virtual GraphicsDialogView* graphicsDialogView() { return nullptr; }

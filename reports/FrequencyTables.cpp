@@ -156,7 +156,7 @@ void FrequencyTables() {
       ShowWarning("No tables defined");
       return;
     }
-    const std::string answer = platform().inputBox("Variable number", FrequencyTablePrompt(), "0");
+    const std::string answer = platform().dialogs().inputBox("Variable number", FrequencyTablePrompt(), "0");
     CheckTermination();
     const std::optional<long> number = ReadTableNumber(answer);
     if (!number || *number <= 0) return;

@@ -16,17 +16,17 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void ShowWarning(const std::string& message) {
-  platform().messageBox(MessageKind::Warning, message, MessageButtons::OK);
+  platform().dialogs().messageBox(MessageKind::Warning, message, MessageButtons::OK);
   CheckTermination();
 }
 
 void ShowError(const std::string& message) {
-  platform().messageBox(MessageKind::Error, message, MessageButtons::OK);
+  platform().dialogs().messageBox(MessageKind::Error, message, MessageButtons::OK);
   CheckTermination();
 }
 
 bool AskYesNo(const std::string& message) {
-  bool yes = platform().messageBox(MessageKind::Confirm, message, MessageButtons::YesNo) ==
+  bool yes = platform().dialogs().messageBox(MessageKind::Confirm, message, MessageButtons::YesNo) ==
              MessageResult::Yes;
   CheckTermination();
   return yes;
@@ -93,7 +93,7 @@ void ConfirmOrModify(double& variable, const std::string& prompt, int decimals, 
   const std::string shownPrompt = FirstChars(prompt, 80);
   const std::string shown = FirstChars(FormatShownValue(variable, decimals, width), 25);
   std::string answer =
-      FirstChars(platform().inputBox("Confirm or modify:", shownPrompt, shown), 25);
+      FirstChars(platform().dialogs().inputBox("Confirm or modify:", shownPrompt, shown), 25);
   CheckTermination();
   for (;;) {
     if (answer == shown) return;
@@ -102,7 +102,7 @@ void ConfirmOrModify(double& variable, const std::string& prompt, int decimals, 
       return;
     }
     ShowError("Invalid input");
-    answer = FirstChars(platform().inputBox("Confirm or change data", shownPrompt, answer), 25);
+    answer = FirstChars(platform().dialogs().inputBox("Confirm or change data", shownPrompt, answer), 25);
     CheckTermination();
   }
 }

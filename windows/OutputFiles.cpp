@@ -23,10 +23,10 @@ void DeleteOutputFiles() {
 }
 
 void CreateOutputWindows() {
-  platform().createConsole(ConsoleId::Standard, ProgramTitle + " Standard Output",
+  platform().consoles().createConsole(ConsoleId::Standard, ProgramTitle + " Standard Output",
                            {-3, 129, 706, 553});
-  platform().createConsole(ConsoleId::Trace, ProgramTitle + " Trace Output", {-3, 89, 706, 553});
-  platform().createConsole(ConsoleId::Report, ProgramTitle + " Report Output", {-3, 69, 600, 553});
+  platform().consoles().createConsole(ConsoleId::Trace, ProgramTitle + " Trace Output", {-3, 89, 706, 553});
+  platform().consoles().createConsole(ConsoleId::Report, ProgramTitle + " Report Output", {-3, 69, 600, 553});
 }
 
 void OutputConsoleStart() {
@@ -105,7 +105,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 void OfferOversizedFile(ConsoleId console, TextFile& file, const std::string& fileName,
                         const std::string& message) {
   ShowWarning(message);
-  auto target = platform().saveFileDialog("Save As");
+  auto target = platform().dialogs().saveFileDialog("Save As");
   CheckTermination();
   if (!target || target->empty() || sameFile(*target, fileName)) return;
   std::error_code ec;
@@ -129,10 +129,10 @@ void OfferOversizedFile(ConsoleId console, TextFile& file, const std::string& fi
 
 void ShowFile(ConsoleId console, TextFile& file, const std::string& variantName,
               const std::string& fileName, const std::string& tooLarge, bool scrollToEnd) {
-  platform().showConsole(console);
-  if (!platform().setConsoleText(console, ReadTextLines(fileName)))
+  platform().consoles().showConsole(console);
+  if (!platform().consoles().setConsoleText(console, ReadTextLines(fileName)))
     OfferOversizedFile(console, file, variantName, tooLarge);
-  if (scrollToEnd) platform().scrollConsoleToEnd(console);
+  if (scrollToEnd) platform().consoles().scrollConsoleToEnd(console);
   ShowContinue();
 }
 

@@ -40,7 +40,7 @@ int ShowPopupMenu(int kind) {
   const int x = kFormLeft + 182;
   const int y = kFormTop + (kind == RunMenuKind ? 50 : 75);
   while (Choice == 0) {
-    int picked = platform().popupMenu(kind, items, x, y);
+    int picked = platform().dialogs().popupMenu(kind, items, x, y);
     // The pick reaches `Choice` the way a menu handler would set it; a
     // disabled item cannot be picked.
     for (const auto& item : items)

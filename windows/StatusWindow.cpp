@@ -32,12 +32,12 @@ void InstallStatusHandlers() {
 
 void CreateStatusWindows() {
   InstallStatusHandlers();
-  platform().createStatusWindows(ProgramTitle);
-  platform().setStatusMessage("Start");
-  platform().setInterruptEnabled(false);
-  platform().setRunningOptionEnabled('T', true);
-  platform().setRunningOptionEnabled('U', false);
-  platform().setRunningOptionEnabled('M', true);
+  platform().status().createStatusWindows(ProgramTitle);
+  platform().status().setStatusMessage("Start");
+  platform().status().setInterruptEnabled(false);
+  platform().status().setRunningOptionEnabled('T', true);
+  platform().status().setRunningOptionEnabled('U', false);
+  platform().status().setRunningOptionEnabled('M', true);
   OKPressed = false;
   TraceShown = false;
   PendingOption = ' ';
@@ -46,7 +46,7 @@ void CreateStatusWindows() {
 void StatusStart() {
   CreateStatusWindows();
   WaitForOK();
-  platform().setSimTime("0.0");
+  platform().status().setSimTime("0.0");
 }
 
 void WaitForOK() {
@@ -55,21 +55,21 @@ void WaitForOK() {
 }
 
 void ShowStatus(const std::string& text) {
-  platform().setStatusMessage(text);
+  platform().status().setStatusMessage(text);
   WaitForOK();
 }
 
 void ShowContinue() { ShowStatus("Continue"); }
 
 void EnableInterrupt(bool on) {
-  platform().setInterruptEnabled(on);
+  platform().status().setInterruptEnabled(on);
   Pump(PumpPoint::Other);
 }
 
 void ShowClock(std::int32_t replication, double time) {
   Pump(PumpPoint::Clock);
-  platform().setSimTime(FormatFixed(time, 16, 2));
-  platform().setReplication(FormatInt(replication, 10));
+  platform().status().setSimTime(FormatFixed(time, 16, 2));
+  platform().status().setReplication(FormatInt(replication, 10));
 }
 
 bool PollRunningOption(char& option) {
@@ -80,22 +80,22 @@ bool PollRunningOption(char& option) {
   return true;
 }
 
-void SelectActivateTrace() { platform().selectRunningOption('T'); }
+void SelectActivateTrace() { platform().status().selectRunningOption('T'); }
 
 void FinPresenta() { OKPressed = true; }
 
 void OptionSelected(char option) {
   Option = option;
-  platform().selectRunningOption(option);
+  platform().status().selectRunningOption(option);
 }
 
 void Interrumpe() {
   HandlerScope scope;
   Option = ' ';
-  platform().showRunningOptions(true);
-  platform().setRunningOptionEnabled('T', !TraceShown);
-  platform().setRunningOptionEnabled('U', TraceShown);
-  platform().setRunningOptionEnabled('M', true);
+  platform().status().showRunningOptions(true);
+  platform().status().setRunningOptionEnabled('T', !TraceShown);
+  platform().status().setRunningOptionEnabled('U', TraceShown);
+  platform().status().setRunningOptionEnabled('M', true);
   // A nested Interrupt runs its own copy of this wait; the first choice made
   // ends both. An end of the program requested meanwhile ends it too: the
   // outermost pump then unwinds.
@@ -104,9 +104,9 @@ void Interrumpe() {
   PendingOption = Option;
   if (Option == 'T') TraceShown = true;
   if (Option == 'U') TraceShown = false;
-  platform().setRunningOptionEnabled('T', !TraceShown);
-  platform().setRunningOptionEnabled('U', TraceShown);
-  platform().showRunningOptions(false);
+  platform().status().setRunningOptionEnabled('T', !TraceShown);
+  platform().status().setRunningOptionEnabled('U', TraceShown);
+  platform().status().showRunningOptions(false);
 }
 
 void Cancelar() {

@@ -15,19 +15,21 @@ namespace tarven {
 
 class RasterSurface;
 
-class HeadlessGraphicWindows {
+class HeadlessGraphicWindows : public GraphicWindowHost {
  public:
   HeadlessGraphicWindows();
-  ~HeadlessGraphicWindows();
+  ~HeadlessGraphicWindows() override;
 
   // width, height: the outer size; the picture is the client area inside the
   // frame (graphicClientWidth/Height).
-  int open(int width, int height, const std::string& caption, int left, int top);
-  void close(int handle);
+  int open(int width, int height, const std::string& caption, int left, int top) override;
+  void close(int handle) override;
   void closeAll();
-  GraphicSurface& surface(int handle);
+  GraphicSurface& surface(int handle) override;
   RasterSurface& raster(int handle);
-  void setPaintHandler(int handle, std::function<void()> handler);
+  void setPaintHandler(int handle, std::function<void()> handler) override;
+  // Nothing is shown: the picture is all there is.
+  void markDirty(int, int, int, int, int) override {}
   // The window system asks window `handle` to repaint itself.
   void expose(int handle);
   // Window numbers count the open windows in the order they were opened (the
@@ -38,13 +40,13 @@ class HeadlessGraphicWindows {
   void saveNumber(int number, const std::string& path);
   // The handle of the number-th open window, 0 when there is none.
   int handleOfNumber(int number) const;
-  ConsoleGeometry geometry(int handle) const;
+  ConsoleGeometry geometry(int handle) const override;
   std::string caption(int handle) const;
   bool exists(int handle) const;
   int count() const { return static_cast<int>(windows_.size()); }
-  void setInputEnabled(int handle, bool enabled);
+  void setInputEnabled(int handle, bool enabled) override;
   bool inputEnabled(int handle) const;
-  void activate(int handle) { active_ = handle; }
+  void activate(int handle) override { active_ = handle; }
   int active() const { return active_; }
 
  private:

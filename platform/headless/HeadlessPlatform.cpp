@@ -186,21 +186,4 @@ bool HeadlessPlatform::setConsoleText(ConsoleId id, const std::vector<std::strin
   return true;
 }
 
-int HeadlessPlatform::openGraphicWindow(int width, int height, const std::string& caption,
-                                        int left, int top) {
-  return graphics_.open(width, height, caption, left, top);
-}
-
-void HeadlessPlatform::closeGraphicWindow(int handle) { graphics_.close(handle); }
-
-GraphicSurface& HeadlessPlatform::graphicSurface(int handle) { return graphics_.surface(handle); }
-
-void HeadlessPlatform::setPaintHandler(int handle, std::function<void()> handler) {
-  graphics_.setPaintHandler(handle, std::move(handler));
-}
-
-ConsoleGeometry HeadlessPlatform::graphicWindowGeometry(int handle) const {
-  return graphics_.geometry(handle);
-}
-
 }  // namespace tarven

@@ -15,7 +15,13 @@
 
 namespace tarven {
 
-class HeadlessPlatform : public Platform {
+// The platform and its roles in one: the status window, the modal dialogs
+// and the consoles are plain records here; the graphic windows and the
+// graphics dialog are objects of their own.
+class HeadlessPlatform : public Platform,
+                         public StatusWindows,
+                         public ModalDialogs,
+                         public ConsoleWindows {
  public:
   explicit HeadlessPlatform(std::unique_ptr<ScriptedUser> user = nullptr);
 
@@ -29,6 +35,13 @@ class HeadlessPlatform : public Platform {
   int screenWidth() const override { return screenWidth_; }
   int screenHeight() const override { return screenHeight_; }
   void setScreenSize(int w, int h) { screenWidth_ = w, screenHeight_ = h; }
+  void closeAllWindows() override;
+
+  StatusWindows& status() override { return *this; }
+  ModalDialogs& dialogs() override { return *this; }
+  ConsoleWindows& consoles() override { return *this; }
+  HeadlessGraphicWindows& graphicWindows() override { return graphics_; }
+  GraphicsDialogView* graphicsDialogView() override { return &graphicsDialog_; }
 
   void createStatusWindows(const std::string& title) override;
   void setStatusMessage(const std::string& text) override { statusMessage_ = text; }
@@ -38,7 +51,6 @@ class HeadlessPlatform : public Platform {
   void showRunningOptions(bool visible) override { optionsVisible_ = visible; }
   void setRunningOptionEnabled(char option, bool enabled) override;
   void selectRunningOption(char option) override { selectedOption_ = option; }
-  void closeAllWindows() override;
 
   MessageResult messageBox(MessageKind kind, const std::string& text,
                            MessageButtons buttons) override;
@@ -61,19 +73,6 @@ class HeadlessPlatform : public Platform {
     return consoles_[static_cast<int>(id)].visible;
   }
 
-  int openGraphicWindow(int width, int height, const std::string& caption, int left,
-                        int top) override;
-  void closeGraphicWindow(int handle) override;
-  GraphicSurface& graphicSurface(int handle) override;
-  void setPaintHandler(int handle, std::function<void()> handler) override;
-  void markDirty(int, int, int, int, int) override {}
-  ConsoleGeometry graphicWindowGeometry(int handle) const override;
-  void setGraphicInputEnabled(int handle, bool enabled) override {
-    graphics_.setInputEnabled(handle, enabled);
-  }
-  void activateGraphicWindow(int handle) override { graphics_.activate(handle); }
-  GraphicsDialogView* graphicsDialogView() override { return &graphicsDialog_; }
-
   // What a test can look at.
   const std::string& statusCaption() const { return statusCaption_; }
   const std::string& statusMessage() const { return statusMessage_; }
@@ -86,7 +85,6 @@ class HeadlessPlatform : public Platform {
   const std::string& consoleCaption(ConsoleId id) const {
     return consoles_[static_cast<int>(id)].caption;
   }
-  HeadlessGraphicWindows& graphicWindows() { return graphics_; }
   HeadlessGraphicsDialog& graphicsDialog() { return graphicsDialog_; }
   // Characters a console holds at most; more is refused.
   std::size_t consoleCapacity = 8'000'000;

@@ -9,8 +9,12 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <cstdlib>
+
 #include "platform/Cp1252.h"
 #include "platform/FileIO.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFrames.h"
 
 namespace tarven {
 
@@ -187,5 +191,77 @@ void TForm1::PrintDialog1Click() {
 }
 
 void TForm1::Cerrar() { close(); }
+
+// --- QtConsoleWindows -----------------------------------------------------------------
+
+namespace {
+
+std::size_t capacityFromEnvironment() {
+  if (const char* v = std::getenv("PREDPREY_CONSOLE_CAPACITY")) {
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(v, &end, 10);
+    if (end != v && *end == '\0') return static_cast<std::size_t>(n);
+  }
+  return 8'000'000;
+}
+
+}  // namespace
+
+QtConsoleWindows::QtConsoleWindows(QtDialogs& dialogs)
+    : dialogs_(dialogs), capacity_(capacityFromEnvironment()) {}
+
+QtConsoleWindows::~QtConsoleWindows() = default;
+
+void QtConsoleWindows::createConsole(ConsoleId id, const std::string& caption,
+                                     const ConsoleGeometry& geometry) {
+  auto c = std::make_unique<TForm1>(QString::fromStdString(caption));
+  // Without a window manager there is no frame: the window is its outer size.
+  c->resize(geometry.width, geometry.height);
+  geometry_[static_cast<int>(id)] = geometry;
+  TForm1* raw = c.get();
+  // These run inside the console's menu handlers, that is inside Qt's frames:
+  // errors are kept, never thrown.
+  raw->askSaveName = [this] { return dialogs_.saveFileDialog("Save As"); };
+  raw->askPrinter = [this, raw](QPrinter& printer) {
+    return dialogs_.printDialog(printer, raw->windowTitle().toStdString());
+  };
+  raw->reportError = [this](const std::string& message) {
+    dialogs_.messageBox(MessageKind::Error, message, MessageButtons::OK);
+  };
+  consoles_[static_cast<int>(id)] = std::move(c);
+}
+
+void QtConsoleWindows::showConsole(ConsoleId id) {
+  TForm1* c = console(id);
+  if (!c) return;
+  const ConsoleGeometry& g = geometry_[static_cast<int>(id)];
+  ShowPlaced(c, QPoint(g.left, g.top), QSize(g.width, g.height));
+  c->raise();
+  c->activateWindow();
+}
+
+bool QtConsoleWindows::setConsoleText(ConsoleId id, const std::vector<std::string>& lines) {
+  TForm1* c = console(id);
+  return c && c->setLines(lines, capacity_);
+}
+
+void QtConsoleWindows::scrollConsoleToEnd(ConsoleId id) {
+  if (TForm1* c = console(id)) c->scrollToEnd();
+}
+
+std::vector<std::string> QtConsoleWindows::consoleText(ConsoleId id) const {
+  TForm1* c = console(id);
+  return c ? c->lines() : std::vector<std::string>{};
+}
+
+bool QtConsoleWindows::consoleVisible(ConsoleId id) const {
+  TForm1* c = console(id);
+  return c && c->isVisible();
+}
+
+void QtConsoleWindows::hideAll() {
+  for (auto& c : consoles_)
+    if (c) c->hide();
+}
 
 }  // namespace tarven

@@ -3,10 +3,14 @@
 // a File menu to save the text as shown, print it, or close the window.
 
 #include <QMainWindow>
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Platform.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -55,5 +59,34 @@ class TForm1 : public QMainWindow {
 
 // The console font: a fixed-pitch screen font 11 pixels high.
 QFont ConsoleFont();
+
+class QtDialogs;
+
+// The consoles' role of the Qt platform. Their File menus ask through the
+// platform's own dialogs, which the scripted user answers.
+class QtConsoleWindows : public ConsoleWindows {
+ public:
+  explicit QtConsoleWindows(QtDialogs& dialogs);
+  ~QtConsoleWindows() override;
+
+  void createConsole(ConsoleId id, const std::string& caption,
+                     const ConsoleGeometry& geometry) override;
+  void showConsole(ConsoleId id) override;
+  bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) override;
+  void scrollConsoleToEnd(ConsoleId id) override;
+  std::vector<std::string> consoleText(ConsoleId id) const override;
+  bool consoleVisible(ConsoleId id) const override;
+
+  TForm1* console(ConsoleId id) const { return consoles_[static_cast<int>(id)].get(); }
+  // Characters a console holds at most (PREDPREY_CONSOLE_CAPACITY).
+  std::size_t capacity() const { return capacity_; }
+  void hideAll();
+
+ private:
+  QtDialogs& dialogs_;
+  std::array<std::unique_ptr<TForm1>, 3> consoles_;
+  std::array<ConsoleGeometry, 3> geometry_{};  // outer frames, shown there first
+  std::size_t capacity_ = 8'000'000;
+};
 
 }  // namespace tarven

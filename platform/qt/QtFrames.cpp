@@ -226,6 +226,15 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
 
 bool WindowManagerRunning() { return X11::get().usable() && X11::get().windowManagerRunning(); }
 
+void ShowPlaced(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fixed) {
+  if (window->property("placed").toBool()) {
+    window->show();
+    return;
+  }
+  window->setProperty("placed", true);
+  ShowByFrame(window, frameTopLeft, outerSize, fixed);
+}
+
 void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fixed) {
   if (!X11::get().usable()) {
     // Offscreen: Qt's own notion of the frame, as every window had before.

@@ -32,6 +32,11 @@ bool WindowManagerRunning();
 void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize = QSize(),
                  bool fixed = false);
 
+// Shows a window at its place the first time, and where it was left later
+// (a window moved by the user keeps its new place).
+void ShowPlaced(QWidget* window, QPoint frameTopLeft, QSize outerSize = QSize(),
+                bool fixed = false);
+
 // Moves a shown window so that its frame is centred on its screen (message
 // and input boxes). Nothing without a window manager: Qt centres them then.
 void CentreByFrame(QWidget* window);

@@ -23,6 +23,7 @@
 #include "platform/DrawingScope.h"
 #include "platform/FileIO.h"
 #include "platform/qt/QtFrames.h"
+#include "platform/qt/QtSession.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace tarven {
@@ -141,11 +142,14 @@ void TGrafico::GuardaGrafico() {
 
 // --- QtGraphicWindows ------------------------------------------------------------
 
-QtGraphicWindows::QtGraphicWindows() { sinceFlush_.start(); }
+QtGraphicWindows::QtGraphicWindows(int* depth) : depth_(depth ? *depth : ownDepth_) {
+  sinceFlush_.start();
+}
 QtGraphicWindows::~QtGraphicWindows() = default;
 
 int QtGraphicWindows::open(int width, int height, const std::string& caption, int left,
                            int top) {
+  QtFrame frame(depth_);
   Entry e;
   e.width = width;
   e.height = height;

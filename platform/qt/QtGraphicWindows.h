@@ -11,9 +11,9 @@
 // paint handler, and a graph is not redrawn from all its points after every
 // segment.
 //
-// The Qt platform owns one QtGraphicWindows and forwards the graphic-window
-// calls of Platform to it; it calls `flush` before every wait and at most
-// every ~16 ms while the program runs (`flushIfDue` does the timing).
+// The Qt platform owns one QtGraphicWindows as its graphic windows' role; it
+// calls `flush` before every wait and at most every ~16 ms while the program
+// runs (`flushIfDue` does the timing).
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -87,19 +87,22 @@ class TGrafico : public QWidget {
   bool savePending_ = false;
 };
 
-class QtGraphicWindows {
+class QtGraphicWindows : public GraphicWindowHost {
  public:
-  QtGraphicWindows();
-  ~QtGraphicWindows();
+  // `depth` counts the Qt frames below the program (a window placed by its
+  // frame waits for the window manager, and handlers may run meanwhile);
+  // without one the windows keep a count of their own.
+  explicit QtGraphicWindows(int* depth = nullptr);
+  ~QtGraphicWindows() override;
 
   // width, height: the outer size; the client area is what the frame leaves
   // (graphicClientWidth/Height), the same on every platform.
-  int open(int width, int height, const std::string& caption, int left, int top);
-  void close(int handle);
+  int open(int width, int height, const std::string& caption, int left, int top) override;
+  void close(int handle) override;
   void closeAll();
-  GraphicSurface& surface(int handle);
-  void setPaintHandler(int handle, std::function<void()> handler);
-  void markDirty(int handle, int x, int y, int w, int h);
+  GraphicSurface& surface(int handle) override;
+  void setPaintHandler(int handle, std::function<void()> handler) override;
+  void markDirty(int handle, int x, int y, int w, int h) override;
   // Calls the window's paint handler now, as a paint request would.
   void expose(int handle);
   // Window numbers count the open windows in opening order (the scripted
@@ -108,10 +111,10 @@ class QtGraphicWindows {
   // `path` into it; false when there is no such window.
   void exposeNumber(int number);
   bool saveNumber(int number, const std::string& path);
-  ConsoleGeometry geometry(int handle) const;
-  void setInputEnabled(int handle, bool enabled);
+  ConsoleGeometry geometry(int handle) const override;
+  void setInputEnabled(int handle, bool enabled) override;
   // Gives the window the input focus unless it is already active.
-  void activate(int handle);
+  void activate(int handle) override;
 
   // Carries out the Save As picked while pictures were half drawn. Call it
   // where none is, outside Qt's event processing.
@@ -133,6 +136,8 @@ class QtGraphicWindows {
     std::function<void()> paint;
     int width = 0, height = 0;  // outer size as asked
   };
+  int ownDepth_ = 0;
+  int& depth_;
   std::map<int, Entry> windows_;
   int nextHandle_ = 1;
   QElapsedTimer sinceFlush_;

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "platform/qt/QtFrames.h"
+#include "platform/qt/QtInput.h"
 
 namespace tarven {
 
@@ -166,14 +167,6 @@ class DialogForm : public QWidget {
     if (onClose) onClose();
   }
 };
-
-// A person's key press on a widget: the events the window system delivers.
-void typeKey(QWidget* w, int key, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &release);
-}
 
 QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y) {
   auto* l = new QLabel(text, parent);
@@ -616,9 +609,9 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->indexFromItem(item)));
       if (!editor) throw ScriptError(where + ": the cell cannot be typed into");
       editor->selectAll();
-      typeKey(editor, Qt::Key_Delete);
-      for (const QChar ch : qs(c.text)) typeKey(editor, 0, QString(ch));
-      typeKey(editor, Qt::Key_Return, "\r");
+      SendKey(editor, Qt::Key_Delete);
+      for (const QChar ch : qs(c.text)) SendKey(editor, 0, QString(ch));
+      SendKey(editor, Qt::Key_Return, "\r");
       break;
     }
     case V::Caption:

@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/QtFrames.h"
+#include "platform/qt/QtSession.h"
+
 #ifndef TARVEN_VERSION
 #define TARVEN_VERSION "0"
 #endif
@@ -282,6 +285,99 @@ void UseLegibleDisabledText() {
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     pal.setColor(QPalette::Disabled, role, QColor(DisabledTextColour));
   QApplication::setPalette(pal);
+}
+
+// --- QtStatusWindows ----------------------------------------------------------------
+
+QtStatusWindows::QtStatusWindows(QtSession& session) : session_(session) {
+  sinceClockPaint_.start();
+}
+
+QtStatusWindows::~QtStatusWindows() = default;
+
+void QtStatusWindows::createStatusWindows(const std::string& title) {
+  status_ = std::make_unique<TfPresen1>(qs(title));
+  status_->onOK = [this] {
+    if (personOk_) {
+      Answer person;
+      person.byPerson = true;
+      session_.user().record(*personOk_, person);
+      personOk_.reset();
+    }
+    if (session_.events.okPressed) session_.events.okPressed();
+  };
+  status_->onInterrupt = [this] {
+    if (session_.events.interruptClicked) session_.events.interruptClicked();
+  };
+  status_->onClose = [this] {
+    if (session_.events.statusClosed) session_.events.statusClosed();
+  };
+
+  options_ = std::make_unique<TfPresen2>();
+  options_->onOption = [this](char option) {
+    if (session_.events.optionChosen) session_.events.optionChosen(option);
+  };
+
+  // The status window's client size is fixed; its frame goes to the screen's
+  // top left corner.
+  ShowByFrame(status_.get(), QPoint(0, 0));
+  status_->raise();
+  status_->activateWindow();
+  status_->Button1->setFocus();
+}
+
+void QtStatusWindows::setStatusMessage(const std::string& text) {
+  if (status_) status_->Mensajes->setText(qs(text));
+}
+
+void QtStatusWindows::setSimTime(const std::string& text) {
+  simTime_ = text;
+  clockDirty_ = true;
+}
+
+void QtStatusWindows::setReplication(const std::string& text) {
+  replication_ = text;
+  clockDirty_ = true;
+}
+
+void QtStatusWindows::flushClock(bool force) {
+  if (!clockDirty_ || !status_) return;
+  // During a run messages are processed at most once per tick of the
+  // system's coarse clock (4 ms on most desktops): showing the clock from
+  // 29 ms on keeps it at least every 33 ms, 30 times a second.
+  if (!force && sinceClockPaint_.elapsed() < 29) return;
+  status_->SimTime->setText(qs(simTime_));
+  status_->Repli->setText(qs(replication_));
+  clockDirty_ = false;
+  sinceClockPaint_.restart();
+}
+
+void QtStatusWindows::setInterruptEnabled(bool on) {
+  if (status_) status_->Interrumpir->setEnabled(on);
+}
+
+void QtStatusWindows::showRunningOptions(bool visible) {
+  if (!options_) return;
+  if (visible) {
+    ShowPlaced(options_.get(), QPoint(3, 150), QSize(153, 141), true);
+    options_->raise();
+  } else {
+    options_->hide();
+  }
+}
+
+void QtStatusWindows::setRunningOptionEnabled(char option, bool enabled) {
+  if (!options_) return;
+  if (QRadioButton* b = options_->button(option)) b->setEnabled(enabled);
+}
+
+void QtStatusWindows::selectRunningOption(char option) {
+  if (options_) options_->select(option);
+}
+
+void QtStatusWindows::close() {
+  if (options_) options_->hide();
+  if (status_ && status_->isVisible()) status_->closeQuietly();
 }
 
 }  // namespace tarven

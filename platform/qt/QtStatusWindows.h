@@ -3,9 +3,16 @@
 // the running-options window. Their handlers only call the callbacks they were
 // given; the platform connects those to the run-time's WindowEvents.
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
 
 class QLabel;
 class QLineEdit;
@@ -85,6 +92,46 @@ class SecondClickFilter : public QObject {
 
  private:
   bool swallowing_ = false;
+};
+
+class QtSession;
+
+// The status windows' role of the Qt platform. The clock fields are
+// repainted every 29 to 33 ms while a run goes on, and before each wait.
+class QtStatusWindows : public StatusWindows {
+ public:
+  explicit QtStatusWindows(QtSession& session);
+  ~QtStatusWindows() override;
+
+  void createStatusWindows(const std::string& title) override;
+  void setStatusMessage(const std::string& text) override;
+  void setSimTime(const std::string& text) override;
+  void setReplication(const std::string& text) override;
+  void setInterruptEnabled(bool on) override;
+  void showRunningOptions(bool visible) override;
+  void setRunningOptionEnabled(char option, bool enabled) override;
+  void selectRunningOption(char option) override;
+
+  // Shows the clock fields set since the last time: at once when `force`,
+  // otherwise when 29 ms have passed.
+  void flushClock(bool force);
+  // A person's OK during the wait for OK now under way goes to the
+  // transcript as the answer to `wait`; nullopt when the wait is over.
+  void expectPersonOk(std::optional<InteractionInfo> wait) { personOk_ = std::move(wait); }
+  // Closes both windows without reporting a close by the user.
+  void close();
+
+  TfPresen1* statusWindow() const { return status_.get(); }
+  TfPresen2* runningOptionsWindow() const { return options_.get(); }
+
+ private:
+  QtSession& session_;
+  std::unique_ptr<TfPresen1> status_;
+  std::unique_ptr<TfPresen2> options_;
+  std::optional<InteractionInfo> personOk_;
+  std::string simTime_, replication_;
+  bool clockDirty_ = false;
+  QElapsedTimer sinceClockPaint_;
 };
 
 // Disabled captions stay readable: the style's pale grey (190 on 239) becomes

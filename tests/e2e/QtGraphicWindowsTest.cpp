@@ -167,10 +167,53 @@ TEST_F(QtGraphicWindowsTest, TheSaveDialogOffersOnlyBitmapsAndCancelWritesNothin
 
 // Just enough of a platform to run the plotter on the Qt graphic windows:
 // every wait is answered at once, message processing is Qt's own.
+struct NoStatusWindows : StatusWindows {
+  void createStatusWindows(const std::string&) override {}
+  void setStatusMessage(const std::string&) override {}
+  void setSimTime(const std::string&) override {}
+  void setReplication(const std::string&) override {}
+  void setInterruptEnabled(bool) override {}
+  void showRunningOptions(bool) override {}
+  void setRunningOptionEnabled(char, bool) override {}
+  void selectRunningOption(char) override {}
+};
+
+struct NoDialogs : ModalDialogs {
+  MessageResult messageBox(MessageKind, const std::string&, MessageButtons) override {
+    return MessageResult::OK;
+  }
+  std::string inputBox(const std::string&, const std::string&, const std::string& d) override {
+    return d;
+  }
+  int popupMenu(int, const std::vector<PopupItem>&, int, int) override { return 0; }
+  std::optional<std::string> openFileDialog(const std::string&) override { return {}; }
+  std::optional<std::string> saveFileDialog(const std::string&) override { return {}; }
+  std::optional<std::uint32_t> colorDialog(std::uint32_t) override { return {}; }
+};
+
+struct NoConsoles : ConsoleWindows {
+  void createConsole(ConsoleId, const std::string&, const ConsoleGeometry&) override {}
+  void showConsole(ConsoleId) override {}
+  bool setConsoleText(ConsoleId, const std::vector<std::string>&) override { return true; }
+  void scrollConsoleToEnd(ConsoleId) override {}
+  std::vector<std::string> consoleText(ConsoleId) const override { return {}; }
+  bool consoleVisible(ConsoleId) const override { return false; }
+};
+
+// The Qt graphic windows, counting the window system's paint requests.
+struct CountingWindows : QtGraphicWindows {
+  int repaints = 0;
+  void setPaintHandler(int handle, std::function<void()> handler) override {
+    QtGraphicWindows::setPaintHandler(handle, [this, handler] {
+      ++repaints;
+      handler();
+    });
+  }
+};
+
 class PlotterOnQt : public Platform {
  public:
-  QtGraphicWindows windows;
-  int repaints = 0;
+  CountingWindows windows;
 
   void setEvents(WindowEvents) override {}
   void pump(PumpPoint) override {
@@ -184,52 +227,16 @@ class PlotterOnQt : public Platform {
   }
   int screenWidth() const override { return 1280; }
   int screenHeight() const override { return 1024; }
-  void createStatusWindows(const std::string&) override {}
-  void setStatusMessage(const std::string&) override {}
-  void setSimTime(const std::string&) override {}
-  void setReplication(const std::string&) override {}
-  void setInterruptEnabled(bool) override {}
-  void showRunningOptions(bool) override {}
-  void setRunningOptionEnabled(char, bool) override {}
-  void selectRunningOption(char) override {}
   void closeAllWindows() override { windows.closeAll(); }
-  MessageResult messageBox(MessageKind, const std::string&, MessageButtons) override {
-    return MessageResult::OK;
-  }
-  std::string inputBox(const std::string&, const std::string&, const std::string& d) override {
-    return d;
-  }
-  int popupMenu(int, const std::vector<PopupItem>&, int, int) override { return 0; }
-  std::optional<std::string> openFileDialog(const std::string&) override { return {}; }
-  std::optional<std::string> saveFileDialog(const std::string&) override { return {}; }
-  std::optional<std::uint32_t> colorDialog(std::uint32_t) override { return {}; }
-  void createConsole(ConsoleId, const std::string&, const ConsoleGeometry&) override {}
-  void showConsole(ConsoleId) override {}
-  bool setConsoleText(ConsoleId, const std::vector<std::string>&) override { return true; }
-  void scrollConsoleToEnd(ConsoleId) override {}
-  std::vector<std::string> consoleText(ConsoleId) const override { return {}; }
-  bool consoleVisible(ConsoleId) const override { return false; }
-  int openGraphicWindow(int w, int h, const std::string& c, int l, int t) override {
-    return windows.open(w, h, c, l, t);
-  }
-  void closeGraphicWindow(int handle) override { windows.close(handle); }
-  GraphicSurface& graphicSurface(int handle) override { return windows.surface(handle); }
-  void setPaintHandler(int handle, std::function<void()> handler) override {
-    windows.setPaintHandler(handle, [this, handler] {
-      ++repaints;
-      handler();
-    });
-  }
-  void markDirty(int handle, int x, int y, int w, int h) override {
-    windows.markDirty(handle, x, y, w, h);
-  }
-  ConsoleGeometry graphicWindowGeometry(int handle) const override {
-    return windows.geometry(handle);
-  }
-  void setGraphicInputEnabled(int handle, bool enabled) override {
-    windows.setInputEnabled(handle, enabled);
-  }
-  void activateGraphicWindow(int handle) override { windows.activate(handle); }
+  StatusWindows& status() override { return status_; }
+  ModalDialogs& dialogs() override { return dialogs_; }
+  ConsoleWindows& consoles() override { return consoles_; }
+  GraphicWindowHost& graphicWindows() override { return windows; }
+
+ private:
+  NoStatusWindows status_;
+  NoDialogs dialogs_;
+  NoConsoles consoles_;
 };
 
 TEST_F(QtGraphicWindowsTest, ThePlotterDrawsOnTheWidgetsAndRepaintsOnlyWhenExposed) {
@@ -267,7 +274,7 @@ TEST_F(QtGraphicWindowsTest, ThePlotterDrawsOnTheWidgetsAndRepaintsOnlyWhenExpos
   ASSERT_NE(w, nullptr);
   // 401 steps drawn, and the paint handler ran once: the skipped paint of
   // showing the window.
-  EXPECT_EQ(p.repaints, 1);
+  EXPECT_EQ(p.windows.repaints, 1);
   EXPECT_EQ(Shown(w), Drawn(w));
   const QImage before = Drawn(w).copy();
   // Restored from the task bar: the graph is redrawn from its stored points,
@@ -278,7 +285,7 @@ TEST_F(QtGraphicWindowsTest, ThePlotterDrawsOnTheWidgetsAndRepaintsOnlyWhenExpos
   Process();
   p.windows.flush();
   Process();
-  EXPECT_EQ(p.repaints, 2);
+  EXPECT_EQ(p.windows.repaints, 2);
   EXPECT_EQ(Shown(w), Drawn(w));
   const QImage after = Drawn(w);
   int differing = 0;

@@ -46,7 +46,7 @@ class QtWidgets : public ::testing::Test {
     e.statusClosed = [this] { ++closes_; };
     e.optionChosen = [this](char o) { options_ += o; };
     platform_->setEvents(e);
-    platform_->createStatusWindows("Predprey");
+    platform_->status().createStatusWindows("Predprey");
   }
   std::string tempFile(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("qt-widgets-" + name)).string();
@@ -91,25 +91,25 @@ TEST_F(QtWidgets, StatusWindowLayoutAndClock) {
   EXPECT_FALSE(s->Interrumpir->isEnabled());
   EXPECT_EQ(s->Interrumpir->geometry(), QRect(568, 8, 145, 25));
   // The clock is stored at every event and shown before the next wait.
-  platform_->setSimTime("          650.00");
-  platform_->setReplication("         1");
+  platform_->status().setSimTime("          650.00");
+  platform_->status().setReplication("         1");
   platform_->flushDisplay();
   EXPECT_EQ(s->SimTime->text(), "          650.00");
   EXPECT_EQ(s->Repli->text(), "         1");
-  platform_->setInterruptEnabled(true);
+  platform_->status().setInterruptEnabled(true);
   QTest::mouseClick(s->Interrumpir, Qt::LeftButton);
   EXPECT_EQ(interrupts_, 1);
 }
 
 TEST_F(QtWidgets, RunningOptionsChoicesAndCloseBox) {
-  platform_->showRunningOptions(true);
+  platform_->status().showRunningOptions(true);
   TfPresen2* o = platform_->runningOptionsWindow();
   EXPECT_TRUE(o->isVisible());
   QTest::mouseClick(o->SuspendTrace, Qt::LeftButton);  // disabled at first
   QTest::mouseClick(o->GoToMenu, Qt::LeftButton);
   QTest::mouseClick(o->ActivaTrace, Qt::LeftButton);
   EXPECT_EQ(options_, "MT");
-  platform_->selectRunningOption('M');
+  platform_->status().selectRunningOption('M');
   EXPECT_TRUE(o->GoToMenu->isChecked());
   EXPECT_FALSE(o->ActivaTrace->isChecked());
   o->close();  // the close box only hides it
@@ -120,9 +120,9 @@ TEST_F(QtWidgets, RunningOptionsChoicesAndCloseBox) {
 }
 
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
-  platform_->createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
-  platform_->showConsole(ConsoleId::Standard);
-  ASSERT_TRUE(platform_->setConsoleText(ConsoleId::Standard, {"caf\xC3\xA9 \xE2\x82\xAC", "", "x"}));
+  platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
+  platform_->consoles().showConsole(ConsoleId::Standard);
+  ASSERT_TRUE(platform_->consoles().setConsoleText(ConsoleId::Standard, {"caf\xC3\xA9 \xE2\x82\xAC", "", "x"}));
   TForm1* c = platform_->console(ConsoleId::Standard);
   // No window manager offscreen: the window has the outer size.
   EXPECT_EQ(FrameGeometry(c).topLeft(), QPoint(-3, 129));
@@ -132,7 +132,7 @@ TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
   QTest::keyClicks(c->Memo1, "y");
   QKeyEvent arrow(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xE2\x86\x92"));
   QApplication::sendEvent(c->Memo1, &arrow);
-  EXPECT_EQ(platform_->consoleText(ConsoleId::Standard),
+  EXPECT_EQ(platform_->consoles().consoleText(ConsoleId::Standard),
             (std::vector<std::string>{"caf\xC3\xA9 \xE2\x82\xAC", "", "xy\xE2\x86\x92"}));
   const std::string path = tempFile("saved.txt");
   c->askSaveName = [&] { return std::optional<std::string>(path); };
@@ -140,7 +140,7 @@ TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
   EXPECT_EQ(read(path), "caf\xE9 \x80\r\n\r\nxy?\r\n");
   std::filesystem::remove(path);
   c->Close1->trigger();
-  EXPECT_FALSE(platform_->consoleVisible(ConsoleId::Standard));
+  EXPECT_FALSE(platform_->consoles().consoleVisible(ConsoleId::Standard));
 }
 
 TEST_F(QtWidgets, ConsoleRefusesTextAboveItsCapacity) {
@@ -148,12 +148,12 @@ TEST_F(QtWidgets, ConsoleRefusesTextAboveItsCapacity) {
   QtPlatform small(nullptr);
   unsetenv("PREDPREY_CONSOLE_CAPACITY");
   EXPECT_EQ(small.consoleCapacity(), 10u);
-  small.createConsole(ConsoleId::Trace, "t", {0, 0, 706, 553});
-  EXPECT_TRUE(small.setConsoleText(ConsoleId::Trace, {"12345", "1234"}));  // 10 with the break
-  EXPECT_FALSE(small.setConsoleText(ConsoleId::Trace, {"12345", "12345"}));
-  EXPECT_EQ(small.consoleText(ConsoleId::Trace), (std::vector<std::string>{"12345", "1234"}));
-  EXPECT_TRUE(small.setConsoleText(ConsoleId::Trace, {}));
-  EXPECT_TRUE(small.consoleText(ConsoleId::Trace).empty());
+  small.consoles().createConsole(ConsoleId::Trace, "t", {0, 0, 706, 553});
+  EXPECT_TRUE(small.consoles().setConsoleText(ConsoleId::Trace, {"12345", "1234"}));  // 10 with the break
+  EXPECT_FALSE(small.consoles().setConsoleText(ConsoleId::Trace, {"12345", "12345"}));
+  EXPECT_EQ(small.consoles().consoleText(ConsoleId::Trace), (std::vector<std::string>{"12345", "1234"}));
+  EXPECT_TRUE(small.consoles().setConsoleText(ConsoleId::Trace, {}));
+  EXPECT_TRUE(small.consoles().consoleText(ConsoleId::Trace).empty());
 }
 
 namespace {
@@ -176,8 +176,8 @@ double contrast(const QColor& a, const QColor& b) {
 }  // namespace
 
 TEST_F(QtWidgets, DisabledCaptionsAreLegibleInEveryWindow) {
-  platform_->showRunningOptions(true);
-  platform_->createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
+  platform_->status().showRunningOptions(true);
+  platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
   auto* dialog = static_cast<QtGraphicsDialog*>(platform_->graphicsDialogView());
   std::vector<QWidget*> windows{platform_->statusWindow(), platform_->runningOptionsWindow(),
                                 dialog->window(), platform_->console(ConsoleId::Standard)};

@@ -36,7 +36,7 @@ class MessagePumpTest : public RunTimeTest {
     CountingPlatform& counting = *p;
     setPlatform(std::move(p));
     CreateStatusWindows();
-    platform().setInterruptEnabled(true);
+    platform().status().setInterruptEnabled(true);
     return counting;
   }
 };

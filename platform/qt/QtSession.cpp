@@ -1,0 +1,124 @@
+#include "platform/qt/QtSession.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace tarven {
+
+namespace {
+
+// How long the scripted user looks for a dialog that should have opened.
+constexpr int kFindEveryMs = 5;
+constexpr int kFindAttempts = 2000;  // 10 s: far beyond any opening time
+
+}  // namespace
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QtSession::QtSession(std::unique_ptr<ScriptedUser> user)
+    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {}
+
+QtSession::~QtSession() = default;
+
+void QtSession::fail(std::exception_ptr error) {
+  if (!pendingError_) pendingError_ = error;
+  // Whatever modal window or menu is open would hold its loop forever.
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  if (!ending_) {
+    ending_ = true;
+    if (events.statusClosed) events.statusClosed();
+  }
+}
+
+void QtSession::rethrowPending() {
+  if (depth == 0 && pendingError_) {
+    std::exception_ptr e = pendingError_;
+    pendingError_ = nullptr;
+    std::rethrow_exception(e);
+  }
+}
+
+bool QtSession::endingNow() const {
+  return ending_ || (events.endRequested && events.endRequested());
+}
+
+std::optional<Answer> QtSession::decide(const InteractionInfo& info, bool& abandoned) {
+  abandoned = false;
+  try {
+    std::optional<Answer> a = user_->answerFor(info);
+    if (!a && unattended) a = ScriptedUser::defaultAnswer(info);
+    if (a) user_->record(info, *a);
+    return a;
+  } catch (...) {
+    if (depth == 0) throw;
+    fail(std::current_exception());
+    abandoned = true;
+    return std::nullopt;
+  }
+}
+
+std::unique_ptr<QTimer> QtSession::driveWhenOpen(QWidget* target, bool popup,
+                                                 std::function<void()> act) {
+  auto owned = std::make_unique<QTimer>();
+  QTimer* timer = owned.get();
+  timer->setInterval(kFindEveryMs);
+  auto attempts = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, target, [this, timer, target, popup, attempts, act] {
+    QWidget* open = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    if (open != target) {
+      if (++*attempts < kFindAttempts) return;
+      timer->stop();
+      fail(std::make_exception_ptr(
+          ScriptError(user_->name() + ": the scripted user found no open " +
+                      (popup ? std::string("menu") : std::string("dialog")) + " to answer")));
+      target->close();
+      return;
+    }
+    timer->stop();
+    try {
+      act();
+    } catch (...) {
+      fail(std::current_exception());
+      target->close();
+    }
+  });
+  timer->start();
+  return owned;
+}
+
+// --- ScriptedWait ---------------------------------------------------------------
+
+ScriptedWait::ScriptedWait(QtSession& session, InteractionInfo info, bool repaint)
+    : session_(session), info_(std::move(info)) {
+  if (session_.beforeWait) session_.beforeWait(repaint);
+  if (session_.endingNow()) {
+    abandoned_ = true;
+    return;
+  }
+  bool abandoned = false;
+  answer_ = session_.decide(info_, abandoned);
+  abandoned_ = abandoned || session_.ending();
+}
+
+int ScriptedWait::run(QWidget* window, bool popup, std::function<void()> hands,
+                      const std::function<int()>& exec) {
+  std::unique_ptr<QTimer> driver;  // the scripted user, until the window closes
+  if (answer_ && hands) driver = session_.driveWhenOpen(window, popup, std::move(hands));
+  int result;
+  {
+    QtFrame frame(session_);
+    result = exec();
+  }
+  session_.rethrowPending();
+  return result;
+}
+
+void ScriptedWait::person(Answer answer) {
+  if (answer_ || session_.ending()) return;
+  answer.byPerson = true;
+  session_.user().record(info_, answer);
+}
+
+}  // namespace tarven
