@@ -58,19 +58,87 @@ std::string field(const std::string& s) {
 
 }  // namespace
 
-const char* interactionName(Interaction kind) {
-  switch (kind) {
-    case Interaction::StatusOK: return "status-ok";
-    case Interaction::RunningOption: return "running-options";
-    case Interaction::MessageBox: return "message-box";
-    case Interaction::InputBox: return "input-box";
-    case Interaction::PopupMenu: return "popup-menu";
-    case Interaction::OpenFile: return "open-dialog";
-    case Interaction::SaveFile: return "save-dialog";
-    case Interaction::Color: return "color-dialog";
-    case Interaction::Print: return "print-dialog";
-    case Interaction::GraphicsDialog: return "graphics-dialog";
+namespace {
+
+// The kinds of interaction and their names in the transcript.
+constexpr Interaction kInteractions[] = {
+    Interaction::StatusOK, Interaction::RunningOption, Interaction::MessageBox,
+    Interaction::InputBox, Interaction::PopupMenu,     Interaction::OpenFile,
+    Interaction::SaveFile, Interaction::Color,         Interaction::Print,
+    Interaction::GraphicsDialog};
+constexpr const char* kInteractionNames[] = {
+    "status-ok",   "running-options", "message-box",  "input-box",    "popup-menu",
+    "open-dialog", "save-dialog",     "color-dialog", "print-dialog", "graphics-dialog"};
+static_assert(std::size(kInteractions) == std::size(kInteractionNames));
+
+using A = VerbArguments;
+using R = VerbRole;
+constexpr ScriptVerb kVerbs[] = {
+    {"ok", R::Answer, A::None, "ok takes nothing after it"},
+    {"input", R::Answer, A::Text, ""},
+    {"cancel", R::Answer, A::None, "cancel takes nothing after it"},
+    {"yes", R::Answer, A::None, "yes takes nothing after it"},
+    {"no", R::Answer, A::None, "no takes nothing after it"},
+    {"retry", R::Answer, A::None, "retry takes nothing after it"},
+    {"menu", R::Answer, A::Code, "menu needs a code"},
+    {"file", R::Answer, A::Path, "file needs a path"},
+    {"color", R::Answer, A::Colour, "color needs three numbers 0..255"},
+    {"print", R::Answer, A::Path, "print needs a path"},
+    {"dialog", R::Answer, A::Command, "dialog needs a command"},
+    {"interrupt", R::Deed, A::Interrupt, "interrupt needs a count and T, U or M"},
+    {"expose", R::Deed, A::Window, "expose needs a window number 1..150"},
+    {"save", R::Deed, A::WindowPath, "save needs a window number 1..150 and a path"},
+    {"close-status", R::Deed, A::None, "close-status takes nothing after it"},
+    {"console", R::Deed, A::ConsoleItem,
+     "console needs standard, trace or report and save, print or close"},
+    {"continue", R::Setting, A::Mode, "continue needs auto or manual"},
+};
+
+// Whether `rest` fits the arguments a verb takes.
+bool argumentsFit(VerbArguments arguments, const std::string& rest) {
+  const auto w = words(rest);
+  long n = 0;
+  auto number = [](const std::string& word, long lo, long hi) {
+    long v = 0;
+    return parseLong(word, v) && v >= lo && v <= hi;
+  };
+  switch (arguments) {
+    case A::None: return w.empty();
+    case A::Text: return true;
+    case A::Path: return !rest.empty();
+    case A::Code: return w.size() == 1 && number(w[0], 0, 255);
+    case A::Colour:
+      return w.size() == 3 && number(w[0], 0, 255) && number(w[1], 0, 255) &&
+             number(w[2], 0, 255);
+    case A::Interrupt:
+      return w.size() == 2 && parseLong(w[0], n) && n >= 1 && w[1].size() == 1 &&
+             std::string("TUM").find(w[1][0]) != std::string::npos;
+    case A::Window: return w.size() == 1 && number(w[0], 1, 150);
+    case A::WindowPath: return w.size() >= 2 && number(w[0], 1, 150);
+    case A::Mode: return w.size() == 1 && (w[0] == "auto" || w[0] == "manual");
+    case A::Command: return !w.empty();
+    case A::ConsoleItem:
+      return w.size() == 2 && consoleNumber(w[0]) >= 0 &&
+             (w[1] == "save" || w[1] == "print" || w[1] == "close");
   }
+  return false;
+}
+
+}  // namespace
+
+std::span<const ScriptVerb> ScriptVerbs() { return kVerbs; }
+
+const ScriptVerb* FindScriptVerb(std::string_view name) {
+  for (const ScriptVerb& v : kVerbs)
+    if (name == v.name) return &v;
+  return nullptr;
+}
+
+std::span<const Interaction> Interactions() { return kInteractions; }
+
+const char* interactionName(Interaction kind) {
+  for (std::size_t i = 0; i < std::size(kInteractions); ++i)
+    if (kInteractions[i] == kind) return kInteractionNames[i];
   return "?";
 }
 
@@ -106,52 +174,17 @@ void ScriptedUser::parse(const std::string& text) {
     std::size_t sp = body.find(' ');
     sl.verb = body.substr(0, sp);
     sl.rest = sp == std::string::npos ? std::string() : body.substr(sp + 1);
-    static const char* known[] = {"ok",       "input",    "cancel",       "yes",
-                                  "no",       "retry",    "menu",         "file",
-                                  "color",    "print",    "interrupt",    "expose",
-                                  "close-status", "continue", "save",     "dialog",
-                                  "console"};
-    if (std::find_if(std::begin(known), std::end(known),
-                     [&](const char* k) { return sl.verb == k; }) == std::end(known)) {
+    const ScriptVerb* verb = FindScriptVerb(sl.verb);
+    if (!verb) {
       throw ScriptError(name_ + " line " + std::to_string(number) + ": unknown answer \"" +
                         sl.verb + "\"");
     }
-    // Check the arguments of the verbs that take them now, not when the wait
-    // comes: a typo should not surface in the middle of a long run.
-    auto bad = [&](const std::string& why) {
-      throw ScriptError(name_ + " line " + std::to_string(number) + ": " + why + ": \"" +
-                        body + "\"");
-    };
-    long n = 0;
-    auto w = words(sl.rest);
-    if (sl.verb == "menu" && (w.size() != 1 || !parseLong(w[0], n) || n < 0 || n > 255))
-      bad("menu needs a code");
-    if (sl.verb == "color") {
-      long r, g, b;
-      if (w.size() != 3 || !parseLong(w[0], r) || !parseLong(w[1], g) || !parseLong(w[2], b) ||
-          r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
-        bad("color needs three numbers 0..255");
-    }
-    if ((sl.verb == "file" || sl.verb == "print") && sl.rest.empty()) bad(sl.verb + " needs a path");
-    if (sl.verb == "interrupt") {
-      if (w.size() != 2 || !parseLong(w[0], n) || n < 1 || w[1].size() != 1 ||
-          std::string("TUM").find(w[1][0]) == std::string::npos)
-        bad("interrupt needs a count and T, U or M");
-    }
-    if (sl.verb == "expose" && (w.size() != 1 || !parseLong(w[0], n) || n < 1 || n > 150))
-      bad("expose needs a window number 1..150");
-    if (sl.verb == "save" && (w.size() < 2 || !parseLong(w[0], n) || n < 1 || n > 150))
-      bad("save needs a window number 1..150 and a path");
-    if (sl.verb == "continue" && (w.size() != 1 || (w[0] != "auto" && w[0] != "manual")))
-      bad("continue needs auto or manual");
-    if (sl.verb == "dialog" && w.empty()) bad("dialog needs a command");
-    if (sl.verb == "console" &&
-        (w.size() != 2 || consoleNumber(w[0]) < 0 ||
-         (w[1] != "save" && w[1] != "print" && w[1] != "close")))
-      bad("console needs standard, trace or report and save, print or close");
-    if ((sl.verb == "ok" || sl.verb == "cancel" || sl.verb == "yes" || sl.verb == "no" ||
-         sl.verb == "retry" || sl.verb == "close-status") && !w.empty())
-      bad(sl.verb + " takes nothing after it");
+    sl.role = verb->role;
+    // Check the arguments now, not when the wait comes: a typo should not
+    // surface in the middle of a long run.
+    if (!argumentsFit(verb->arguments, sl.rest))
+      throw ScriptError(name_ + " line " + std::to_string(number) + ": " + verb->malformed +
+                        ": \"" + body + "\"");
     lines_.push_back(std::move(sl));
   }
 }
@@ -196,10 +229,7 @@ void ScriptedUser::takeHeadSettings() {
     // large graph is drawn): an answer at the head is recognised once.
     if (next_ == answerAtHead_) return;
     const ScriptLine& l = lines_[next_];
-    static const char* deeds[] = {"continue", "interrupt", "expose", "close-status", "save",
-                                  "console"};
-    if (std::none_of(std::begin(deeds), std::end(deeds),
-                     [&](const char* d) { return l.verb == d; })) {
+    if (l.role == VerbRole::Answer) {
       answerAtHead_ = next_;
       return;
     }

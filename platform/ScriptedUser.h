@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileIO.h"
@@ -41,11 +43,49 @@ enum class Interaction {
   GraphicsDialog,
 };
 
+// The name of a kind of interaction in the transcript's first column.
 const char* interactionName(Interaction kind);
+
+// --- the script's verbs ---------------------------------------------------------
+
+// What a line does: answers the wait that comes, is done unasked while the
+// program runs or waits, or changes how later waits are answered.
+enum class VerbRole { Answer, Deed, Setting };
+
+// The arguments after a verb, checked when the script is read.
+enum class VerbArguments {
+  None,         // nothing
+  Text,         // the rest of the line as written, blanks kept; may be empty
+  Path,         // the rest of the line, not empty
+  Code,         // a popup menu item's code, 0..255
+  Colour,       // three numbers 0..255 (red, green, blue)
+  Interrupt,    // a count of node activations from 1, and T, U or M
+  Window,       // a graphic window's number, 1..150
+  WindowPath,   // a graphic window's number and a path
+  Mode,         // auto or manual
+  Command,      // a graphics dialog command
+  ConsoleItem,  // standard, trace or report, and save, print or close
+};
+
+struct ScriptVerb {
+  const char* name;
+  VerbRole role;
+  VerbArguments arguments;
+  const char* malformed;  // what a line with wrong arguments is told
+};
+
+// Every verb a script line can begin with: the one list that reading a
+// script, telling answers from deeds, and the user's documentation follow.
+std::span<const ScriptVerb> ScriptVerbs();
+// Null for a word that is no verb.
+const ScriptVerb* FindScriptVerb(std::string_view name);
+// The interaction kinds with their transcript names.
+std::span<const Interaction> Interactions();
 
 struct ScriptLine {
   int number = 0;          // line number in the script file, from 1
   std::string verb;        // "ok", "input", "menu", ...
+  VerbRole role = VerbRole::Answer;
   std::string rest;        // everything after the verb and one blank
   std::string text;        // the whole line as written
 };

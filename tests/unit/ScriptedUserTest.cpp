@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
 #include "platform/ScriptedUser.h"
 
 using namespace tarven;
@@ -104,4 +109,32 @@ TEST(ScriptedUser, DeedsOnPicturesWaitUntilNoneIsHalfDrawnAndKeepTheirOrder) {
   EXPECT_EQ(due[0].path, "a.bmp");
   EXPECT_EQ(due[1].kind, Deed::Kind::CloseStatus);
   EXPECT_TRUE(u->deedsDue(PumpPoint::Clock, true).empty());
+}
+
+// The user's documentation lists every verb a script may use, and no other,
+// and every kind of line the transcript writes.
+TEST(ScriptedUser, TheDocumentationListsExactlyTheVerbsAndKinds) {
+  std::ifstream in(std::string(TESTS_SOURCE_DIR) + "/../docs/scripted-user.md");
+  ASSERT_TRUE(in) << "docs/scripted-user.md";
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The first word of every `...` in the first cell of a table row.
+  std::set<std::string> documented;
+  std::istringstream lines(doc);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    const std::string cell = line.substr(1, line.find('|', 1) - 1);
+    for (std::size_t at = cell.find('`'); at != std::string::npos;) {
+      const std::size_t close = cell.find('`', at + 1);
+      if (close == std::string::npos) break;
+      const std::string code = cell.substr(at + 1, close - at - 1);
+      documented.insert(code.substr(0, code.find(' ')));
+      at = cell.find('`', close + 1);
+    }
+  }
+  std::set<std::string> verbs;
+  for (const ScriptVerb& v : ScriptVerbs()) verbs.insert(v.name);
+  EXPECT_EQ(documented, verbs);
+  for (Interaction kind : Interactions())
+    EXPECT_NE(doc.find(std::string("`") + interactionName(kind) + "`"), std::string::npos)
+        << interactionName(kind);
 }
