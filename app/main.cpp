@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     status = 1;
     std::fprintf(stderr, "predprey: %s\n", e.what());
   }
+  if (hasPlatform()) platform().programEnds();
   status = closeFiles(status);
   setPlatform(nullptr);
   return status;

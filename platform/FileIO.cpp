@@ -1,5 +1,7 @@
 #include "platform/FileIO.h"
 
+#include "platform/Cp1252.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,5 +275,22 @@ void NoteFailedOutput(const IOError& error) {
 
 bool OutputFailed() { return outputFailed; }
 void ClearFailedOutput() { outputFailed = false; }
+
+bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& lines,
+                      std::string* error) {
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
+    for (const auto& l : lines) {
+      file.Write(utf8ToCp1252(l));
+      file.Write("\r\n");
+    }
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (error) *error = e.reason();
+    return false;
+  }
+}
 
 }  // namespace tarven

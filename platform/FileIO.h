@@ -18,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace tarven {
@@ -111,6 +112,11 @@ std::string ReadWholeFile(const std::string& path, FileOwner owner);
 // not be written. The run goes on, but the failure is written to the error
 // stream at once, and the program's exit status says it.
 void NoteFailedOutput(const IOError& error);
+// A console's Save As: its lines in the output files' code page, each ended
+// by CR LF, replacing a file of that name. False, with the reason in `error`,
+// when the file cannot be written.
+bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& lines,
+                      std::string* error);
 bool OutputFailed();
 void ClearFailedOutput();
 

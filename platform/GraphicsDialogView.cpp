@@ -2,7 +2,9 @@
 
 #include "platform/ScriptedUser.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace tarven {
 
@@ -119,6 +121,23 @@ DialogCommand ParseDialogCommand(const std::string& text) {
   } else if (verb == "height" || verb == "width") {
     c.verb = verb == "height" ? V::Height : V::Width;
     c.text = rest;
+  } else if (verb == "type") {
+    c.verb = V::Type;
+    auto w = leadingWords(rest, 2, c.text);
+    c.row = number(w[0], 1, DialogGridRows - 1, "the row");
+    c.column = number(w[1], 0, 2, "the column");
+  } else if (verb == "type-range") {
+    c.verb = V::TypeRange;
+    auto w = leadingWords(rest, 1, c.text);
+    c.column = number(w[0], 0, 1, "the column");
+  } else if (verb == "focus") {
+    c.verb = V::Focus;
+    const std::string name = trim(rest);
+    if (std::find(std::begin(DialogControlNames), std::end(DialogControlNames), name) ==
+        std::end(DialogControlNames))
+      throw std::invalid_argument("focus needs files, dependents, independent, grid, range, "
+                                  "caption, height, width or button");
+    c.names = {name};
   } else if (verb == "color") {
     c.verb = V::Color;
     std::string after;

@@ -99,15 +99,21 @@ class GraphicsDialogView {
 struct DialogCommand {
   enum class Verb {
     Select, Add, Pick, Drop, Independent, Accept, Apply, New, Finish,
-    Cell, Range, Caption, Height, Width, Color
+    Cell, Range, Caption, Height, Width, Color, Type, TypeRange, Focus
   };
   Verb verb = Verb::Add;
-  std::vector<std::string> names;  // Select: entries; Pick, Independent: one
-  int row = 0;                     // Cell: 1..14
-  int column = 0;                  // Cell: 0..2; Range: 0..1
+  // Select: entries; Pick, Independent: one; Focus: one of DialogControlNames
+  std::vector<std::string> names;
+  int row = 0;                     // Cell, Type: 1..14
+  int column = 0;                  // Cell, Type: 0..2; Range, TypeRange: 0..1
   int square = 0;                  // Color: 1..16
-  std::string text;                // Cell, Range, Caption, Height, Width
+  std::string text;                // Cell, Range, Type, TypeRange, Caption, Height, Width
 };
+
+// The controls `dialog focus` names: the lists, the drop-down box, the two
+// grids, the three edits, and any button.
+inline constexpr const char* DialogControlNames[] = {
+    "files", "dependents", "independent", "grid", "range", "caption", "height", "width", "button"};
 
 // Throws std::invalid_argument saying what is wrong with the line.
 DialogCommand ParseDialogCommand(const std::string& text);

@@ -22,11 +22,13 @@ namespace tarven {
 class GraphicSurface;
 class GraphicsDialogView;
 
-// Where a non-blocking pass of message processing happens. The scripted user
-// counts node activations through it (the `interrupt N OPTION` deed) and acts
-// at every point except Integration, which passes between the steps of a long
-// integration at moments that depend on the machine's speed.
-enum class PumpPoint { Clock, Activation, Drawing, Integration, Other };
+// Where a pass of message processing happens. The run passes the first five
+// (each event's clock, the poll after each node activation, each drawing
+// primitive, between two steps of a long integration, and the other polls);
+// the platforms pass Wait at every wait for the user. The scripted user
+// counts node activations (the `interrupt N OPTION` deed) and the points of
+// the run outside drawing (the `at N` deeds of a transcript) through them.
+enum class PumpPoint { Clock, Activation, Drawing, Integration, Other, Wait };
 
 // What a blocking wait is waiting for; the scripted user answers by kind.
 enum class WaitKind {
@@ -62,6 +64,8 @@ struct WindowEvents {
   // True once the program must end (a signal arrived): open dialogs and menus
   // are then closed so that the waiting code can unwind.
   std::function<bool()> endRequested;
+  // The signal that asked the program to end; 0 when none did.
+  std::function<int()> endSignal;
 };
 
 // The status window (clock, replication, message line, OK and Interrupt)
@@ -162,6 +166,9 @@ class Platform {
   // Blocks until something happens (or a short heartbeat passes), processing
   // what arrived. Headless: the scripted user acts here.
   virtual void waitForEvents(WaitKind kind) = 0;
+  // The program is ending, by any way out, before its files are closed: a
+  // signal that ended it goes to the transcript.
+  virtual void programEnds() {}
 
   // --- the screen -----------------------------------------------------------
   virtual int screenWidth() const = 0;

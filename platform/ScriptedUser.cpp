@@ -43,7 +43,8 @@ std::vector<std::string> words(const std::string& s) {
   return out;
 }
 
-// Tabs and line breaks would break the transcript's columns.
+// Tabs and line breaks would break the transcript's columns; a backslash is
+// doubled so that a replay reads every field back as it was.
 std::string field(const std::string& s) {
   std::string out;
   out.reserve(s.size());
@@ -51,9 +52,38 @@ std::string field(const std::string& s) {
     if (c == '\t') out += "\\t";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
+    else if (c == '\\') out += "\\\\";
     else out += c;
   }
   return out;
+}
+
+std::string unfield(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char n = s[i + 1];
+      if (n == 't' || n == 'n' || n == 'r' || n == '\\') {
+        out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : '\\';
+        ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::vector<std::string> tabColumns(const std::string& line) {
+  std::vector<std::string> columns;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    columns.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return columns;
+    start = tab + 1;
+  }
 }
 
 }  // namespace
@@ -91,8 +121,36 @@ constexpr ScriptVerb kVerbs[] = {
     {"close-status", R::Deed, A::None, "close-status takes nothing after it"},
     {"console", R::Deed, A::ConsoleItem,
      "console needs standard, trace or report and save, print or close"},
+    {"press-ok", R::Deed, A::None, "press-ok takes nothing after it"},
+    {"signal", R::Deed, A::Signal, "signal needs 1, 2, 3, 15 or 25"},
+    {"at", R::Deed, A::Place,
+     "at needs a count of points (N or N+) or \"wait\", and a deed other than interrupt"},
     {"continue", R::Setting, A::Mode, "continue needs auto or manual"},
+    {"screen", R::Setting, A::Size, "screen needs a width and a height"},
 };
+
+// The signals that end the program as a person's interruption of it does.
+bool endingSignal(long n) { return n == 1 || n == 2 || n == 3 || n == 15 || n == 25; }
+
+// The deed of an `at` line: its place, then the deed's own line.
+bool splitPlace(const std::string& rest, std::string& place, std::string& deed) {
+  const std::size_t sp = rest.find(' ');
+  if (sp == std::string::npos) return false;
+  place = rest.substr(0, sp);
+  deed = rest.substr(sp + 1);
+  return true;
+}
+
+bool argumentsFit(VerbArguments arguments, const std::string& rest);
+
+// A deed's line as an `at` line holds it.
+bool placedDeedFits(const std::string& line) {
+  const std::size_t sp = line.find(' ');
+  const std::string verb = line.substr(0, sp);
+  const ScriptVerb* v = FindScriptVerb(verb);
+  if (!v || v->role != VerbRole::Deed || verb == "interrupt" || verb == "at") return false;
+  return argumentsFit(v->arguments, sp == std::string::npos ? std::string() : line.substr(sp + 1));
+}
 
 // Whether `rest` fits the arguments a verb takes.
 bool argumentsFit(VerbArguments arguments, const std::string& rest) {
@@ -120,7 +178,24 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
     case A::ConsoleItem:
       return w.size() == 2 && consoleNumber(w[0]) >= 0 &&
              (w[1] == "save" || w[1] == "print" || w[1] == "close");
+    case A::Signal: return w.size() == 1 && parseLong(w[0], n) && endingSignal(n);
+    case A::Size: return w.size() == 2 && number(w[0], 1, 100000) && number(w[1], 1, 100000);
+    case A::Place: {
+      std::string place, deed;
+      if (!splitPlace(rest, place, deed)) return false;
+      // N, N+ (after the N-th point: at the next point or wait), or wait.
+      const std::string count = place.back() == '+' ? place.substr(0, place.size() - 1) : place;
+      if (place != "wait" && !(parseLong(count, n) && n >= 0)) return false;
+      return placedDeedFits(deed);
+    }
   }
+  return false;
+}
+
+bool isTranscriptKind(const std::string& kind) {
+  if (kind == "deed" || kind == "setting") return true;
+  for (std::size_t i = 0; i < std::size(kInteractionNames); ++i)
+    if (kind == kInteractionNames[i]) return true;
   return false;
 }
 
@@ -163,30 +238,78 @@ void ScriptedUser::parse(const std::string& text) {
   while (std::getline(in, raw)) {
     ++number;
     std::string line = trimRight(raw);
+    ScriptLine sl;
+    sl.number = number;
+    // A transcript's line: six columns, the first a kind it writes.
+    const std::vector<std::string> columns = tabColumns(line);
+    if (columns.size() == 6 && isTranscriptKind(columns[0])) {
+      if (readTranscriptLine(columns, sl)) lines_.push_back(std::move(sl));
+      continue;
+    }
     // Leading blanks are not part of the verb.
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || isBlank(line)) continue;
     if (line[start] == '#') continue;
-    std::string body = line.substr(start);
-    ScriptLine sl;
-    sl.number = number;
-    sl.text = body;
-    std::size_t sp = body.find(' ');
-    sl.verb = body.substr(0, sp);
-    sl.rest = sp == std::string::npos ? std::string() : body.substr(sp + 1);
-    const ScriptVerb* verb = FindScriptVerb(sl.verb);
-    if (!verb) {
-      throw ScriptError(name_ + " line " + std::to_string(number) + ": unknown answer \"" +
-                        sl.verb + "\"");
-    }
-    sl.role = verb->role;
-    // Check the arguments now, not when the wait comes: a typo should not
-    // surface in the middle of a long run.
-    if (!argumentsFit(verb->arguments, sl.rest))
-      throw ScriptError(name_ + " line " + std::to_string(number) + ": " + verb->malformed +
-                        ": \"" + body + "\"");
+    checkLine(sl, line.substr(start));
     lines_.push_back(std::move(sl));
   }
+  // The screen of a session replayed: known before the first window opens.
+  for (const ScriptLine& l : lines_)
+    if (l.verb == "screen") {
+      const auto w = words(l.rest);
+      screen_ = std::make_pair(std::stoi(w[0]), std::stoi(w[1]));
+      break;
+    }
+}
+
+void ScriptedUser::checkLine(ScriptLine& sl, const std::string& body) {
+  sl.text = body;
+  std::size_t sp = body.find(' ');
+  sl.verb = body.substr(0, sp);
+  sl.rest = sp == std::string::npos ? std::string() : body.substr(sp + 1);
+  const ScriptVerb* verb = FindScriptVerb(sl.verb);
+  if (!verb) {
+    throw ScriptError(name_ + " line " + std::to_string(sl.number) + ": unknown answer \"" +
+                      sl.verb + "\"");
+  }
+  sl.role = verb->role;
+  // Check the arguments now, not when the wait comes: a typo should not
+  // surface in the middle of a long run.
+  if (!argumentsFit(verb->arguments, sl.rest))
+    throw ScriptError(name_ + " line " + std::to_string(sl.number) + ": " + verb->malformed +
+                      ": \"" + body + "\"");
+}
+
+bool ScriptedUser::readTranscriptLine(const std::vector<std::string>& columns, ScriptLine& sl) {
+  const std::string& kind = columns[0];
+  const std::string answer = unfield(columns[4]);
+  auto refuse = [&](const std::string& why) {
+    throw ScriptError(name_ + " line " + std::to_string(sl.number) +
+                      ": a transcript line the replay cannot use (" + why + "): \"" +
+                      columns[0] + " ... " + columns[4] + "\"");
+  };
+  // The choice in the running-options window is the interrupt's, written on
+  // the deed line before it.
+  if (kind == "running-options") {
+    if (answer.size() != 8 || answer.rfind("option ", 0) != 0 ||
+        std::string("TUM").find(answer[7]) == std::string::npos)
+      refuse("no running option");
+    return false;
+  }
+  const std::string verb = answer.substr(0, answer.find(' '));
+  const ScriptVerb* v = FindScriptVerb(verb);
+  if (!v) refuse("\"" + verb + "\" is no answer or deed");
+  if (kind == "deed" && v->role != VerbRole::Deed) refuse("a deed line without a deed");
+  if (kind == "setting" && v->role != VerbRole::Setting) refuse("a setting line without a setting");
+  if (kind != "deed" && kind != "setting") {
+    if (v->role != VerbRole::Answer) refuse("a wait answered without an answer");
+    for (Interaction i : kInteractions)
+      if (kind == interactionName(i)) sl.expected = i;
+    sl.expectedCaption = unfield(columns[1]);
+    sl.withNext = sl.expected == Interaction::GraphicsDialog && columns[2] == "with the next";
+  }
+  checkLine(sl, answer);
+  return true;
 }
 
 void ScriptedUser::openTranscript(const std::string& path) {
@@ -221,10 +344,41 @@ void ScriptedUser::throwTranscriptError() {
   }
 }
 
-void ScriptedUser::takeHeadSettings() {
-  // An interrupt counts activations "from here": the lines after it are read
-  // once it has fired, so two interrupts in a row come one after the other.
-  while (next_ < lines_.size() && pendingInterrupts_.empty()) {
+Deed ScriptedUser::deedOf(const ScriptLine& l, const std::string& verb,
+                          const std::string& rest) const {
+  const auto w = words(rest);
+  Deed d;
+  d.line = l.number;
+  if (verb == "interrupt") {
+    d.kind = Deed::Kind::Interrupt;
+    d.option = w[1][0];
+  } else if (verb == "expose") {
+    d.kind = Deed::Kind::Expose;
+    d.window = std::stoi(w[0]);
+  } else if (verb == "close-status") {
+    d.kind = Deed::Kind::CloseStatus;
+  } else if (verb == "save") {
+    d.kind = Deed::Kind::SaveGraphic;
+    d.window = std::stoi(w[0]);
+    d.path = rest.substr(rest.find(' ') + 1);
+  } else if (verb == "console") {
+    d.kind = Deed::Kind::Console;
+    d.window = consoleNumber(w[0]);
+    d.path = w[1];
+  } else if (verb == "press-ok") {
+    d.kind = Deed::Kind::PressOk;
+  } else if (verb == "signal") {
+    d.kind = Deed::Kind::Signal;
+    d.window = std::stoi(w[0]);
+  }
+  return d;
+}
+
+void ScriptedUser::takeHeadSettings(bool fresh) {
+  // A count (an interrupt's activations, an `at` line's points) goes on from
+  // the moment its line is read: the lines after it are read once it is done,
+  // so two in a row come one after the other.
+  while (next_ < lines_.size() && !held_) {
     // Called at every pass of message processing (millions of times while a
     // large graph is drawn): an answer at the head is recognised once.
     if (next_ == answerAtHead_) return;
@@ -236,20 +390,33 @@ void ScriptedUser::takeHeadSettings() {
     auto w = words(l.rest);
     if (l.verb == "continue") {
       continueAuto_ = (w[0] == "auto");
+    } else if (l.verb == "screen") {
+      // The session's screen, for the headless platform to take before the
+      // first window opens.
     } else if (l.verb == "interrupt") {
-      pendingInterrupts_.push_back({std::stol(w[0]), w[1][0], l.number});
-    } else if (l.verb == "expose") {
-      immediateDeeds_.push_back({Deed::Kind::Expose, ' ', std::stoi(w[0]), {}, l.number});
-    } else if (l.verb == "close-status") {
-      immediateDeeds_.push_back({Deed::Kind::CloseStatus, ' ', 0, {}, l.number});
-    } else if (l.verb == "save") {
-      std::size_t sp = l.rest.find(' ');
-      immediateDeeds_.push_back(
-          {Deed::Kind::SaveGraphic, ' ', std::stoi(w[0]), l.rest.substr(sp + 1), l.number});
-    } else if (l.verb == "console") {
-      immediateDeeds_.push_back({Deed::Kind::Console, ' ', consoleNumber(w[0]), w[1], l.number});
+      Held h;
+      h.until = Held::Until::Activations;
+      h.remaining = std::stol(w[0]);
+      h.countsThisPass = fresh;
+      h.deed = deedOf(l, l.verb, l.rest);
+      held_ = h;
+    } else if (l.verb == "at") {
+      std::string place, deedLine;
+      splitPlace(l.rest, place, deedLine);
+      const std::size_t sp = deedLine.find(' ');
+      Held h;
+      const bool after = place.back() == '+';
+      h.until = place == "wait" ? Held::Until::Wait
+                : after         ? Held::Until::AfterPoints
+                                : Held::Until::Points;
+      h.remaining = place == "wait" ? 0 : std::stol(after ? place.substr(0, place.size() - 1) : place);
+      h.countsThisPass = fresh;
+      h.deed = deedOf(l, deedLine.substr(0, sp),
+                      sp == std::string::npos ? std::string() : deedLine.substr(sp + 1));
+      h.deed.placed = true;
+      held_ = h;
     } else {
-      return;
+      immediateDeeds_.push_back(deedOf(l, l.verb, l.rest));
     }
     ++next_;
   }
@@ -257,32 +424,61 @@ void ScriptedUser::takeHeadSettings() {
 
 std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
   throwTranscriptError();
-  // A script acts at points every run passes alike.
-  if (point == PumpPoint::Integration) return {};
-  takeHeadSettings();
   std::vector<Deed> due;
-  if (immediateDeeds_.empty() && pendingInterrupts_.empty()) return due;
-  if (picturesWhole) {
-    due.swap(immediateDeeds_);
-  } else {
-    auto onPicture = [](const Deed& d) {
-      return d.kind == Deed::Kind::Expose || d.kind == Deed::Kind::SaveGraphic;
-    };
-    const auto stop = std::find_if(immediateDeeds_.begin(), immediateDeeds_.end(), onPicture);
-    due.assign(immediateDeeds_.begin(), stop);
-    immediateDeeds_.erase(immediateDeeds_.begin(), stop);
-  }
-  if (point == PumpPoint::Activation) {
-    for (auto it = pendingInterrupts_.begin(); it != pendingInterrupts_.end();) {
-      if (--it->remaining <= 0) {
-        due.push_back({Deed::Kind::Interrupt, it->option, 0, {}, it->line});
-        it = pendingInterrupts_.erase(it);
+  // A script acts at points every run passes alike; between two steps of an
+  // integration only a deed placed there by an `at` line is done.
+  const bool integration = point == PumpPoint::Integration;
+  const bool counted = point != PumpPoint::Drawing && point != PumpPoint::Wait;
+  bool fresh = true;  // no deed of this pass done yet
+  for (;;) {
+    takeHeadSettings(fresh);
+    if (!integration && !immediateDeeds_.empty()) {
+      const std::size_t before = due.size();
+      if (picturesWhole) {
+        due.insert(due.end(), immediateDeeds_.begin(), immediateDeeds_.end());
+        immediateDeeds_.clear();
       } else {
-        ++it;
+        auto onPicture = [](const Deed& d) {
+          return d.kind == Deed::Kind::Expose || d.kind == Deed::Kind::SaveGraphic;
+        };
+        const auto stop = std::find_if(immediateDeeds_.begin(), immediateDeeds_.end(), onPicture);
+        due.insert(due.end(), immediateDeeds_.begin(), stop);
+        immediateDeeds_.erase(immediateDeeds_.begin(), stop);
       }
+      if (due.size() > before) fresh = false;
     }
+    if (!held_) return due;
+    Held& h = *held_;
+    // A count begun after a deed of this pass was done starts with the next.
+    const bool counts = h.countsThisPass;
+    h.countsThisPass = true;
+    bool reached = false;
+    switch (h.until) {
+      case Held::Until::Activations:
+        if (point == PumpPoint::Activation && counts) reached = --h.remaining <= 0;
+        break;
+      case Held::Until::Points:
+        if (counted && counts && h.remaining > 0) --h.remaining;
+        reached = h.remaining <= 0;
+        break;
+      case Held::Until::AfterPoints:
+        // The first point or wait for the user after the counted ones.
+        if (h.remaining <= 0 && (counted ? counts : point == PumpPoint::Wait)) reached = true;
+        else if (counted && counts && h.remaining > 0) --h.remaining;
+        break;
+      case Held::Until::Wait:
+        reached = point == PumpPoint::Wait;
+        break;
+    }
+    if (!reached) return due;
+    const bool interrupt = h.until == Held::Until::Activations;
+    due.push_back(h.deed);
+    held_.reset();
+    fresh = false;
+    // The lines after an interrupt are read at the next pass; after a placed
+    // deed, at once (a deed placed with it, `at 0`, is done here too).
+    if (interrupt) return due;
   }
-  return due;
 }
 
 void ScriptedUser::mismatch(const ScriptLine& line, const InteractionInfo& info,
@@ -297,12 +493,17 @@ void ScriptedUser::mismatch(const ScriptLine& line, const InteractionInfo& info,
 std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
   throwTranscriptError();
   takeHeadSettings();
+  sameRound_ = false;
   if (info.kind == Interaction::StatusOK && continueAuto_) {
     Answer a;
     a.kind = Answer::Kind::OK;
     return a;  // pressed at once, no line used
   }
-  if (next_ >= lines_.size() || !pendingInterrupts_.empty()) return std::nullopt;
+  if (held_ && held_->until == Held::Until::Points) {
+    const ScriptLine& l = lines_[next_ - 1];
+    mismatch(l, info, "the deed's place is not reached before this wait");
+  }
+  if (next_ >= lines_.size() || held_) return std::nullopt;
   const ScriptLine& l = lines_[next_];
   Answer a;
   a.line = l.number;
@@ -310,6 +511,18 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
   auto fits = [&](bool ok, const std::string& why = "") {
     if (!ok) mismatch(l, info, why);
   };
+  // A transcript's line answers the wait its session had here; any other
+  // wait means the replay has left the session's course. The status
+  // window's caption is the program's name, which may differ.
+  if (l.expected) {
+    const bool same = *l.expected == info.kind &&
+                      (info.kind == Interaction::StatusOK || l.expectedCaption == info.caption);
+    if (!same) {
+      std::string was = interactionName(*l.expected);
+      if (!l.expectedCaption.empty()) was += " \"" + l.expectedCaption + "\"";
+      mismatch(l, info, "the session answered a " + was + " here");
+    }
+  }
   using K = Interaction;
   const std::string& v = l.verb;
   switch (info.kind) {
@@ -391,6 +604,8 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
       a.text = l.rest;
       break;
   }
+  sameRound_ = l.withNext && next_ + 1 < lines_.size() &&
+               lines_[next_ + 1].expected == Interaction::GraphicsDialog;
   ++next_;
   return a;
 }
@@ -448,8 +663,19 @@ std::string describeAnswer(const Answer& a) {
   return "?";
 }
 
+void ScriptedUser::lineComing() {
+  if (writingLine_ || !beforeLine) return;
+  writingLine_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{writingLine_};
+  beforeLine();
+}
+
 void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
-  if (!transcript_ && !transcriptFile_.IsOpen()) return;
+  if (!writesTranscript()) return;
+  lineComing();
   std::string how = answer.fromScript ? "line " + std::to_string(answer.line)
                     : answer.byPerson                                        ? "person"
                     : (info.kind == Interaction::StatusOK && continueAuto_) ? "auto"
@@ -457,27 +683,58 @@ void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
   writeTranscript(std::string(interactionName(info.kind)) + '\t' + field(info.caption) + '\t' +
                   field(info.message) + '\t' + field(info.defaultText) + '\t' +
                   field(describeAnswer(answer)) + '\t' + how + '\n');
+  lineWritten();
 }
 
 }  // namespace tarven
 
 namespace tarven {
 
-void ScriptedUser::recordDeed(const Deed& deed) {
-  if (!transcript_ && !transcriptFile_.IsOpen()) return;
-  std::string what;
+std::string describeDeed(const Deed& deed) {
   switch (deed.kind) {
-    case Deed::Kind::Interrupt: what = std::string("interrupt ") + deed.option; break;
-    case Deed::Kind::Expose: what = "expose " + std::to_string(deed.window); break;
-    case Deed::Kind::CloseStatus: what = "close-status"; break;
-    case Deed::Kind::SaveGraphic: what = "save " + std::to_string(deed.window) + " " + deed.path; break;
+    case Deed::Kind::Interrupt: return std::string("interrupt ") + deed.option;
+    case Deed::Kind::Expose: return "expose " + std::to_string(deed.window);
+    case Deed::Kind::CloseStatus: return "close-status";
+    case Deed::Kind::SaveGraphic: return "save " + std::to_string(deed.window) + " " + deed.path;
     case Deed::Kind::Console:
-      what = std::string("console ") +
+      return std::string("console ") +
              (deed.window >= 0 && deed.window < 3 ? kConsoleNames[deed.window] : "?") + " " +
              deed.path;
-      break;
+    case Deed::Kind::PressOk: return "press-ok";
+    case Deed::Kind::Signal: return "signal " + std::to_string(deed.window);
   }
-  writeTranscript("deed\t\t\t\t" + field(what) + "\tline " + std::to_string(deed.line) + '\n');
+  return "?";
+}
+
+void ScriptedUser::recordDeed(const Deed& deed) {
+  if (!writesTranscript()) return;
+  lineComing();
+  std::string what;
+  if (deed.kind == Deed::Kind::Interrupt) {
+    // Clicked at a node activation's poll: the activations since the last
+    // line place it, as the interrupt line counts them.
+    what = "interrupt " + std::to_string(std::max(1L, activationsSinceLine_)) + " " + deed.option;
+  } else {
+    // Outside every pass the program is ending: where the last one was.
+    const PumpPoint now = passStack_.empty() ? lastPass_ : passStack_.back();
+    std::string place;
+    if (now == PumpPoint::Wait) place = "wait";
+    // Inside a drawing, which no replay counts: at the first point or wait
+    // after the last point counted.
+    else if (now == PumpPoint::Drawing) place = std::to_string(pointsSinceLine_) + "+";
+    else place = std::to_string(pointsSinceLine_);
+    what = "at " + place + " " + describeDeed(deed);
+  }
+  writeTranscript("deed\t\t\t\t" + field(what) + "\t" +
+                  (deed.line ? "line " + std::to_string(deed.line) : std::string("person")) + '\n');
+  lineWritten();
+}
+
+void ScriptedUser::recordSetting(const std::string& line) {
+  if (!writesTranscript()) return;
+  lineComing();
+  writeTranscript("setting\t\t\t\t" + field(line) + "\tperson\n");
+  lineWritten();
 }
 
 }  // namespace tarven

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -49,7 +50,7 @@ const char* interactionName(Interaction kind);
 // --- the script's verbs ---------------------------------------------------------
 
 // What a line does: answers the wait that comes, is done unasked while the
-// program runs or waits, or changes how later waits are answered.
+// program runs or waits, or changes how later lines are taken.
 enum class VerbRole { Answer, Deed, Setting };
 
 // The arguments after a verb, checked when the script is read.
@@ -65,6 +66,9 @@ enum class VerbArguments {
   Mode,         // auto or manual
   Command,      // a graphics dialog command
   ConsoleItem,  // standard, trace or report, and save, print or close
+  Signal,       // a signal that ends the program: 1, 2, 3, 15 or 25
+  Size,         // a width and a height in pixels
+  Place,        // where a deed is done (N, N+ or wait), and the deed
 };
 
 struct ScriptVerb {
@@ -88,6 +92,13 @@ struct ScriptLine {
   VerbRole role = VerbRole::Answer;
   std::string rest;        // everything after the verb and one blank
   std::string text;        // the whole line as written
+  // A line of a transcript: the wait it answered there (nullopt for a deed),
+  // and that wait's caption; the replay checks that the program waits alike.
+  std::optional<Interaction> expected;
+  std::string expectedCaption;
+  // A graphics dialog line done in the same round of the dialog's wait as
+  // the line after it (a person's click that also moved the focus).
+  bool withNext = false;
 };
 
 // What the user does for one interaction.
@@ -109,13 +120,20 @@ struct Answer {
 struct Deed {
   // Console: a pick in an output console's File menu ("save", "print" or
   // "close"), done at the next wait for OK, when the console is on view.
-  enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic, Console };
+  // PressOk: the status window's OK pressed while nothing waits for it; the
+  // next wait for OK then passes at once. Signal: the program gets a signal
+  // that ends it.
+  enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic, Console, PressOk, Signal };
   Kind kind = Kind::Interrupt;
   char option = ' ';       // Interrupt: 'T', 'U' or 'M'
   int window = 0;          // Expose, SaveGraphic: graphic window number;
-                           // Console: 0 standard, 1 trace, 2 report
+                           // Console: 0 standard, 1 trace, 2 report;
+                           // Signal: the signal's number
   std::string path;        // SaveGraphic; Console: the menu item
   int line = 0;
+  // Done at a place the script gave (an `at` line): at once, whatever the
+  // deed waits for otherwise.
+  bool placed = false;
 };
 
 struct InteractionInfo {
@@ -128,11 +146,14 @@ struct InteractionInfo {
 };
 
 std::string describeAnswer(const Answer& answer);
+// A deed as a script line (`at` and a place not included).
+std::string describeDeed(const Deed& deed);
 
 class ScriptedUser {
  public:
   ScriptedUser();  // no script: every wait takes its default
-  // A script that cannot be read is an IOError naming it.
+  // A script that cannot be read is an IOError naming it. A transcript is a
+  // script too: its lines replay the session it was written in.
   static std::unique_ptr<ScriptedUser> fromFile(const std::string& path);
   static std::unique_ptr<ScriptedUser> fromText(const std::string& text,
                                                 const std::string& name = "script");
@@ -141,6 +162,7 @@ class ScriptedUser {
   // created is an IOError naming it.
   void openTranscript(const std::string& path);
   void setTranscriptStream(std::ostream* out);
+  bool writesTranscript() const { return transcript_ || transcriptFile_.IsOpen(); }
 
   // The answer for an interaction the program now waits for. Takes a line
   // when one fits; with the script run out, returns nullopt (the caller then
@@ -159,41 +181,87 @@ class ScriptedUser {
   // kept, and the next `answerFor` or `deedsDue` throws its IOError.
   void record(const InteractionInfo& info, const Answer& answer);
 
+  // Writes a deed done now to the transcript with the place where it was
+  // done, so that a replay does it there again: an interrupt by the node
+  // activations since the last line written, any other deed by the points
+  // of the run since then (`at N`), or at the wait now under way (`at wait`).
   void recordDeed(const Deed& deed);
+  // Writes a setting line (`screen W H`).
+  void recordSetting(const std::string& line);
 
-  // Called at every pass of message processing. Returns the deeds due now.
-  // A deed on a picture (expose, save) is due only where `picturesWhole`
-  // says no drawing is half done; it waits until then, and so do the deeds
-  // after it, which keep their order.
+  // Every pass of message processing, before anything is done in it. Passes
+  // of the run are counted (the places of deeds); `point` holds until the
+  // matching `endPass`, and passes may nest (a wait inside a drawing).
+  void beginPass(PumpPoint point) {
+    passStack_.push_back(point);
+    if (point != PumpPoint::Drawing && point != PumpPoint::Wait) {
+      ++pointsSinceLine_;
+      if (point == PumpPoint::Activation) ++activationsSinceLine_;
+    }
+  }
+  void endPass() {
+    lastPass_ = passStack_.back();
+    passStack_.pop_back();
+  }
+
+  // Returns the deeds due at this pass (`beginPass` was called for it). A
+  // deed on a picture (expose, save) is due only where `picturesWhole` says
+  // no drawing is half done; it waits until then, and so do the deeds after
+  // it, which keep their order.
   std::vector<Deed> deedsDue(PumpPoint point, bool picturesWhole = true);
-  // True when deedsDue would find nothing to do: no deed waiting, no
-  // interrupt counting, and an answer (or nothing) at the head of the script.
-  // Asked first at every pass of message processing.
+  // True when deedsDue would find nothing to do: no deed waiting, no count
+  // going on, and an answer (or nothing) at the head of the script. Asked
+  // first at every pass of message processing.
   bool nothingDue() const {
-    return immediateDeeds_.empty() && pendingInterrupts_.empty() &&
+    return immediateDeeds_.empty() && !held_ &&
            (next_ >= lines_.size() || next_ == answerAtHead_);
   }
 
-  bool exhausted() const { return next_ >= lines_.size() && pendingInterrupts_.empty(); }
+  // The answer just taken shares its round of the graphics dialog's wait
+  // with the next line, which the same round takes too.
+  bool sameRoundFollows() const { return sameRound_; }
+  // Called before every line is written (the Qt platform writes what a
+  // person did in the graphics dialog first).
+  std::function<void()> beforeLine;
+
+  bool exhausted() const { return next_ >= lines_.size() && !held_; }
   bool continueAuto() const { return continueAuto_; }
   // True once the script ran out of lines.
   bool linesExhausted() const { return next_ >= lines_.size(); }
+  // The screen a transcript's session had (`screen W H`); nullopt without.
+  std::optional<std::pair<int, int>> screenSize() const { return screen_; }
 
   const std::string& name() const { return name_; }
 
  private:
   void parse(const std::string& text);
-  // Consumes setting lines ("continue auto/manual") and arms deeds at the head.
-  void takeHeadSettings();
+  // Reads one line of a transcript into `line`; false for a line the replay
+  // skips (the running-options choice, which the interrupt before it holds).
+  bool readTranscriptLine(const std::vector<std::string>& columns, ScriptLine& line);
+  void checkLine(ScriptLine& line, const std::string& body);
+  // Reads the lines at the head of the script that are not answers: settings
+  // take effect, deeds are queued, and a deed that waits for its place (an
+  // interrupt, an `at` line) is held, which stops the reading. `fresh`: no
+  // deed of this pass is done yet, so a count begun now counts this pass.
+  void takeHeadSettings(bool fresh = true);
+  Deed deedOf(const ScriptLine& line, const std::string& verb, const std::string& rest) const;
   void writeTranscript(const std::string& line) noexcept;
+  // Lets `beforeLine` write first; false while it does (no nesting).
+  void lineComing();
+  void lineWritten() {
+    pointsSinceLine_ = 0;
+    activationsSinceLine_ = 0;
+  }
   void throwTranscriptError();
   [[noreturn]] void mismatch(const ScriptLine& line, const InteractionInfo& info,
                              const std::string& why) const;
 
-  struct ArmedInterrupt {
-    long remaining;
-    char option;
-    int line;
+  // A deed waiting for its place.
+  struct Held {
+    enum class Until { Activations, Points, AfterPoints, Wait } until = Until::Points;
+    long remaining = 0;
+    bool countsThisPass = true;
+    Deed deed;
   };
 
   std::string name_ = "script";
@@ -202,11 +270,31 @@ class ScriptedUser {
   // The line known to be an answer, not a deed (none: past the end).
   std::size_t answerAtHead_ = static_cast<std::size_t>(-1);
   bool continueAuto_ = false;
-  std::vector<ArmedInterrupt> pendingInterrupts_;
+  std::optional<Held> held_;
   std::vector<Deed> immediateDeeds_;
+  std::optional<std::pair<int, int>> screen_;
+  // Since the last line written to the transcript.
+  long pointsSinceLine_ = 0;
+  long activationsSinceLine_ = 0;
+  std::vector<PumpPoint> passStack_;
+  PumpPoint lastPass_ = PumpPoint::Wait;
+  bool sameRound_ = false;
+  bool writingLine_ = false;
   OutputFile transcriptFile_;
   std::exception_ptr transcriptError_;
   std::ostream* transcript_ = nullptr;
+};
+
+// One pass of message processing, from its start to its end.
+class PassScope {
+ public:
+  PassScope(ScriptedUser& user, PumpPoint point) : user_(user) { user_.beginPass(point); }
+  ~PassScope() { user_.endPass(); }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  ScriptedUser& user_;
 };
 
 }  // namespace tarven

@@ -27,6 +27,7 @@ void InstallStatusHandlers() {
   events.statusClosed = [] { Cancelar(); };
   events.optionChosen = [](char o) { OptionSelected(o); };
   events.endRequested = [] { return TerminateRequested != 0; };
+  events.endSignal = [] { return static_cast<int>(TerminateSignal); };
   platform().setEvents(std::move(events));
 }
 

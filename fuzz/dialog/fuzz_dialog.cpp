@@ -62,6 +62,10 @@ std::string lineOf(const DialogCommand& c) {
     case Verb::Height: return "height " + c.text;
     case Verb::Width: return "width " + c.text;
     case Verb::Color: return "color " + std::to_string(c.square);
+    case Verb::Type:
+      return "type " + std::to_string(c.row) + " " + std::to_string(c.column) + " " + c.text;
+    case Verb::TypeRange: return "type-range " + std::to_string(c.column) + " " + c.text;
+    case Verb::Focus: return "focus " + c.names.at(0);
   }
   std::abort();
 }
@@ -69,9 +73,11 @@ std::string lineOf(const DialogCommand& c) {
 void CheckInRange(const DialogCommand& c) {
   switch (c.verb) {
     case Verb::Cell:
+    case Verb::Type:
       Check(c.row >= 1 && c.row < DialogGridRows && c.column >= 0 && c.column <= 2, "cell");
       break;
-    case Verb::Range: Check(c.column == 0 || c.column == 1, "range column"); break;
+    case Verb::Range:
+    case Verb::TypeRange: Check(c.column == 0 || c.column == 1, "range column"); break;
     case Verb::Color: Check(c.square >= 1 && c.square <= DialogSquares, "square"); break;
     case Verb::Pick:
     case Verb::Independent: Check(c.names.size() == 1 && !c.names[0].empty(), "one name"); break;

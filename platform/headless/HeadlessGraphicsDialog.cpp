@@ -156,15 +156,32 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
     case V::New: click(DialogButton::NewGraphic, where); break;
     case V::Finish: click(DialogButton::Finish, where); break;
     case V::Cell:
-    case V::Range: {
+    case V::Range:
+    case V::Type:
+    case V::TypeRange: {
       if (!gridsEditable_) throw ScriptError(where + ": the grids cannot be typed into before Accept");
-      const int grid = c.verb == V::Cell ? 1 : 2;
-      const int row = c.verb == V::Cell ? c.row : 0;
+      const int grid = c.verb == V::Cell || c.verb == V::Type ? 1 : 2;
+      const int row = grid == 1 ? c.row : 0;
       focus(grid == 1 ? Focus::Grid1 : Focus::Grid2);
       current_[grid] = {c.column, row};
       cellRef(grid, c.column, row) = c.text;
       if (events_.gridTextChanged) events_.gridTextChanged(grid, c.column, row);
-      if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
+      // Typed and left without Enter: checked when the grid is left.
+      const bool enter = c.verb == V::Cell || c.verb == V::Range;
+      if (enter && events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
+      break;
+    }
+    case V::Focus: {
+      const std::string& n = c.names[0];
+      focus(n == "files"         ? Focus::FileList
+            : n == "dependents"  ? Focus::Dependents
+            : n == "independent" ? Focus::Independent
+            : n == "grid"        ? Focus::Grid1
+            : n == "range"       ? Focus::Grid2
+            : n == "caption"     ? Focus::Edit1
+            : n == "height"      ? Focus::Edit2
+            : n == "width"       ? Focus::Edit3
+                                 : Focus::Button);
       break;
     }
     case V::Caption:

@@ -1,17 +1,30 @@
 #include "platform/headless/HeadlessPlatform.h"
 
+#include <csignal>
 #include <stdexcept>
 
 #include "platform/DrawingScope.h"
+#include "platform/FileIO.h"
 #include "kernel/TextFormat.h"
 
 namespace tarven {
 
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
-    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {}
+    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {
+  // A session replayed from its transcript had a screen of its own: the
+  // graphs' windows take their sizes from it.
+  if (const auto screen = user_->screenSize()) setScreenSize(screen->first, screen->second);
+}
+
+void HeadlessPlatform::settleDeeds() {
+  // A deed done at a wait may bring the next to the head of the script
+  // (after the dialog it answered): all that are due at this wait are done.
+  while (performDeeds(PumpPoint::Wait) && !(events_.endRequested && events_.endRequested())) {
+  }
+}
 
 Answer HeadlessPlatform::answer(const InteractionInfo& info) {
-  performDeeds(PumpPoint::Other);
+  settleDeeds();
   if (events_.endRequested && events_.endRequested()) {
     // A deed closed the status window: the program ends as soon as the
     // waiting code looks, and this wait takes no answer from the script.
@@ -28,17 +41,21 @@ Answer HeadlessPlatform::answer(const InteractionInfo& info) {
   return given;
 }
 
-void HeadlessPlatform::performDeeds(PumpPoint point) {
+bool HeadlessPlatform::performDeeds(PumpPoint point) {
+  PassScope pass(*user_, point);
   // A deed's own waits (the running-options choice after Interrupt) must not
   // start further deeds underneath it.
-  if (performingDeeds_ || user_->nothingDue()) return;
+  if (performingDeeds_ || user_->nothingDue()) return false;
   performingDeeds_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{performingDeeds_};
-  for (const Deed& deed : user_->deedsDue(point, point != PumpPoint::Drawing && PicturesWhole())) {
-    user_->recordDeed(deed);
+  const std::vector<Deed> due =
+      user_->deedsDue(point, point != PumpPoint::Drawing && PicturesWhole());
+  for (const Deed& deed : due) {
+    // A console pick is written when it is carried out, at the wait for OK.
+    if (deed.kind != Deed::Kind::Console || deed.placed) user_->recordDeed(deed);
     switch (deed.kind) {
       case Deed::Kind::Interrupt:
         if (!interruptEnabled_ || !statusOpen_) break;  // a disabled button takes no click
@@ -56,19 +73,79 @@ void HeadlessPlatform::performDeeds(PumpPoint point) {
         graphics_.saveNumber(deed.window, deed.path);
         break;
       case Deed::Kind::Console:
-        break;  // the consoles here have no menus to pick from
+        // Picked at the next wait for OK, as on the real windows, unless the
+        // script placed it.
+        if (deed.placed) pickInConsole(deed);
+        else consoleDeeds_.push_back(deed);
+        break;
+      case Deed::Kind::PressOk:
+        if (statusOpen_ && events_.okPressed) {
+          events_.okPressed();
+          okPressedByDeed_ = true;
+        }
+        break;
+      case Deed::Kind::Signal:
+        // As the signal itself would: the program's handler takes it.
+        signalled_ = true;
+        std::raise(deed.window);
+        break;
     }
+  }
+  return !due.empty();
+}
+
+void HeadlessPlatform::pickInConsole(const Deed& deed) {
+  if (!deed.placed) user_->recordDeed(deed);
+  const auto id = static_cast<ConsoleId>(deed.window);
+  if (deed.path == "close") {
+    console(id).visible = false;
+  } else if (deed.path == "save") {
+    const auto name = saveFileDialog("Save As");
+    if (!name || name->empty()) return;
+    std::string error;
+    if (!WriteConsoleCopy(*name, console(id).lines, &error)) {
+      NoteFailedOutput(IOError(*name, error));
+      messageBox(MessageKind::Error, "Cannot save as \"" + *name + "\": " + error,
+                 MessageButtons::OK);
+    }
+  } else {
+    // The print dialog is answered; without a display nothing is printed.
+    answer({Interaction::Print, "Print", console(id).caption, "", {}, {}});
   }
 }
 
 void HeadlessPlatform::pump(PumpPoint point) { performDeeds(point); }
 
+void HeadlessPlatform::programEnds() {
+  // A signal from outside ended the program where it last processed
+  // messages: a replay of the transcript ends there too.
+  if (signalled_ || !events_.endSignal) return;
+  if (const int signal = events_.endSignal()) {
+    Deed d;
+    d.kind = Deed::Kind::Signal;
+    d.window = signal;
+    user_->recordDeed(d);
+  }
+}
+
 void HeadlessPlatform::waitForEvents(WaitKind kind) {
   switch (kind) {
     case WaitKind::StatusOK: {
-      InteractionInfo info{Interaction::StatusOK, statusCaption_, statusMessage_, "", {}, {}};
       if (!events_.okPressed)
         throw std::logic_error("a wait for OK began before the status window's handlers were installed");
+      // A console's Save As or Print takes the script's next lines (the file
+      // or print dialog's answer), after which another deed may stand first.
+      okPressedByDeed_ = false;
+      for (;;) {
+        settleDeeds();
+        if (consoleDeeds_.empty() || (events_.endRequested && events_.endRequested())) break;
+        std::vector<Deed> deeds;
+        deeds.swap(consoleDeeds_);
+        for (const Deed& d : deeds) pickInConsole(d);
+      }
+      // OK was pressed here by a deed: the wait is over without an answer.
+      if (okPressedByDeed_) break;
+      InteractionInfo info{Interaction::StatusOK, statusCaption_, statusMessage_, "", {}, {}};
       answer(info);
       events_.okPressed();
       break;
@@ -95,9 +172,17 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
     }
     case WaitKind::GraphicsDialog: {
       InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
-      // The `dialog ...` line acts on the dialog's controls.
-      const Answer a = answer(info);
+      // The `dialog ...` line acts on the dialog's controls; a person's round
+      // written in a transcript is taken as one round.
+      Answer a = answer(info);
       if (a.kind == Answer::Kind::Dialog) graphicsDialog_.perform(a, user_->name());
+      while (a.kind == Answer::Kind::Dialog && user_->sameRoundFollows()) {
+        std::optional<Answer> next = user_->answerFor(info);
+        if (!next) break;
+        a = *next;
+        user_->record(info, a);
+        graphicsDialog_.perform(a, user_->name());
+      }
       break;
     }
   }

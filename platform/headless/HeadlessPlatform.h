@@ -31,6 +31,7 @@ class HeadlessPlatform : public Platform,
   void pump(PumpPoint point) override;
   void skipPump(PumpPoint point) override { performDeeds(point); }
   void waitForEvents(WaitKind kind) override;
+  void programEnds() override;
 
   int screenWidth() const override { return screenWidth_; }
   int screenHeight() const override { return screenHeight_; }
@@ -98,7 +99,11 @@ class HeadlessPlatform : public Platform,
   };
   Console& console(ConsoleId id) { return consoles_[static_cast<int>(id)]; }
   Answer answer(const InteractionInfo& info);
-  void performDeeds(PumpPoint point);
+  // The deeds due at this pass; true when there were any.
+  bool performDeeds(PumpPoint point);
+  void settleDeeds();
+  // A console deed: an item of the console's File menu picked.
+  void pickInConsole(const Deed& deed);
 
   std::unique_ptr<ScriptedUser> user_;
   WindowEvents events_;
@@ -112,6 +117,9 @@ class HeadlessPlatform : public Platform,
   int pendingOptionLine_ = 0;
   bool statusOpen_ = false;
   bool performingDeeds_ = false;
+  bool okPressedByDeed_ = false;
+  bool signalled_ = false;  // a `signal` deed was done
+  std::vector<Deed> consoleDeeds_;  // picked at the next wait for OK
   std::array<Console, 3> consoles_;
   HeadlessGraphicWindows graphics_;
   HeadlessGraphicsDialog graphicsDialog_;

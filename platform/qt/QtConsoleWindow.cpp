@@ -58,9 +58,21 @@ TForm1::TForm1(const QString& caption) : QMainWindow(nullptr) {
   Print1->setObjectName("Print1");
   Close1 = file->addAction("&Close");
   Close1->setObjectName("Close1");
-  connect(SaveAs1, &QAction::triggered, this, [this] { SaveAsClick(); });
-  connect(Print1, &QAction::triggered, this, [this] { PrintDialog1Click(); });
-  connect(Close1, &QAction::triggered, this, [this] { Cerrar(); });
+  auto item = [this](const char* name) {
+    return [this, name] {
+      if (onMenu) onMenu(name);
+      else pick(name);
+    };
+  };
+  connect(SaveAs1, &QAction::triggered, this, item("save"));
+  connect(Print1, &QAction::triggered, this, item("print"));
+  connect(Close1, &QAction::triggered, this, item("close"));
+}
+
+void TForm1::pick(const std::string& item) {
+  if (item == "save") SaveAsClick();
+  else if (item == "print") PrintDialog1Click();
+  else Cerrar();
 }
 
 bool TForm1::setLines(const std::vector<std::string>& lines, std::size_t capacity) {
@@ -94,29 +106,12 @@ void TForm1::scrollToEnd() {
   Memo1->ensureCursorVisible();
 }
 
-bool TForm1::writeCp1252(const std::string& path, const std::vector<std::string>& lines,
-                         std::string* error) {
-  OutputFile file;
-  try {
-    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
-    for (const auto& l : lines) {
-      file.Write(utf8ToCp1252(l));
-      file.Write("\r\n");
-    }
-    file.Close();
-    return true;
-  } catch (const IOError& e) {
-    if (error) *error = e.reason();
-    return false;
-  }
-}
-
 void TForm1::SaveAsClick() {
   if (!askSaveName) return;
   std::optional<std::string> name = askSaveName();
   if (!name || name->empty()) return;
   std::string error;
-  if (!writeCp1252(*name, lines(), &error)) {
+  if (!WriteConsoleCopy(*name, lines(), &error)) {
     NoteFailedOutput(IOError(*name, error));
     if (reportError) reportError("Cannot save as \"" + *name + "\": " + error);
   }
@@ -228,6 +223,12 @@ void QtConsoleWindows::createConsole(ConsoleId id, const std::string& caption,
   raw->reportError = [this](const std::string& message) {
     dialogs_.messageBox(MessageKind::Error, message, MessageButtons::OK);
   };
+  raw->onMenu = [this, raw, id](const std::string& item) {
+    // A person's pick, written to the transcript, waits for a moment a
+    // replay can find again; where nobody is recorded it is carried out now.
+    if (scripted || !onPersonPick) raw->pick(item);
+    else pending_.emplace_back(id, item);
+  };
   consoles_[static_cast<int>(id)] = std::move(c);
 }
 
@@ -257,6 +258,18 @@ std::vector<std::string> QtConsoleWindows::consoleText(ConsoleId id) const {
 bool QtConsoleWindows::consoleVisible(ConsoleId id) const {
   TForm1* c = console(id);
   return c && c->isVisible();
+}
+
+void QtConsoleWindows::pickPending() {
+  // The handlers open dialogs: picks made meanwhile wait for the next call.
+  std::vector<std::pair<ConsoleId, std::string>> picks;
+  picks.swap(pending_);
+  for (const auto& [id, item] : picks) {
+    TForm1* c = console(id);
+    if (!c) continue;
+    if (onPersonPick) onPersonPick(id, item);
+    c->pick(item);
+  }
 }
 
 void QtConsoleWindows::hideAll() {

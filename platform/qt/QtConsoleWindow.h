@@ -30,6 +30,12 @@ class TForm1 : public QMainWindow {
   // cancelled.
   std::function<bool(QPrinter&)> askPrinter;
   std::function<void(const std::string&)> reportError;
+  // A pick in the File menu ("save", "print", "close"): when set, it decides
+  // when the handler runs (the platform lets a person's pick wait for a
+  // moment a replay can find again).
+  std::function<void(const std::string& item)> onMenu;
+  // Runs the handler of a File menu item now.
+  void pick(const std::string& item);
 
   QPlainTextEdit* Memo1 = nullptr;
   QAction* SaveAs1 = nullptr;
@@ -52,9 +58,6 @@ class TForm1 : public QMainWindow {
   // when the printer cannot be opened.
   static bool printLines(QPrinter& printer, const std::vector<std::string>& lines,
                          const QFont& font);
-  // Writes the lines in the output files' code page with CR LF.
-  static bool writeCp1252(const std::string& path, const std::vector<std::string>& lines,
-                          std::string* error);
 };
 
 // The console font: a fixed-pitch screen font 11 pixels high.
@@ -78,6 +81,16 @@ class QtConsoleWindows : public ConsoleWindows {
   bool consoleVisible(ConsoleId id) const override;
 
   TForm1* console(ConsoleId id) const { return consoles_[static_cast<int>(id)].get(); }
+
+  // A person's pick in a console's File menu waits for the platform's next
+  // pass of message processing outside a drawing; `onPersonPick` is told
+  // then, before the pick is carried out.
+  std::function<void(ConsoleId, const std::string& item)> onPersonPick;
+  // The scripted user's own picks are carried out at once.
+  bool scripted = false;
+  // Carries out the picks a person made since the last call.
+  void pickPending();
+  bool picksPending() const { return !pending_.empty(); }
   // Characters a console holds at most (PREDPREY_CONSOLE_CAPACITY).
   std::size_t capacity() const { return capacity_; }
   void hideAll();
@@ -86,6 +99,7 @@ class QtConsoleWindows : public ConsoleWindows {
   QtDialogs& dialogs_;
   std::array<std::unique_ptr<TForm1>, 3> consoles_;
   std::array<ConsoleGeometry, 3> geometry_{};  // outer frames, shown there first
+  std::vector<std::pair<ConsoleId, std::string>> pending_;
   std::size_t capacity_ = 8'000'000;
 };
 

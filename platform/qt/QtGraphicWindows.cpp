@@ -132,6 +132,7 @@ void TGrafico::GuardaGrafico() {
   SavePictureDialog1 = nullptr;
   if (!accepted) return;
   const QString path = dialog.selectedFiles().first();
+  if (onSaved) onSaved(path.toStdString());
   std::string error;
   if (!SavePicture(picture, path.toStdString(), "BMP", &error)) {
     NoteFailedOutput(IOError(path.toStdString(), "the picture could not be saved: " + error));
@@ -158,6 +159,9 @@ int QtGraphicWindows::open(int width, int height, const std::string& caption, in
   // Placed by the frame: a row of windows keeps one top whatever the frame.
   ShowByFrame(e.widget.get(), QPoint(left, top));
   const int handle = nextHandle_++;
+  e.widget->onSaved = [this, handle](const std::string& path) {
+    if (!scripted_ && onPersonSave) onPersonSave(numberOfHandle(handle), path);
+  };
   windows_[handle] = std::move(e);
   return handle;
 }
@@ -197,6 +201,15 @@ int QtGraphicWindows::handleOfNumber(int number) const {
   return 0;
 }
 
+int QtGraphicWindows::numberOfHandle(int handle) const {
+  int n = 0;
+  for (const auto& [h, e] : windows_) {
+    ++n;
+    if (h == handle) return n;
+  }
+  return 0;
+}
+
 void QtGraphicWindows::exposeNumber(int number) {
   if (int handle = handleOfNumber(number)) expose(handle);
 }
@@ -218,7 +231,9 @@ bool QtGraphicWindows::saveNumber(int number, const std::string& path) {
     static_cast<QDialog*>(d)->accept();  // the Save button
   });
   timer.start();
+  scripted_ = true;
   g->Save1->trigger();
+  scripted_ = false;
   return true;
 }
 
@@ -249,15 +264,22 @@ void QtGraphicWindows::savePending() {
     if (TGrafico* g = window(handle); g && g->savePending()) g->GuardaGrafico();
 }
 
-void QtGraphicWindows::flush() {
+void QtGraphicWindows::flush(bool exposes) {
   sinceFlush_.restart();
   for (auto& [handle, e] : windows_) e.widget->showDirty();
+  if (!exposes) return;
   // Paint handlers draw and process messages; windows may come and go
   // meanwhile, so they are looked up afresh one by one.
   std::vector<int> exposed;
   for (auto& [handle, e] : windows_)
     if (e.widget->takeExpose()) exposed.push_back(handle);
-  for (int handle : exposed) expose(handle);
+  for (int handle : exposed) {
+    auto it = windows_.find(handle);
+    if (it == windows_.end()) continue;
+    if (it->second.painted && onRepaint) onRepaint(numberOfHandle(handle));
+    it->second.painted = true;
+    expose(handle);
+  }
 }
 
 void QtGraphicWindows::flushIfDue() {

@@ -57,6 +57,8 @@ class TGrafico : public QWidget {
   bool takeExpose();
   // Save As was picked while a picture was half drawn; it waits.
   bool savePending() const { return savePending_; }
+  // Told the name a picture was saved under (the dialog confirmed).
+  std::function<void(const std::string& path)> onSaved;
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
@@ -120,14 +122,24 @@ class QtGraphicWindows : public GraphicWindowHost {
   // where none is, outside Qt's event processing.
   void savePending();
 
-  // Shows every dirty area and hands the window system's paint requests to
-  // the paint handlers. Call it outside Qt's event processing.
-  void flush();
+  // Shows every dirty area and, with `exposes`, hands the window system's
+  // paint requests to the paint handlers. Call it outside Qt's event
+  // processing.
+  void flush(bool exposes = true);
   // flush() when ~16 ms have passed since the last one.
   void flushIfDue();
 
   TGrafico* window(int handle) const;
   int handleOfNumber(int number) const;
+  // The number of an open window (its place in the opening order), 0 if none.
+  int numberOfHandle(int handle) const;
+
+  // What a person does to the windows that a replay must do again: a
+  // picture saved (window number, the name given), a paint request after the
+  // one every window gets when first shown (the graph is drawn anew). Not
+  // called for the scripted user's own deeds.
+  std::function<void(int number, const std::string& path)> onPersonSave;
+  std::function<void(int number)> onRepaint;
   int count() const { return static_cast<int>(windows_.size()); }
 
  private:
@@ -135,7 +147,9 @@ class QtGraphicWindows : public GraphicWindowHost {
     std::unique_ptr<TGrafico> widget;
     std::function<void()> paint;
     int width = 0, height = 0;  // outer size as asked
+    bool painted = false;       // the first paint request was handed on
   };
+  bool scripted_ = false;  // a deed of the scripted user is under way
   int ownDepth_ = 0;
   int& depth_;
   std::map<int, Entry> windows_;

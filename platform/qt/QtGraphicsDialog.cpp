@@ -192,6 +192,21 @@ constexpr int DialogRangeRowHeight = 18;
 // The grid's row of a table row: StringGrid1's row 0 is the header.
 int gridRow(int grid, int tableRow) { return grid == 1 ? tableRow + 1 : tableRow; }
 
+std::vector<std::string> texts(const QListWidget* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+  return out;
+}
+std::vector<std::string> texts(const QComboBox* box) {
+  std::vector<std::string> out;
+  for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
+  return out;
+}
+void fill(QListWidget* list, const std::vector<std::string>& items) {
+  list->clear();
+  for (const auto& s : items) list->addItem(qs(s));
+}
+
 const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 147,
                                        164, 181, 198, 215, 232, 250, 291, 322};
 
@@ -200,6 +215,7 @@ const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 1
 QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   QWidget* f = form_.get();
   static_cast<DialogForm*>(f)->onClose = [this] {
+    if (byPerson()) note("finish");
     fire([&] { if (events_.clicked) events_.clicked(DialogButton::Finish); });
   };
   f->setObjectName("GraphicsDialog");
@@ -257,7 +273,10 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
     auto* sq = new Square(f);
     sq->setObjectName(QString("Shape%1").arg(s));
     sq->setGeometry(520, ShapeY[s], 17, s == 16 ? 12 : 14);
-    sq->onRelease = [this, s] { fire([&] { if (events_.squareReleased) events_.squareReleased(s); }); };
+    sq->onRelease = [this, s] {
+      if (byPerson()) note("color " + std::to_string(s));
+      fire([&] { if (events_.squareReleased) events_.squareReleased(s); });
+    };
     Shapes[s] = sq;
   }
   const Colour initial[DialogSquares + 1] = {
@@ -275,24 +294,57 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   auto* edit2 = new ExitEdit(f);
   edit2->setObjectName("Edit2");
   edit2->setGeometry(0, 456, 145, 21);
-  edit2->onExit = [this] { fire([&] { if (events_.editExited) events_.editExited(2); }); };
+  edit2->onExit = [this] {
+    if (byPerson()) note("height " + Edits[2]->text().toStdString());
+    fire([&] { if (events_.editExited) events_.editExited(2); });
+  };
   Edits[2] = edit2;
   label(f, "Label8", "Window width", 0, 488);
   auto* edit3 = new ExitEdit(f);
   edit3->setObjectName("Edit3");
   edit3->setGeometry(0, 504, 145, 21);
-  edit3->onExit = [this] { fire([&] { if (events_.editExited) events_.editExited(3); }); };
+  edit3->onExit = [this] {
+    if (byPerson()) note("width " + Edits[3]->text().toStdString());
+    fire([&] { if (events_.editExited) events_.editExited(3); });
+  };
   Edits[3] = edit3;
 
   const DialogButton ids[] = {DialogButton::Add,   DialogButton::Drop,   DialogButton::Accept,
                               DialogButton::Apply, DialogButton::Finish, DialogButton::NewGraphic};
   for (DialogButton id : ids) {
     QObject::connect(Buttons[static_cast<int>(id)], &QPushButton::clicked, form_.get(), [this, id] {
+      if (byPerson()) {
+        switch (id) {
+          case DialogButton::Add: {
+            // The selection the Add takes, made by clicks the list does not report.
+            std::string select = "select";
+            for (int i : selectedFileVariables()) select += " " + entryName(fileVariables(), i, true);
+            note(select);
+            note("add");
+            break;
+          }
+          case DialogButton::Drop: note("drop"); break;
+          case DialogButton::Accept: note("accept"); break;
+          case DialogButton::Apply:
+            // The caption Apply takes, typed without an event.
+            if (Edits[1]->text().toStdString() != lastCaption_)
+              note("caption " + Edits[1]->text().toStdString());
+            note("apply");
+            break;
+          case DialogButton::Finish: note("finish"); break;
+          case DialogButton::NewGraphic: note("new"); break;
+        }
+      }
       fire([&] { if (events_.clicked) events_.clicked(id); });
     });
   }
   QObject::connect(ComboBox1, qOverload<int>(&QComboBox::activated), form_.get(), [this](int) {
+    if (byPerson() && ComboBox1->currentIndex() >= 0)
+      note("independent " + entryName(texts(ComboBox1), ComboBox1->currentIndex(), false));
     fire([&] { if (events_.independentChanged) events_.independentChanged(); });
+  });
+  QObject::connect(ListBox2, &QListWidget::currentRowChanged, form_.get(), [this](int row) {
+    if (byPerson() && row >= 0) note("pick " + entryName(dependents(), row, false));
   });
   QObject::connect(qApp, &QApplication::focusChanged, form_.get(),
                    [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
@@ -363,13 +415,25 @@ QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
     }
   }
   programmatic_ = false;
-  g->onEnter = [this, grid] {
+  auto enter = [this, grid] {
+    // Enter right after typing into a cell: the typing and the Enter are
+    // one `cell` (or `range`) line.
+    if (byPerson() && !personCommands_.empty()) {
+      std::string& last = personCommands_.back();
+      const std::string typed = grid == 1 ? "type " : "type-range ";
+      if (last.rfind(typed, 0) == 0) last = (grid == 1 ? "cell " : "range ") + last.substr(typed.size());
+    }
     fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
   };
-  g->setItemDelegate(new CellDelegate(g, [this, grid] {
-    fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
-  }));
+  g->onEnter = enter;
+  g->setItemDelegate(new CellDelegate(g, enter));
   QObject::connect(g, &QTableWidget::itemChanged, form_.get(), [this, grid](QTableWidgetItem* item) {
+    if (byPerson()) {
+      const std::string text = item->text().toStdString();
+      note(grid == 1 ? "type " + std::to_string(gridRow(1, item->row())) + " " +
+                           std::to_string(item->column()) + " " + text
+                     : "type-range " + std::to_string(item->column()) + " " + text);
+    }
     fire([&] {
       if (events_.gridTextChanged)
         events_.gridTextChanged(grid, item->column(), gridRow(grid, item->row()));
@@ -392,6 +456,10 @@ void QtGraphicsDialog::onFocusChanged(QWidget* old, QWidget* now) {
   // Leaving a grid for another control of the dialog; the focus going to
   // another window is no exit.
   if (!now || now->window() != form_.get()) return;
+  if (byPerson()) {
+    const std::string to = controlName(now);
+    if (!to.empty() && to != controlName(old)) note("focus " + to);
+  }
   for (int g = 1; g <= 2; ++g) {
     auto within = [&](QWidget* w) { return w && (w == Grids[g] || Grids[g]->isAncestorOf(w)); };
     if (within(old) && !within(now))
@@ -440,22 +508,6 @@ void QtGraphicsDialog::setGridsEditable(bool editable) {
   programmatic_ = false;
 }
 
-namespace {
-std::vector<std::string> texts(const QListWidget* list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
-  return out;
-}
-std::vector<std::string> texts(const QComboBox* box) {
-  std::vector<std::string> out;
-  for (int i = 0; i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
-  return out;
-}
-void fill(QListWidget* list, const std::vector<std::string>& items) {
-  list->clear();
-  for (const auto& s : items) list->addItem(qs(s));
-}
-}  // namespace
 
 void QtGraphicsDialog::setFileVariables(const std::vector<std::string>& items) {
   programmatic_ = true;
@@ -509,6 +561,7 @@ void QtGraphicsDialog::setDataLinesText(const std::string& text) {
 }
 
 void QtGraphicsDialog::setEditText(int edit, const std::string& text) {
+  if (edit == 1) lastCaption_ = text;
   programmatic_ = true;
   Edits.at(edit)->setText(qs(text));
   programmatic_ = false;
@@ -548,7 +601,48 @@ void QtGraphicsDialog::setSquareColour(int square, Colour c) {
 
 Colour QtGraphicsDialog::squareColour(int square) const { return colours_.at(square); }
 
+void QtGraphicsDialog::note(const std::string& command) { personCommands_.push_back(command); }
+
+std::vector<std::string> QtGraphicsDialog::takePersonCommands() {
+  std::vector<std::string> out;
+  out.swap(personCommands_);
+  return out;
+}
+
+std::string QtGraphicsDialog::entryName(const std::vector<std::string>& items, int index,
+                                        bool quoted) {
+  std::string name = items.at(index);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  // By name where the name finds this very entry and reads back whole;
+  // otherwise by its place.
+  const bool plain = !name.empty() && name[0] != '#' && name.find('"') == std::string::npos &&
+                     name.find_first_of("\t") == std::string::npos &&
+                     FindDialogEntry(items, name) == index;
+  if (!plain) return "#" + std::to_string(index + 1);
+  if (quoted && name.find(' ') != std::string::npos) return '"' + name + '"';
+  return name;
+}
+
+std::string QtGraphicsDialog::controlName(QWidget* w) const {
+  auto within = [w](QWidget* control) { return w && (w == control || control->isAncestorOf(w)); };
+  if (within(ListBox1)) return "files";
+  if (within(ListBox2)) return "dependents";
+  if (within(ComboBox1)) return "independent";
+  if (within(Grids[1])) return "grid";
+  if (within(Grids[2])) return "range";
+  for (int e = 1; e <= 3; ++e)
+    if (within(Edits[e])) return e == 1 ? "caption" : e == 2 ? "height" : "width";
+  for (int b = 1; b <= 6; ++b)
+    if (within(Buttons[b])) return "button";
+  return "";
+}
+
 void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptName) {
+  struct Performing {
+    bool& flag;
+    explicit Performing(bool& f) : flag(f) { flag = true; }
+    ~Performing() { flag = false; }
+  } performing(performing_);
   const auto [c, where] = ReadScriptedDialogCommand(answer, scriptName, visible());
   auto entry = [&](const std::vector<std::string>& items, const std::string& name,
                    const char* list) {
@@ -595,10 +689,12 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       fire([&] { if (events_.independentChanged) events_.independentChanged(); });
       break;
     case V::Cell:
-    case V::Range: {
+    case V::Range:
+    case V::Type:
+    case V::TypeRange: {
       if (!gridsEditable_) throw ScriptError(where + ": the grids cannot be typed into before Accept");
-      const int grid = c.verb == V::Cell ? 1 : 2;
-      const int row = c.verb == V::Cell ? c.row : 0;
+      const int grid = c.verb == V::Cell || c.verb == V::Type ? 1 : 2;
+      const int row = grid == 1 ? c.row : 0;
       QTableWidget* g = Grids[grid];
       // As a person does it: the cell chosen, its editor opened, the text
       // typed over what it held, and Enter.
@@ -611,7 +707,30 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       editor->selectAll();
       SendKey(editor, Qt::Key_Delete);
       for (const QChar ch : qs(c.text)) SendKey(editor, 0, QString(ch));
-      SendKey(editor, Qt::Key_Return, "\r");
+      if (c.verb == V::Cell || c.verb == V::Range) {
+        SendKey(editor, Qt::Key_Return, "\r");
+      } else {
+        // Typed and left without Enter, as when another cell is clicked.
+        QAbstractItemDelegate* delegate = g->itemDelegateForIndex(g->indexFromItem(item));
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+      }
+      break;
+    }
+    case V::Focus: {
+      const std::string& n = c.names[0];
+      QWidget* to = nullptr;
+      if (n == "files") to = ListBox1;
+      else if (n == "dependents") to = ListBox2;
+      else if (n == "independent") to = ComboBox1;
+      else if (n == "grid") to = Grids[1];
+      else if (n == "range") to = Grids[2];
+      else if (n == "caption") to = Edits[1];
+      else if (n == "height") to = Edits[2];
+      else if (n == "width") to = Edits[3];
+      for (int b = 1; !to && b <= 6; ++b)
+        if (Buttons[b]->isEnabled()) to = Buttons[b];
+      if (to) to->setFocus(Qt::OtherFocusReason);
       break;
     }
     case V::Caption:

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/GraphicsDialogView.h"
 #include "platform/ScriptedUser.h"
@@ -38,6 +40,14 @@ class QtGraphicsDialog : public GraphicsDialogView {
 
   void perform(const Answer& answer, const std::string& scriptName);
   QWidget* window() const { return form_.get(); }
+
+  // What a person did in the dialog since the last call, as `dialog` lines
+  // (without the word dialog): what the scripted user would do for the same
+  // events, in their order.
+  std::vector<std::string> takePersonCommands();
+  // Whether a person's actions are noted at all (somebody can act).
+  bool notesPerson = false;
+  bool personCommandsWaiting() const { return !personCommands_.empty(); }
 
   void setEvents(GraphicsDialogEvents events) override { events_ = std::move(events); }
   void show() override;
@@ -89,12 +99,24 @@ class QtGraphicsDialog : public GraphicsDialogView {
   QTableWidgetItem* cellItem(int grid, int col, int row) const;
   void fire(const std::function<void()>& f);
   void onFocusChanged(QWidget* old, QWidget* now);
+  // Notes what a person did (nothing while the program or the scripted user
+  // sets the controls).
+  void note(const std::string& command);
+  bool byPerson() const { return notesPerson && !programmatic_ && !performing_; }
+  // A list entry as a `dialog` line names it.
+  static std::string entryName(const std::vector<std::string>& items, int index, bool quoted);
+  // The control `dialog focus` names for a widget of the dialog; empty for
+  // none.
+  std::string controlName(QWidget* w) const;
 
   std::unique_ptr<QWidget> form_;
   GraphicsDialogEvents events_;
   std::array<Colour, DialogSquares + 1> colours_{};
   bool programmatic_ = false;  // the program is setting a control: no events
   bool gridsEditable_ = false;
+  bool performing_ = false;    // the scripted user acts
+  std::vector<std::string> personCommands_;
+  std::string lastCaption_;    // Edit1 as set or last noted
 };
 
 }  // namespace tarven

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
 
 #include "platform/DrawingScope.h"
@@ -19,19 +20,29 @@
 
 namespace tarven {
 
-QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user)
+namespace {
+
+Deed deedOf(Deed::Kind kind) {
+  Deed d;
+  d.kind = kind;
+  return d;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
     : session_(std::make_unique<QtSession>(std::move(user))) {
   // Before any widget exists, so that every one takes the palette.
   UseLegibleDisabledText();
   graphics_ = std::make_unique<QtGraphicWindows>(&session_->depth);
   dialog_ = std::make_unique<QtGraphicsDialog>();
   const QString name = QGuiApplication::platformName();
-  session_->unattended = name == "offscreen" || name == "minimal";
+  session_->unattended = (name == "offscreen" || name == "minimal") && !personAtDisplay;
   QApplication::setQuitOnLastWindowClosed(false);
   graphicsDialogDriver_ = [this](const Answer& a) { dialog_->perform(a, this->user().name()); };
   session_->beforeWait = [this](bool repaint) {
     if (repaint) flushDisplay();
-    performDeeds(PumpPoint::Other);
+    settleDeeds();
   };
 
   // The waits sleep in the event dispatcher; this wakes them now and then so
@@ -52,10 +63,89 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user)
   status_ = std::make_unique<QtStatusWindows>(*session_);
   consoles_ = std::make_unique<QtConsoleWindows>(*dialogs_);
 
+  // What a person does goes to the transcript; nobody acts where nobody can.
+  if (!session_->unattended) {
+    status_->onStrayOk = [this] { recordPerson(deedOf(Deed::Kind::PressOk)); };
+    status_->onPersonClose = [this] { recordPerson(deedOf(Deed::Kind::CloseStatus)); };
+    status_->onPersonOption = [this](char option) { personOption_ = option; };
+    consoles_->onPersonPick = [this](ConsoleId id, const std::string& item) {
+      Deed d = deedOf(Deed::Kind::Console);
+      d.window = static_cast<int>(id);
+      d.path = item;
+      recordPerson(d);
+    };
+    graphics_->onPersonSave = [this](int number, const std::string& path) {
+      Deed d = deedOf(Deed::Kind::SaveGraphic);
+      d.window = number;
+      d.path = SessionPath(path);
+      recordPerson(d);
+    };
+    graphics_->onRepaint = [this](int number) {
+      Deed d = deedOf(Deed::Kind::Expose);
+      d.window = number;
+      recordPerson(d);
+    };
+    dialog_->notesPerson = true;
+    this->user().beforeLine = [this] { recordPersonDialog(); };
+    // The graphs' windows take their sizes from the screen: a replay without
+    // a display takes this one.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      this->user().recordSetting("screen " + std::to_string(screen->geometry().width()) + " " +
+                           std::to_string(screen->geometry().height()));
+  }
+
   sinceGraphicsFlush_.start();
 }
 
-QtPlatform::~QtPlatform() = default;
+QtPlatform::~QtPlatform() { user().beforeLine = nullptr; }
+
+void QtPlatform::recordPerson(Deed deed) {
+  deed.line = 0;
+  user().recordDeed(deed);
+}
+
+void QtPlatform::recordPersonInterrupt() {
+  if (personOption_ == ' ') return;
+  Deed d = deedOf(Deed::Kind::Interrupt);
+  d.option = personOption_;
+  recordPerson(d);
+  Answer a;
+  a.kind = Answer::Kind::Option;
+  a.option = personOption_;
+  a.byPerson = true;
+  user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
+  personOption_ = ' ';
+}
+
+void QtPlatform::recordPersonDialog() {
+  if (!dialog_ || !dialog_->personCommandsWaiting()) return;
+  const std::vector<std::string> commands = dialog_->takePersonCommands();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    // One round of the dialog's wait took them all: a replay does them in
+    // one round too.
+    const bool more = i + 1 < commands.size();
+    Answer a;
+    a.kind = Answer::Kind::Dialog;
+    a.text = commands[i];
+    a.byPerson = true;
+    user().record({Interaction::GraphicsDialog, "Graphics dialog", more ? "with the next" : "",
+                   "", {}, {}},
+                  a);
+  }
+}
+
+void QtPlatform::programEnds() {
+  recordPersonDialog();
+  // A signal ended the program where it last processed messages: a replay
+  // of the transcript ends there too.
+  const WindowEvents& events = session_->events;
+  if (signalled_ || !events.endSignal) return;
+  if (const int signal = events.endSignal()) {
+    Deed d = deedOf(Deed::Kind::Signal);
+    d.window = signal;
+    recordPerson(d);
+  }
+}
 
 ScriptedUser& QtPlatform::user() { return session_->user(); }
 
@@ -83,15 +173,18 @@ void QtPlatform::processEvents(bool wait) {
 void QtPlatform::flushDisplay() {
   status_->flushClock(true);
   sinceGraphicsFlush_.restart();
-  graphics_->flush();
+  // A repaint the window system asked for redraws a graph from its points:
+  // never in the middle of a drawing, where no replay could do it again.
+  graphics_->flush(PicturesWhole());
 }
 
 void QtPlatform::pump(PumpPoint point) {
+  PassScope pass(user(), point);
   performDeeds(point);
   status_->flushClock(false);
   if (sinceGraphicsFlush_.elapsed() >= 16) {
     sinceGraphicsFlush_.restart();
-    graphics_->flush();
+    graphics_->flush(point != PumpPoint::Drawing && PicturesWhole());
   }
   // Drawing a graph of a million rows passes here millions of times; asking
   // the window system each time costs more than the drawing. Within a
@@ -104,44 +197,61 @@ void QtPlatform::pump(PumpPoint point) {
   }
   if (point == PumpPoint::Drawing) sinceDrawingPump_.restart();
   processEvents(false);
+  if (point == PumpPoint::Activation) recordPersonInterrupt();
   session_->rethrowPending();
 }
 
 void QtPlatform::skipPump(PumpPoint point) {
+  PassScope pass(user(), point);
   performDeeds(point);
+  if (point == PumpPoint::Activation) recordPersonInterrupt();
   session_->rethrowPending();
 }
 
-void QtPlatform::performDeeds(PumpPoint point) {
+void QtPlatform::settleDeeds() {
+  PassScope pass(user(), PumpPoint::Wait);
+  while (performDeeds(PumpPoint::Wait) && !session_->endingNow()) {
+  }
+}
+
+bool QtPlatform::performDeeds(PumpPoint point) {
   // A deed's own waits (the running-options choice after Interrupt) must not
   // start further deeds underneath it.
-  if (performingDeeds_) return;
+  if (performingDeeds_) return false;
   performingDeeds_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{performingDeeds_};
   // Deeds on pictures wait for a moment when none is half drawn; a person's
-  // Save As picked meanwhile waits for it too.
+  // Save As picked meanwhile waits for it too, and so does a pick in a
+  // console's menu, so that a replay finds the moment again.
   const bool whole = point != PumpPoint::Drawing && PicturesWhole();
   if (whole) {
     QtFrame frame(*session_);
     graphics_->savePending();
   }
+  if (point != PumpPoint::Drawing && consoles_->picksPending()) {
+    QtFrame frame(*session_);
+    consoles_->pickPending();
+  }
   ScriptedUser& u = user();
-  if (u.nothingDue()) return;
+  if (u.nothingDue()) return false;
   std::vector<Deed> due;
   try {
     due = u.deedsDue(point, whole);
   } catch (...) {
     if (session_->depth == 0) throw;
     session_->fail(std::current_exception());
-    return;
+    return false;
   }
   TfPresen1* statusWindow = status_->statusWindow();
   for (const Deed& deed : due) {
-    u.recordDeed(deed);
+    // A console pick is written when it is carried out, at the wait for OK.
+    if (deed.kind != Deed::Kind::Console || deed.placed) u.recordDeed(deed);
     QtFrame frame(*session_);
+    // The scripted user's own clicks are no person's.
+    status_->scripted = true;
     switch (deed.kind) {
       case Deed::Kind::Interrupt:
         // A disabled button takes no click.
@@ -162,28 +272,49 @@ void QtPlatform::performDeeds(PumpPoint point) {
         graphics_->saveNumber(deed.window, deed.path);
         break;
       case Deed::Kind::Console:
-        consoleDeeds_.push_back(deed);
+        // Picked at the next wait for OK, unless the script placed it.
+        if (deed.placed) pickInConsole(deed);
+        else consoleDeeds_.push_back(deed);
+        break;
+      case Deed::Kind::PressOk:
+        if (statusWindow && statusWindow->isVisible()) {
+          SendClick(statusWindow->Button1);
+          okPressedByDeed_ = true;
+        }
+        break;
+      case Deed::Kind::Signal:
+        // As the signal itself would: the program's handler takes it.
+        signalled_ = true;
+        std::raise(deed.window);
         break;
     }
+    status_->scripted = false;
   }
+  return !due.empty();
+}
+
+void QtPlatform::pickInConsole(const Deed& deed) {
+  TForm1* c = deed.window >= 0 && deed.window < 3
+                  ? consoles_->console(static_cast<ConsoleId>(deed.window))
+                  : nullptr;
+  if (!c) return;
+  if (!deed.placed) user().recordDeed(deed);
+  QtFrame frame(*session_);
+  consoles_->scripted = true;
+  if (deed.path == "save") c->SaveAs1->trigger();
+  else if (deed.path == "print") c->Print1->trigger();
+  else c->Close1->trigger();
+  consoles_->scripted = false;
 }
 
 void QtPlatform::performConsoleDeeds() {
   std::vector<Deed> deeds;
   deeds.swap(consoleDeeds_);
-  for (const Deed& deed : deeds) {
-    TForm1* c = deed.window >= 0 && deed.window < 3
-                    ? consoles_->console(static_cast<ConsoleId>(deed.window))
-                    : nullptr;
-    if (!c) continue;
-    QtFrame frame(*session_);
-    if (deed.path == "save") c->SaveAs1->trigger();
-    else if (deed.path == "print") c->Print1->trigger();
-    else c->Close1->trigger();
-  }
+  for (const Deed& deed : deeds) pickInConsole(deed);
 }
 
 void QtPlatform::waitForEvents(WaitKind kind) {
+  PassScope pass(user(), PumpPoint::Wait);
   flushDisplay();
   session_->rethrowPending();
   bool acted = false;
@@ -192,12 +323,18 @@ void QtPlatform::waitForEvents(WaitKind kind) {
     case WaitKind::StatusOK: {
       // A console's Save As or Print takes the script's next lines (the file
       // or print dialog's answer), after which another deed may stand first.
+      okPressedByDeed_ = false;
       for (;;) {
-        performDeeds(PumpPoint::Other);
+        settleDeeds();
         if (consoleDeeds_.empty() || session_->endingNow()) break;
         performConsoleDeeds();
       }
       if (session_->endingNow()) break;
+      // OK was pressed here by a deed: the wait is over without an answer.
+      if (okPressedByDeed_) {
+        acted = true;
+        break;
+      }
       TfPresen1* s = status_->statusWindow();
       InteractionInfo info{Interaction::StatusOK,
                            s ? s->windowTitle().toStdString() : std::string(),
@@ -212,6 +349,8 @@ void QtPlatform::waitForEvents(WaitKind kind) {
       } else if (!abandoned) {
         status_->expectPersonOk(info);  // a person's OK during this round goes to the transcript
       }
+      // A second OK in this round is taken by the same wait.
+      status_->inWaitForOk = true;
       break;
     }
     case WaitKind::RunningOption: {
@@ -238,7 +377,9 @@ void QtPlatform::waitForEvents(WaitKind kind) {
         a.fromScript = true;
         user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
         QtFrame frame(*session_);
+        status_->scripted = true;
         SendClick(button);
+        status_->scripted = false;
         acted = true;
       } else if (session_->unattended && !session_->ending()) {
         try {
@@ -252,17 +393,19 @@ void QtPlatform::waitForEvents(WaitKind kind) {
       break;
     }
     case WaitKind::GraphicsDialog: {
-      performDeeds(PumpPoint::Other);
+      settleDeeds();
       if (session_->endingNow()) break;
       InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
       bool usable = graphicsDialogDriver_ || !user().linesExhausted() || session_->unattended;
       if (usable) {
-        std::optional<Answer> a = session_->decide(info, abandoned);
-        if (a && graphicsDialogDriver_) {
+        // A person's round written in a transcript is taken as one round.
+        do {
+          std::optional<Answer> a = session_->decide(info, abandoned);
+          if (!a || !graphicsDialogDriver_) break;
           QtFrame frame(*session_);
           graphicsDialogDriver_(*a);
           acted = true;
-        }
+        } while (user().sameRoundFollows() && !session_->endingNow());
       }
       break;
     }
@@ -271,6 +414,9 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   // would hold the program until the next heartbeat.
   processEvents(!acted && !abandoned && !session_->endingNow());
   status_->expectPersonOk(std::nullopt);
+  status_->inWaitForOk = false;
+  // What a person did in the graphics dialog this round is one round.
+  if (kind == WaitKind::GraphicsDialog) recordPersonDialog();
   session_->rethrowPending();
 }
 

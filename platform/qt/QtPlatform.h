@@ -38,9 +38,19 @@ class QtGraphicsDialog;
 class QtSession;
 class QtStatusWindows;
 
+// With --transcript, what a person does that changes the run is written
+// too, where it happened, so that the transcript replays the session: the
+// answers, OK pressed while nothing waited for it, each Interrupt with its
+// choice (at the node activation's poll that took it), the graphics dialog's
+// controls, Save As of consoles and graphs, repaints the window system asked
+// for, the status window closed, a signal that ended the program, and the
+// screen's size. A person's picks that would act in the middle of a drawing
+// (Save As, a console's menu, a repaint) wait for the drawing to end.
 class QtPlatform : public Platform {
  public:
-  explicit QtPlatform(std::unique_ptr<ScriptedUser> user);
+  // `personAtDisplay`: a person answers what the script leaves open even on
+  // the offscreen platform (tests that play the person in-process).
+  explicit QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay = false);
   ~QtPlatform() override;
 
   ScriptedUser& user();
@@ -49,6 +59,7 @@ class QtPlatform : public Platform {
   void pump(PumpPoint point) override;
   void skipPump(PumpPoint point) override;
   void waitForEvents(WaitKind kind) override;
+  void programEnds() override;
 
   int screenWidth() const override;
   int screenHeight() const override;
@@ -77,12 +88,25 @@ class QtPlatform : public Platform {
   void flushDisplay();
 
  private:
-  void performDeeds(PumpPoint point);
+  // The deeds due at this pass; true when there were any.
+  bool performDeeds(PumpPoint point);
+  // All deeds due at a wait (one may bring the next to the script's head).
+  void settleDeeds();
   void performConsoleDeeds();
+  void pickInConsole(const Deed& deed);
   void processEvents(bool wait);
+  // A person's deed, written where it happens.
+  void recordPerson(Deed deed);
+  // A person's Interrupt choice, written at the activation's poll that takes it.
+  void recordPersonInterrupt();
+  // What a person did in the graphics dialog, written as one round.
+  void recordPersonDialog();
 
   std::unique_ptr<QtSession> session_;
   bool performingDeeds_ = false;
+  bool okPressedByDeed_ = false;
+  bool signalled_ = false;     // a `signal` deed was done
+  char personOption_ = ' ';    // chosen by a person, not yet taken
   char pendingOption_ = ' ';
   int pendingOptionLine_ = 0;
   std::vector<Deed> consoleDeeds_;

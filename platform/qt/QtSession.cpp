@@ -1,6 +1,7 @@
 #include "platform/qt/QtSession.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,6 +16,13 @@ constexpr int kFindAttempts = 2000;  // 10 s: far beyond any opening time
 }  // namespace
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string SessionPath(const std::string& path) {
+  const QString relative = QDir::current().relativeFilePath(qs(path));
+  if (relative.isEmpty() || relative.startsWith("..") || QDir::isAbsolutePath(relative))
+    return path;
+  return relative.toStdString();
+}
 
 QtSession::QtSession(std::unique_ptr<ScriptedUser> user)
     : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {}
@@ -91,7 +99,7 @@ std::unique_ptr<QTimer> QtSession::driveWhenOpen(QWidget* target, bool popup,
 // --- ScriptedWait ---------------------------------------------------------------
 
 ScriptedWait::ScriptedWait(QtSession& session, InteractionInfo info, bool repaint)
-    : session_(session), info_(std::move(info)) {
+    : session_(session), pass_(session.user(), PumpPoint::Wait), info_(std::move(info)) {
   if (session_.beforeWait) session_.beforeWait(repaint);
   if (session_.endingNow()) {
     abandoned_ = true;
@@ -116,7 +124,9 @@ int ScriptedWait::run(QWidget* window, bool popup, std::function<void()> hands,
 }
 
 void ScriptedWait::person(Answer answer) {
-  if (answer_ || session_.ending()) return;
+  // A box that a signal or the status window's close closed was answered
+  // by nobody.
+  if (answer_ || session_.endingNow()) return;
   answer.byPerson = true;
   session_.user().record(info_, answer);
 }

@@ -116,11 +116,16 @@ class ScriptedWait {
 
  private:
   QtSession& session_;
+  PassScope pass_;  // a wait for the user, from the start to the answer
   InteractionInfo info_;
   std::optional<Answer> answer_;
   bool abandoned_ = false;
 };
 
 QString qs(const std::string& s);
+
+// A file a person chose, as a replay elsewhere can use it: relative to the
+// working folder when it lies inside it, whole otherwise.
+std::string SessionPath(const std::string& path);
 
 }  // namespace tarven

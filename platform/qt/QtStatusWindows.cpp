@@ -301,8 +301,10 @@ void QtStatusWindows::createStatusWindows(const std::string& title) {
     if (personOk_) {
       Answer person;
       person.byPerson = true;
-      session_.user().record(*personOk_, person);
+      if (!session_.endingNow()) session_.user().record(*personOk_, person);
       personOk_.reset();
+    } else if (!scripted && !inWaitForOk && onStrayOk) {
+      onStrayOk();
     }
     if (session_.events.okPressed) session_.events.okPressed();
   };
@@ -310,11 +312,13 @@ void QtStatusWindows::createStatusWindows(const std::string& title) {
     if (session_.events.interruptClicked) session_.events.interruptClicked();
   };
   status_->onClose = [this] {
+    if (!scripted && !session_.endingNow() && onPersonClose) onPersonClose();
     if (session_.events.statusClosed) session_.events.statusClosed();
   };
 
   options_ = std::make_unique<TfPresen2>();
   options_->onOption = [this](char option) {
+    if (!scripted && onPersonOption) onPersonOption(option);
     if (session_.events.optionChosen) session_.events.optionChosen(option);
   };
 

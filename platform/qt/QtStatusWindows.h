@@ -118,6 +118,18 @@ class QtStatusWindows : public StatusWindows {
   // A person's OK during the wait for OK now under way goes to the
   // transcript as the answer to `wait`; nullopt when the wait is over.
   void expectPersonOk(std::optional<InteractionInfo> wait) { personOk_ = std::move(wait); }
+
+  // What a person does on these windows that the transcript must hold
+  // beyond the answers: OK pressed while no wait for it is under way, the
+  // status window closed, a running option chosen. Not called while
+  // `scripted` is set (the scripted user's own clicks).
+  std::function<void()> onStrayOk;
+  std::function<void()> onPersonClose;
+  std::function<void(char)> onPersonOption;
+  // Set while the scripted user clicks, or while a wait for OK processes
+  // messages (a second OK there is taken by the same wait).
+  bool scripted = false;
+  bool inWaitForOk = false;
   // Closes both windows without reporting a close by the user.
   void close();
 

@@ -49,7 +49,7 @@ TEST_P(Deeds, ASaveRightAfterAWarningInsideTheClosingRedrawKeepsTheWholePicture)
   const std::vector<std::string> t = dir.transcript();
   ASSERT_EQ(t.size(), 11u);
   EXPECT_EQ(t[5].rfind("message-box\tWarning\tGraphic Scale was changed ", 0), 0u);
-  EXPECT_EQ(t[6], "deed\t\t\t\tsave 2 time.bmp\tline 7");
+  EXPECT_EQ(t[6], "deed\t\t\t\tat wait save 2 time.bmp\tline 7");
   EXPECT_EQ(t[7].rfind("status-ok\t", 0), 0u);
   for (const char* graph : {"1", "2"}) {
     const auto saved = Pixels(dir.file(std::string(graph) == "1" ? "phase.bmp" : "time.bmp"));
@@ -66,7 +66,7 @@ TEST_P(Deeds, TheStatusWindowClosedWhileAPopupMenuWaitsEndsTheProgramNormally) {
     EXPECT_EQ(r.err.find("predprey:"), std::string::npos) << after << r.err;  // no message
     const std::vector<std::string> t = dir.transcript();
     ASSERT_EQ(t.size(), 2u) << after;
-    EXPECT_EQ(t[1], "deed\t\t\t\tclose-status\tline 2");
+    EXPECT_EQ(t[1], "deed\t\t\t\tat wait close-status\tline 2");
   }
 }
 

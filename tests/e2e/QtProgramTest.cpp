@@ -85,7 +85,7 @@ TEST(QtProgram, PlaysTheScriptsAsTheHeadlessPlatformDoes) {
       {"interrupt with Activate Trace, then again with the trace on",
        "continue auto\nmenu 1\n" + std::string(kPrompts) +
            "menu 1\ninterrupt 5 T\ninterrupt 10 M\nmenu 1\nmenu 2\nmenu 6\n",
-       {"deed\t\t\t\tinterrupt T\tline 7", "running-options\tRunning options\t\t\toption T",
+       {"deed\t\t\t\tinterrupt 5 T\tline 7", "running-options\tRunning options\t\t\toption T",
         "running-options\tRunning options\t\t\toption M\tline 8"}},
       {"future event list, then quit from the run menu",
        "continue auto\nmenu 1\n" + std::string(kPrompts) + "menu 5\nmenu 9\n",
@@ -129,7 +129,7 @@ TEST(QtProgram, ConsoleSaveAsAndPrintToPdf) {
                                "console trace print\nprint printed.pdf\nmenu 9\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto t = dir.transcript();
-  EXPECT_TRUE(contains(t, "deed\t\t\t\tconsole trace save\tline 7")) << joined(t);
+  EXPECT_TRUE(contains(t, "deed\t\t\t\tat wait console trace save\tline 7")) << joined(t);
   EXPECT_TRUE(contains(t, "save-dialog\tSave As\t\t\tfile saved.txt\tline 8"));
   EXPECT_TRUE(contains(t, "print-dialog\tPrint\tpredprey Trace Output\t\tprint printed.pdf\tline 10"));
 
@@ -210,7 +210,7 @@ TEST(QtProgram, ClosingTheStatusWindowEndsTheRun) {
   RunResult rh = headless.run({"--headless"}, script);
   EXPECT_EQ(rq.status, 0) << rq.err;
   EXPECT_EQ(joined(qt.transcript()), joined(headless.transcript()));
-  EXPECT_TRUE(contains(qt.transcript(), "deed\t\t\t\tclose-status\tline 7"));
+  EXPECT_TRUE(contains(qt.transcript(), "deed\t\t\t\tat 1 close-status\tline 7"));
   EXPECT_TRUE(fs::exists(qt.file("$CON1")));
   EXPECT_EQ(qt.read("$CON1"), headless.read("$CON1"));
 }
