@@ -21,6 +21,9 @@ ROOT=$PWD
 
 CASES=(
   "status_buttons_with_graphs:openbox,fluxbox"
+  "grid_enter:openbox,fluxbox"
+  "second_instance:openbox"
+  "locale_session:openbox"
   "interrupt_with_graphs:openbox,fluxbox"
   "dialog_row_of_six:openbox,fluxbox"
   "dialog_alt_f4:openbox"
@@ -141,8 +144,13 @@ stop_wm() {
 
 # Starts the program in the case's folder: start_program [ARG...] (stdout and
 # stderr go to out.txt and err.txt; the transcript to transcript.txt).
-start_program() {
-  (cd "$CASE_DIR" && HOME=$CASE_DIR XDG_CONFIG_HOME=$CASE_DIR/.config \
+start_program() { start_program_in "$CASE_DIR" "$@"; }
+
+# The same in another folder (one program per folder): start_program_in DIR [ARG...]
+start_program_in() {
+  PROGRAM_DIR=$1
+  shift
+  (cd "$PROGRAM_DIR" && HOME=$CASE_DIR XDG_CONFIG_HOME=$CASE_DIR/.config \
     XDG_RUNTIME_DIR=$CASE_DIR/.run exec "$PROGRAM" --transcript transcript.txt "$@" \
     > out.txt 2> err.txt) &
   PROGRAM_PID=$!
@@ -159,7 +167,7 @@ expect_exit() {
   fi
   wait "$PROGRAM_PID"
   local status=$?
-  [ "$status" = "$2" ] || { fail "exit status $status, expected $2 ($(head -c 300 "$CASE_DIR/err.txt"))"; return 1; }
+  [ "$status" = "$2" ] || { fail "exit status $status, expected $2 ($(head -c 300 "$PROGRAM_DIR/err.txt"))"; return 1; }
 }
 
 # The program's windows that the window manager manages (shown), whose title
@@ -277,32 +285,24 @@ case_status_buttons_with_graphs() {
     fail "expected three OKs by the person: Closing Graphics and two Continue"
 }
 
-# A series of replications with both graphs open: Interrupt takes a real
-# click, the running options' close box only hides the window, Interrupt
-# shows it again, and a click on Go To Menu reaches the run menu.
+# A long run continued with additional time, both graphs open: Interrupt
+# takes a real click, the running options' close box only hides the window,
+# Interrupt shows it again, and a click on Go To Menu reaches the run menu.
 case_interrupt_with_graphs() {
-  # The basic run is over in a moment; additional time makes a long one.
-  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 200000\n' > "$CASE_DIR/script.txt"
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 1e9\n' > "$CASE_DIR/script.txt"
   start_program --script script.txt
-  local status
-  wait_until 30 has_window predprey || { fail "no status window"; return; }
-  status=$(status_window)
-  read -r x y _ <<< "$(client_of "$status")"
-  xdotool mousemove $((x + ${INTERRUPT_AT% *})) $((y + ${INTERRUPT_AT#* }))
   wait_until 60 transcript_has $'input-box\tAditional time' || { fail "the run did not go on"; return; }
-  xdotool click --repeat 2000 --delay 25 1 &
-  local clicker=$!
-  wait_until 60 eval 'has_window "Running options" || menu_open'
-  kill $clicker 2> /dev/null
-  wait $clicker 2> /dev/null
-  if ! has_window "Running options"; then
-    if menu_open; then
-      skip "Interrupt is disabled while additional time runs (enabled in every run by issue 10)"
-    else
-      fail "Interrupt never opened the running options"
-    fi
-    return
-  fi
+  local status tries=0
+  status=$(status_window)
+  # The button is enabled as the continued run starts, a moment after the
+  # answer: a click that came too early is repeated.
+  until has_window "Running options"; do
+    [ $tries -ge 20 ] && { fail "Interrupt never opened the running options"; return; }
+    program_running || { fail "the program ended"; return; }
+    click_in "$status" $INTERRUPT_AT
+    tries=$((tries + 1))
+    wait_until 1 has_window "Running options"
+  done
   local options f
   options=$(window_named "Running options")
   [ "$(count_named "Basic Experiment")" = 2 ] || fail "the graphs were not both open at the Interrupt"
@@ -314,11 +314,15 @@ case_interrupt_with_graphs() {
   [ "$f" = "3 150 153 141" ] || fail "running options frame $f, expected 3 150 153 141"
   close_box "$options"
   wait_until 10 lacks_window "Running options" || fail "the running options did not close"
+  menu_closed || fail "the run menu came without a choice"
   click_in "$status" $INTERRUPT_AT
   wait_until 10 has_window "Running options" || { fail "Interrupt did not show the running options again"; return; }
   options=$(window_named "Running options")
   click_in "$options" 30 88  # Go To Menu
   wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
+  xdotool key c  # Continue: the run goes on
+  wait_until 10 menu_closed || { fail "the run menu did not take Continue"; return; }
+  wait_until 10 transcript_has $'run menu.*menu 1\tperson' || fail "the run menu did not take Continue"
   close_box "$status"
   expect_exit 20 0
 }
@@ -385,6 +389,95 @@ case_menu_double_click() {
   wait_until 10 transcript_has $'main menu.*menu 6\tperson' || fail "the main menu did not take Quit"
   close_box "$(status_window)"
   expect_exit 20 0
+}
+
+# The dialog's grid as a person types in it: a click on the Line cell of
+# row 1, "5" and one Enter bring the error box "Line with must be 1..4" at
+# once; Enter closes it.
+case_grid_enter() {
+  # TIME and 14 variables whose ranges need every digit the grid shows.
+  {
+    echo TIME
+    for v in A B C D E F G H I J K L M N; do echo "$v"; done
+    echo "#"
+    echo "0 1007.41234567 -0.000123456789012 123456789012345 1e-100 5 6 7 8 9 10 11 12 13 14"
+    echo "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15"
+    echo "2 2 3 4 5 6 7 8 9 10 11 12 13 14 15"
+  } > "$CASE_DIR/data.txt"
+  printf 'ok\nmenu 4\nfile data.txt\ndialog select A B C D E F G H I J K L M N\ndialog add\ndialog accept\n' \
+    > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 30 transcript_has 'dialog accept' || { fail "the script did not reach Accept"; return; }
+  local dialog
+  dialog=$(window_named "Graphics dialog")
+  # The Line cell of row 1: the grid's left at 336 and top at 8, a one-pixel
+  # frame, a 17-pixel header row, then rows of 16 pixels and a grid line;
+  # columns of 66, 66 and 37 pixels with a line after each.
+  click_in "$dialog" 490 34
+  xdotool type --delay 50 5
+  xdotool key Return
+  wait_until 5 has_window "Error" || { fail "one Enter did not bring the error box"; return; }
+  focus_key "$(window_named "Error")" Return
+  wait_until 5 lacks_window "Error" || { fail "Enter did not close the error box"; return; }
+  wait_until 5 transcript_has $'message-box\tError\tLine with must be 1..4\t\tok\tperson' ||
+    fail "the error box was not \"Line with must be 1..4\" answered by the person"
+  close_box "$(status_window)"
+  expect_exit 20 0
+}
+
+# One program per folder: a second one started where a desktop one runs ends
+# at once with status 75 and one line naming the first one's process, and
+# the first one's output files are untouched; the first one goes on.
+case_second_instance() {
+  # A run with the trace on, waiting in the statistics menu afterwards.
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 7\nok\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 60 menu_open || { fail "the statistics menu did not open"; return; }
+  transcript_has $'status-ok\tpredprey\tContinue' || { fail "the trace was not shown"; return; }
+  [ -s "$CASE_DIR/\$CON2" ] || { fail "no trace in \$CON2"; return; }
+  local before after status windows
+  before=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
+  windows=$(xprop -root _NET_CLIENT_LIST)
+  (cd "$CASE_DIR" && HOME=$CASE_DIR "$PROGRAM" > out2.txt 2> err2.txt)
+  status=$?
+  [ $status = 75 ] || fail "the second program's status $status, expected 75"
+  [ "$(wc -l < "$CASE_DIR/err2.txt")" = 1 ] || fail "expected one line on stderr: $(cat "$CASE_DIR/err2.txt")"
+  grep -q "^predprey: another predprey (process $PROGRAM_PID) is running in this folder" "$CASE_DIR/err2.txt" ||
+    fail "the message does not name process $PROGRAM_PID: $(cat "$CASE_DIR/err2.txt")"
+  after=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
+  [ "$before" = "$after" ] || fail "the first program's files changed: $before / $after"
+  [ "$(xprop -root _NET_CLIENT_LIST)" = "$windows" ] || fail "the second program showed a window"
+  program_running || { fail "the first program ended"; return; }
+  xdotool key m  # the statistics menu's Menu: the first one still answers
+  wait_until 10 transcript_has $'statistics menu.*menu 3\tperson' || fail "the first program does not answer"
+  close_box "$(status_window)"
+  expect_exit 20 0
+  [ ! -e "$CASE_DIR/\$CON.lock" ] || fail "\$CON.lock is left behind"
+}
+
+# One whole session on the real windows under a German locale (decimal
+# comma) leaves the same files, byte for byte, as under the C locale: the
+# session of tests/sessions/locale.txt with its data file.
+case_locale_session() {
+  locale -a 2> /dev/null | grep -qix 'de_DE\.utf-\?8' || { fail "no de_DE.UTF-8 locale (scripts/install-deps.sh)"; return; }
+  local loc dir f
+  for loc in C de_DE.UTF-8; do
+    dir=$CASE_DIR/$loc
+    mkdir -p "$dir"
+    cp "$ROOT/tests/sessions/locale.txt" "$dir/script.txt"
+    cp "$ROOT/tests/sessions/locale-data.txt" "$dir/data.txt"
+    LANG=$loc LC_ALL=$loc start_program_in "$dir" --script script.txt --record steps.txt
+    expect_exit 120 0 || return
+    grep -q 'NODE RF\[1\]' "$dir/\$CON2" || fail "$loc: no trace in \$CON2"
+    grep -q $'^graphics-dialog' "$dir/transcript.txt" || fail "$loc: the session did not reach the dialog"
+  done
+  for f in '$CON1' '$CON2' steps.txt transcript.txt phase.bmp time.bmp dialog.bmp out.txt err.txt; do
+    [ -e "$CASE_DIR/C/$f" ] || { fail "$f was not written"; continue; }
+    cmp -s "$CASE_DIR/C/$f" "$CASE_DIR/de_DE.UTF-8/$f" || fail "$f differs under de_DE.UTF-8"
+  done
+  for f in phase.bmp time.bmp dialog.bmp; do
+    [ "$(identify -format '%w %h' "$CASE_DIR/C/$f" 2> /dev/null)" = "392 356" ] || fail "$f is not a 392 x 356 picture"
+  done
 }
 
 # Close boxes: a console hides, a graph window stays, the warning box answers
