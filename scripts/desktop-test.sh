@@ -226,7 +226,7 @@ case_menu_double_click() {
 }
 
 # The dialog's grid as a person types in it: a click on the Line cell of
-# row 1, "5" and one Enter bring the error box "Line with must be 1..4" at
+# row 2, "5" and one Enter bring the error box "Line with must be 1..4" at
 # once; Enter closes it.
 case_grid_enter() {
   # TIME and 14 variables whose ranges need every digit the grid shows.
@@ -238,16 +238,18 @@ case_grid_enter() {
     echo "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15"
     echo "2 2 3 4 5 6 7 8 9 10 11 12 13 14 15"
   } > "$CASE_DIR/data.txt"
-  printf 'ok\nmenu 4\nfile data.txt\ndialog select A B C D E F G H I J K L M N\ndialog add\ndialog accept\n' \
+  # The scripted cell edit after Accept can only be done once the grid takes
+  # input: the person's click comes after it.
+  printf 'ok\nmenu 4\nfile data.txt\ndialog select A B C D E F G H I J K L M N\ndialog add\ndialog accept\ndialog cell 1 2 1\n' \
     > "$CASE_DIR/script.txt"
   start_program --script script.txt
-  wait_until 30 transcript_has 'dialog accept' || { fail "the script did not reach Accept"; return; }
+  wait_until 30 transcript_has 'dialog cell 1 2 1' || { fail "the script did not reach the grid"; return; }
   local dialog
   dialog=$(window_named "Graphics dialog")
-  # The Line cell of row 1: the grid's left at 336 and top at 8, a one-pixel
+  # The Line cell of row 2: the grid's left at 336 and top at 8, a one-pixel
   # frame, a 17-pixel header row, then rows of 16 pixels and a grid line;
   # columns of 66, 66 and 37 pixels with a line after each.
-  click_in "$dialog" 490 34
+  click_in "$dialog" 490 51
   xdotool type --delay 50 5
   xdotool key Return
   wait_until 5 has_window "Error" || { fail "one Enter did not bring the error box"; return; }
