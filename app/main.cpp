@@ -124,6 +124,27 @@ int closeFiles(int status) {
   return status;
 }
 
+// The folder lock, held for the program's whole life.
+FolderLock folderLock;
+// Set as `main` returns: any other call of exit() came from inside a library.
+bool leavingMain = false;
+
+// The window system's library ends the process with exit() when its
+// connection to the display breaks (the X server died or the session ended).
+// The windows cannot be destroyed then (they would touch the dead connection
+// and crash), but the program's files can still be made whole: this runs
+// before the destructors of everything made before it and ends the process
+// without them.
+void onExitFromALibrary() {
+  if (leavingMain) return;
+  std::fputs("predprey: the connection to the display was lost; the output files are closed\n",
+             stderr);
+  const int status = closeFiles(1);
+  folderLock.Release();
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 // Takes the working folder for this program before any file in it is
 // touched; 0 to go on, otherwise the exit status.
 int takeFolder(FolderLock& lock) {
@@ -153,8 +174,6 @@ int takeFolder(FolderLock& lock) {
 int main(int argc, char** argv) {
   CommandLine options = parseOptions(argc, argv);
   ProgramTitle = ProgramTitleFromPath(argv[0]);
-  // Held until the program ends, however it ends.
-  static FolderLock folderLock;
   if (int refused = takeFolder(folderLock)) return refused;
 
   installSignalHandlers();
@@ -184,6 +203,7 @@ int main(int argc, char** argv) {
       p = std::make_unique<HeadlessPlatform>(std::move(user));
     }
     setPlatform(std::move(p));
+    std::atexit(onExitFromALibrary);
 
     InstallPredPreyModel();
     InstallGraphicsHooks();
@@ -210,5 +230,6 @@ int main(int argc, char** argv) {
   }
   status = closeFiles(status);
   setPlatform(nullptr);
+  leavingMain = true;
   return status;
 }

@@ -32,6 +32,7 @@ CASES=(
   "close_boxes:openbox"
   "close_boxes_dialogs:openbox"
   "unauthorized_display:none"
+  "display_lost:none"
   "silent_window_manager:none"
   "scale_2:openbox"
 )
@@ -422,6 +423,27 @@ case_unauthorized_display() {
   (cd "$CASE_DIR" && DISPLAY=":$n" "$PROGRAM" > out.txt 2> err.txt)
   status=$?
   [ $status = 64 ] || fail "no server: status $status, expected 64"
+}
+
+# The display dies in the middle of a long run: the program's own line,
+# status 1, every recorded row whole and the folder's lock gone.
+case_display_lost() {
+  local n
+  n=$(free_display) || { fail "no second display free"; return; }
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  local xpid=$!
+  wait_until 10 eval "[ -e /tmp/.X11-unix/X$n ]" || { fail "the second Xvfb did not start"; return; }
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 1e9\n' > "$CASE_DIR/script.txt"
+  DISPLAY=":$n" start_program --script script.txt --record steps.dat
+  wait_until 60 eval "[ \$(stat -c %s '$CASE_DIR/steps.dat' 2> /dev/null || echo 0) -gt 200000 ]" ||
+    { fail "the long run did not start"; kill "$xpid"; return; }
+  kill "$xpid"
+  expect_exit 20 1 || return
+  grep -q "^predprey: the connection to the display was lost; the output files are closed$" \
+    "$CASE_DIR/err.txt" || fail "unexpected message: $(cat "$CASE_DIR/err.txt")"
+  [ "$(tail -c 1 "$CASE_DIR/steps.dat" | od -An -c | tr -d ' ')" = '\n' ] || fail "the record ends mid-row"
+  awk 'NR > 4 && NF != 3 { bad = 1 } END { exit bad }' "$CASE_DIR/steps.dat" || fail "a torn row in the record"
+  [ ! -e "$CASE_DIR/\$CON.lock" ] || fail "the folder lock was left behind"
 }
 
 # QT_SCALE_FACTOR=2: every window twice as large, the pictures saved at
