@@ -50,7 +50,7 @@ const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0       normal end\n"
-    "  1       execution error\n"
+    "  1       execution error, or the display's connection lost\n"
     "  2       input/output error\n"
     "  3       the script does not fit\n"
     "  64      bad options, or no usable display\n"
