@@ -1,10 +1,12 @@
 // predprey: the predator-prey model on the TARVEN run time.
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
 #include "kernel/MainLoop.h"
+#include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "platform/ScriptedUser.h"
@@ -145,6 +148,22 @@ void onExitFromALibrary() {
   std::_Exit(status);
 }
 
+// Memory ran out where the program cannot do without it. Its files are
+// closed by now; the message is made without asking for memory, and the box
+// is tried after it.
+void reportOutOfMemory() {
+  char line[96] = "Out of memory at time ";
+  char* end = line + std::strlen(line);
+  end = std::to_chars(end, line + 48, TIME, std::chars_format::general, 10).ptr;
+  static constexpr char tail[] = ": the program cannot go on";
+  std::memcpy(end, tail, sizeof tail);
+  std::fprintf(stderr, "predprey: %s\n", line);
+  try {
+    if (hasPlatform()) ShowError(line);
+  } catch (...) {
+  }
+}
+
 // Takes the working folder for this program before any file in it is
 // touched; 0 to go on, otherwise the exit status.
 int takeFolder(FolderLock& lock) {
@@ -224,6 +243,9 @@ int main(int argc, char** argv) {
   } catch (const ScriptError& e) {
     status = 3;
     std::fprintf(stderr, "predprey: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    status = closeFiles(1);
+    reportOutOfMemory();
   } catch (const std::exception& e) {
     status = 1;
     std::fprintf(stderr, "predprey: %s\n", e.what());
