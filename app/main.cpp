@@ -53,7 +53,7 @@ const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0       normal end\n"
-    "  1       execution error, or the display's connection lost\n"
+    "  1       execution error, the display's connection lost, or out of memory\n"
     "  2       input/output error\n"
     "  3       the script does not fit\n"
     "  64      bad options, or no usable display\n"
