@@ -1,10 +1,12 @@
 // predprey: the predator-prey model on the TARVEN run time.
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
 #include "kernel/MainLoop.h"
+#include "kernel/SimState.h"
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "platform/ScriptedUser.h"
@@ -50,7 +53,7 @@ const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0       normal end\n"
-    "  1       execution error\n"
+    "  1       execution error, the display's connection lost, or out of memory\n"
     "  2       input/output error\n"
     "  3       the script does not fit\n"
     "  64      bad options, or no usable display\n"
@@ -124,6 +127,43 @@ int closeFiles(int status) {
   return status;
 }
 
+// The folder lock, held for the program's whole life.
+FolderLock folderLock;
+// Set as `main` returns: any other call of exit() came from inside a library.
+bool leavingMain = false;
+
+// The window system's library ends the process with exit() when its
+// connection to the display breaks (the X server died or the session ended).
+// The windows cannot be destroyed then (they would touch the dead connection
+// and crash), but the program's files can still be made whole: this runs
+// before the destructors of everything made before it and ends the process
+// without them.
+void onExitFromALibrary() {
+  if (leavingMain) return;
+  std::fputs("predprey: the connection to the display was lost; the output files are closed\n",
+             stderr);
+  const int status = closeFiles(1);
+  folderLock.Release();
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+// Memory ran out where the program cannot do without it. Its files are
+// closed by now; the message is made without asking for memory, and the box
+// is tried after it.
+void reportOutOfMemory() {
+  char line[96] = "Out of memory at time ";
+  char* end = line + std::strlen(line);
+  end = std::to_chars(end, line + 48, TIME, std::chars_format::general, 10).ptr;
+  static constexpr char tail[] = ": the program cannot go on";
+  std::memcpy(end, tail, sizeof tail);
+  std::fprintf(stderr, "predprey: %s\n", line);
+  try {
+    if (hasPlatform()) ShowError(line);
+  } catch (...) {
+  }
+}
+
 // Takes the working folder for this program before any file in it is
 // touched; 0 to go on, otherwise the exit status.
 int takeFolder(FolderLock& lock) {
@@ -153,8 +193,6 @@ int takeFolder(FolderLock& lock) {
 int main(int argc, char** argv) {
   CommandLine options = parseOptions(argc, argv);
   ProgramTitle = ProgramTitleFromPath(argv[0]);
-  // Held until the program ends, however it ends.
-  static FolderLock folderLock;
   if (int refused = takeFolder(folderLock)) return refused;
 
   installSignalHandlers();
@@ -184,6 +222,7 @@ int main(int argc, char** argv) {
       p = std::make_unique<HeadlessPlatform>(std::move(user));
     }
     setPlatform(std::move(p));
+    std::atexit(onExitFromALibrary);
 
     InstallPredPreyModel();
     InstallGraphicsHooks();
@@ -204,6 +243,9 @@ int main(int argc, char** argv) {
   } catch (const ScriptError& e) {
     status = 3;
     std::fprintf(stderr, "predprey: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    status = closeFiles(1);
+    reportOutOfMemory();
   } catch (const std::exception& e) {
     status = 1;
     std::fprintf(stderr, "predprey: %s\n", e.what());
@@ -211,5 +253,6 @@ int main(int argc, char** argv) {
   if (hasPlatform()) platform().programEnds();
   status = closeFiles(status);
   setPlatform(nullptr);
+  leavingMain = true;
   return status;
 }

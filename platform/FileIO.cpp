@@ -274,6 +274,11 @@ void NoteFailedOutput(const IOError& error) {
 }
 
 bool OutputFailed() { return outputFailed; }
+
+void WriteErrorLine(const std::string& text) {
+  std::fprintf(stderr, "predprey: %s\n", text.c_str());
+  std::fflush(stderr);
+}
 void ClearFailedOutput() { outputFailed = false; }
 
 bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& lines,

@@ -120,4 +120,9 @@ bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& l
 bool OutputFailed();
 void ClearFailedOutput();
 
+// Writes "predprey: " + text as one line to the error stream, at once: for
+// a failure the run goes on after (memory run out), which the exit status
+// does not show.
+void WriteErrorLine(const std::string& text);
+
 }  // namespace tarven

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "kernel/TextFormat.h"
+#include "platform/FileIO.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
 
@@ -23,6 +24,11 @@ void ShowWarning(const std::string& message) {
 void ShowError(const std::string& message) {
   platform().dialogs().messageBox(MessageKind::Error, message, MessageButtons::OK);
   CheckTermination();
+}
+
+void ShowOutOfMemory(const std::string& message) {
+  WriteErrorLine(message);
+  ShowError(message);
 }
 
 bool AskYesNo(const std::string& message) {

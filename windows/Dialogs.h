@@ -10,6 +10,9 @@ namespace tarven {
 
 void ShowWarning(const std::string& message);
 void ShowError(const std::string& message);
+// Memory ran out for something the program can do without: the error box,
+// and the same text on the error stream, where it stays after the box.
+void ShowOutOfMemory(const std::string& message);
 // A Yes/No confirmation box; true for Yes.
 bool AskYesNo(const std::string& message);
 

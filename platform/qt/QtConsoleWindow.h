@@ -93,6 +93,7 @@ class QtConsoleWindows : public ConsoleWindows {
   bool picksPending() const { return !pending_.empty(); }
   // Characters a console holds at most (PREDPREY_CONSOLE_CAPACITY).
   std::size_t capacity() const { return capacity_; }
+  std::size_t consoleCapacity() const override { return capacity_; }
   void hideAll();
 
  private:
