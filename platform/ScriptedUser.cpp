@@ -680,8 +680,13 @@ void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
                     : answer.byPerson                                        ? "person"
                     : (info.kind == Interaction::StatusOK && continueAuto_) ? "auto"
                                                                              : "default";
+  // A round of the graphics dialog's wait that took this line and the next
+  // stays one round when the transcript is replayed.
+  const std::string message =
+      info.kind == Interaction::GraphicsDialog && answer.fromScript && sameRound_ ? "with the next"
+                                                                                 : info.message;
   writeTranscript(std::string(interactionName(info.kind)) + '\t' + field(info.caption) + '\t' +
-                  field(info.message) + '\t' + field(info.defaultText) + '\t' +
+                  field(message) + '\t' + field(info.defaultText) + '\t' +
                   field(describeAnswer(answer)) + '\t' + how + '\n');
   lineWritten();
 }

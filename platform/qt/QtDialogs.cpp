@@ -304,7 +304,9 @@ std::optional<std::string> QtDialogs::fileDialog(const std::string& caption, boo
   const QStringList files = dialog.selectedFiles();
   const std::string chosen = files.isEmpty() ? std::string() : files.first().toStdString();
   person.kind = Answer::Kind::File;
-  person.text = chosen;
+  // Written as a replay in another folder can use it; the program opens
+  // the same file either way.
+  person.text = SessionPath(chosen);
   wait.person(person);
   return chosen;
 }

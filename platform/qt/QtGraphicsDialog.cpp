@@ -456,7 +456,10 @@ void QtGraphicsDialog::onFocusChanged(QWidget* old, QWidget* now) {
   // Leaving a grid for another control of the dialog; the focus going to
   // another window is no exit.
   if (!now || now->window() != form_.get()) return;
-  if (byPerson()) {
+  // Only a move within the dialog is a person's: the first focus when the
+  // dialog opens, or the focus coming back from another window, leaves no
+  // control and checks nothing.
+  if (byPerson() && old && old->window() == form_.get()) {
     const std::string to = controlName(now);
     if (!to.empty() && to != controlName(old)) note("focus " + to);
   }

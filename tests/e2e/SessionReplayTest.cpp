@@ -1,0 +1,466 @@
+// A person's session on the real windows, recorded with a transcript, and
+// that transcript replayed headless: the same output files, byte for byte.
+//
+// The program runs in this process on the Qt widgets (offscreen platform)
+// with nobody's script: a person played here clicks, types and picks on the
+// widgets as someone at the display does, through the window system's
+// events. The replay is the built program, `--headless --script TRANSCRIPT`.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/StepRecorder.h"
+#include "e2e/ProgramRun.h"
+#include "graphics/GraphicsDialog.h"
+#include "graphics/Plotter.h"
+#include "kernel/MainLoop.h"
+#include "kernel/ProcessState.h"
+#include "kernel/Termination.h"
+#include "model/PredPrey.h"
+#include "platform/FileIO.h"
+#include "platform/qt/QtConsoleWindow.h"
+#include "platform/qt/QtGraphicWindows.h"
+#include "platform/qt/QtGraphicsDialog.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtStatusWindows.h"
+#include "windows/MessagePump.h"
+#include "windows/StatusWindow.h"
+
+using namespace tarven;
+using namespace tarven::e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real windows with a person at the display. It tells the person which
+// wait is under way, and lets the person click Interrupt at a chosen node
+// activation: the click arrives through the window system while the run
+// processes messages at that activation's poll.
+class PersonsPlatform : public QtPlatform {
+ public:
+  explicit PersonsPlatform(std::unique_ptr<ScriptedUser> user)
+      : QtPlatform(std::move(user), /*personAtDisplay=*/true) {}
+
+  std::vector<long> interruptAt;  // activations, counted from the start
+  std::optional<WaitKind> waiting;
+  int dialogRounds = 0;  // rounds of the graphics dialog's wait so far
+
+  void pump(PumpPoint point) override {
+    if (clickInterruptNow(point)) return QtPlatform::pump(point);
+    QtPlatform::pump(point);
+  }
+  void skipPump(PumpPoint point) override {
+    // The run processes messages only now and then; at the chosen activation
+    // it does, as a click there would be seen.
+    if (clickInterruptNow(point)) return QtPlatform::pump(point);
+    QtPlatform::skipPump(point);
+  }
+  void waitForEvents(WaitKind kind) override {
+    waiting = kind;
+    if (kind == WaitKind::GraphicsDialog) ++dialogRounds;
+    QtPlatform::waitForEvents(kind);
+    // A wait for OK goes on round after round until OK is pressed.
+    if (kind != WaitKind::StatusOK) waiting.reset();
+  }
+  void okPressed() { waiting.reset(); }
+
+ private:
+  bool clickInterruptNow(PumpPoint point) {
+    if (point != PumpPoint::Activation) return false;
+    ++activations_;
+    if (std::find(interruptAt.begin(), interruptAt.end(), activations_) == interruptAt.end())
+      return false;
+    QPushButton* button = statusWindow()->Interrumpir;
+    QMetaObject::invokeMethod(
+        qApp, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
+    return true;
+  }
+  long activations_ = 0;
+};
+
+// One thing the person does once what it waits for is on screen.
+struct Step {
+  std::string what;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+// Plays the steps in order, looking at the screen every few milliseconds as
+// the program processes messages. Each act is posted, not done inside the
+// look, so that a modal dialog it opens runs its own loop freely.
+class Person {
+ public:
+  Person(PersonsPlatform& p, std::vector<Step> steps) : p_(p), steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start(5);
+    started_ = std::chrono::steady_clock::now();
+  }
+  std::size_t done() const { return next_; }
+  std::size_t count() const { return steps_.size(); }
+  const std::string& stuckAt() const { return steps_.at(next_).what; }
+
+ private:
+  void look() {
+    if (next_ >= steps_.size()) return;
+    if (std::chrono::steady_clock::now() - started_ > std::chrono::seconds(120)) {
+      // Nothing the person waits for came: end the program as a person would.
+      timer_.stop();
+      if (TfPresen1* s = p_.statusWindow()) s->close();
+      return;
+    }
+    if (posted_ || !steps_[next_].ready()) return;
+    posted_ = true;
+    std::function<void()> act = steps_[next_].act;
+    ++next_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, act] {
+          posted_ = false;
+          act();
+        },
+        Qt::QueuedConnection);
+  }
+
+  PersonsPlatform& p_;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  bool posted_ = false;
+  QTimer timer_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+QWidget* modal(const char* name) {
+  QWidget* w = QApplication::activeModalWidget();
+  return w && w->isVisible() && w->objectName() == name ? w : nullptr;
+}
+
+class SessionReplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QApplication::instance()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      static int argc = 1;
+      static char name[] = "predprey";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+  void SetUp() override {
+    ResetProcessState();
+    oldDir_ = fs::current_path();
+    fs::current_path(session_.path());
+  }
+  void TearDown() override {
+    fs::current_path(oldDir_);
+    ResetProcessState();
+  }
+
+  // The program, as `main` runs it, on the person's windows.
+  int runSession(std::unique_ptr<PersonsPlatform> owned,
+                 const std::function<std::vector<Step>(PersonsPlatform&)>& steps) {
+    PersonsPlatform& p = *owned;
+    setPlatform(std::move(owned));
+    ProgramTitle = "predprey";
+    InstallPredPreyModel();
+    InstallGraphicsHooks();
+    InstallGraphicsDialog();
+    StartRecording("steps.txt");
+    Person person(p, steps(p));
+    int status = 0;
+    try {
+      RunProgram({});
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      status = 1;
+    }
+    platform().programEnds();
+    FinishRecording();
+    OutputFile::CloseAll([](const IOError& e) { ADD_FAILURE() << e.what(); });
+    EXPECT_EQ(person.done(), person.count())
+        << "the person was still waiting for: " << person.stuckAt();
+    setPlatform(nullptr);
+    return status;
+  }
+
+  ProgramDir session_;
+  fs::path oldDir_;
+};
+
+// Person's moves on the windows.
+Step okAt(PersonsPlatform& p, const std::string& message) {
+  return {"OK at \"" + message + "\"",
+          [&p, message] {
+            TfPresen1* s = p.statusWindow();
+            return p.waiting == WaitKind::StatusOK && !QApplication::activeModalWidget() &&
+                   !QApplication::activePopupWidget() && s &&
+                   s->Mensajes->text().toStdString() == message;
+          },
+          [&p] {
+            p.okPressed();
+            QTest::mouseClick(p.statusWindow()->Button1, Qt::LeftButton);
+          }};
+}
+
+Step pick(const char* menuName, const QString& item) {
+  return {std::string("pick \"") + item.toStdString() + "\"",
+          [menuName] {
+            QWidget* w = QApplication::activePopupWidget();
+            return w && w->isVisible() && w->objectName() == menuName;
+          },
+          [item] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* a : m->actions())
+              if (a->text() == item) {
+                QTest::mouseMove(m, m->actionGeometry(a).center());
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+              }
+          }};
+}
+
+Step inputBox(const std::string& prompt, const QString& typed = {}) {
+  return {"input box \"" + prompt + "\"",
+          [prompt] {
+            auto* d = qobject_cast<QInputDialog*>(modal("InputBox"));
+            return d && d->labelText().toStdString() == prompt;
+          },
+          [typed] {
+            auto* d = qobject_cast<QInputDialog*>(modal("InputBox"));
+            auto* edit = d->findChild<QLineEdit*>();
+            if (!typed.isEmpty()) {
+              edit->selectAll();
+              QTest::keyClicks(edit, typed);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+          }};
+}
+
+Step runningOption(PersonsPlatform& p, char option) {
+  return {std::string("running option ") + option,
+          [&p] {
+            TfPresen2* o = p.runningOptionsWindow();
+            return o && o->isVisible();
+          },
+          [&p, option] { QTest::mouseClick(p.runningOptionsWindow()->button(option), Qt::LeftButton); }};
+}
+
+// A file dialog: the name typed into its name field, then Enter.
+Step fileDialog(const char* name, const QString& file) {
+  return {std::string("file dialog ") + name + ": " + file.toStdString(), [name] { return modal(name); },
+          [name, file] {
+            auto* edit = modal(name)->findChild<QLineEdit*>("fileNameEdit");
+            edit->setFocus();
+            QTest::keyClicks(edit, file);
+            QTest::keyClick(edit, Qt::Key_Return);
+          }};
+}
+
+// Something done during the wait for OK now under way (before its OK).
+Step duringWaitForOk(PersonsPlatform& p, const std::string& message, const std::string& what,
+                     std::function<void()> act) {
+  return {what,
+          [&p, message] {
+            TfPresen1* s = p.statusWindow();
+            return p.waiting == WaitKind::StatusOK && !QApplication::activeModalWidget() && s &&
+                   s->Mensajes->text().toStdString() == message;
+          },
+          std::move(act)};
+}
+
+QtGraphicsDialog& dialogOf(PersonsPlatform& p) {
+  return *static_cast<QtGraphicsDialog*>(p.graphicsDialogView());
+}
+
+void clickEntry(QListWidget* list, const QString& text, Qt::KeyboardModifiers mods) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text().trimmed() == text)
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, mods,
+                        list->visualItemRect(list->item(i)).center());
+}
+
+// A click on a button of the graphics dialog (after `before`), each in a
+// round of the dialog's wait of its own, as a person's clicks come.
+Step dialogClick(PersonsPlatform& p, DialogButton button, std::function<void()> before = {}) {
+  static int lastRound = 0;
+  return {"graphics dialog button " + std::to_string(static_cast<int>(button)),
+          [&p, button] {
+            QPushButton* b = dialogOf(p).Buttons[static_cast<int>(button)];
+            if (p.waiting != WaitKind::GraphicsDialog || p.dialogRounds == lastRound ||
+                !b->isEnabled() || !b->isVisible())
+              return false;
+            lastRound = p.dialogRounds;
+            return true;
+          },
+          [&p, button, before] {
+            if (before) before();
+            QTest::mouseClick(dialogOf(p).Buttons[static_cast<int>(button)], Qt::LeftButton);
+          }};
+}
+
+// Every line of a transcript but its source column (the replay's come from
+// its script's lines) and the screen's size, which only the real windows
+// write.
+std::vector<std::string> withoutSources(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (l.rfind("setting\t", 0) == 0) continue;
+    out.push_back(l.substr(0, l.rfind('\t')));
+  }
+  return out;
+}
+
+// Start, the model's prompts (one value typed), a run interrupted twice at
+// chosen activations (Activate Trace, then Go To Menu), the future event
+// list saved from the trace console, the run to its end, a graph saved, a
+// round of the graphics dialog on a data file, its graph saved, Quit.
+TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
+  session_.write("data.txt", "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1100 700\n2 1300 720\n"
+                             "3 1250 800\n");
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  auto platform = std::make_unique<PersonsPlatform>(std::move(user));
+  platform->interruptAt = {40, 70};
+  const int status = runSession(std::move(platform), [](PersonsPlatform& p) {
+    auto save = [&p](int number) {
+      return [&p, number] {
+        auto& graphs = p.graphicWindows();
+        graphs.window(graphs.handleOfNumber(number))->Save1->trigger();
+      };
+    };
+    return std::vector<Step>{
+        okAt(p, "Start"),
+        pick("MenuEnSal", "&Initialize and run"),
+        inputBox("RABBITS INITIAL"),
+        inputBox("FOXES   INITIAL", "800"),
+        inputBox("RABBITS MAXIMUM"),
+        pick("MenuPrin", "&Continue"),
+        runningOption(p, 'T'),
+        runningOption(p, 'M'),
+        okAt(p, "Continue"),
+        pick("MenuPrin", "display &Future Event List"),
+        duringWaitForOk(p, "Continue", "Save As in the trace console",
+                        [&p] { p.console(ConsoleId::Trace)->SaveAs1->trigger(); }),
+        fileDialog("SaveDialog1", "fel.txt"),
+        okAt(p, "Continue"),
+        pick("MenuPrin", "&Continue"),
+        pick("MenuStat", "&Menu"),
+        pick("MenuEnSal", "&Graphic"),
+        duringWaitForOk(p, "Closing Graphics", "Save As of the run's first graph", save(1)),
+        fileDialog("SavePictureDialog1", "run.bmp"),
+        okAt(p, "Closing Graphics"),
+        okAt(p, "Continue"),
+        okAt(p, "Continue"),
+        fileDialog("OpenDialog1", "data.txt"),
+        dialogClick(p, DialogButton::Add,
+                    [&p] {
+                      clickEntry(dialogOf(p).ListBox1, "RABBITS", Qt::NoModifier);
+                      clickEntry(dialogOf(p).ListBox1, "FOXES", Qt::ControlModifier);
+                    }),
+        dialogClick(p, DialogButton::Accept),
+        dialogClick(p, DialogButton::Apply),
+        dialogClick(p, DialogButton::Finish),
+        okAt(p, "Closing Graphics"),
+        duringWaitForOk(p, "Continue", "Save As of the data file's graph", save(1)),
+        fileDialog("SavePictureDialog1", "graph.bmp"),
+        okAt(p, "Continue"),
+        pick("MenuEnSal", "&Quit"),
+    };
+  });
+  ASSERT_EQ(status, 0);
+
+  const std::string transcript = session_.read("transcript.txt");
+  // The person's Interrupts, where they took effect, and their choices.
+  EXPECT_NE(transcript.find("deed\t\t\t\tinterrupt 40 T\tperson\n"
+                            "running-options\tRunning options\t\t\toption T\tperson\n"
+                            "deed\t\t\t\tinterrupt 30 M\tperson\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find("deed\t\t\t\tat wait console trace save\tperson\n"
+                            "save-dialog\tSave As\t\t\tfile fel.txt\tperson\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find("\tdialog add\tperson\n"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("at wait save 1 graph.bmp\tperson\n"), std::string::npos) << transcript;
+
+  ProgramDir replay;
+  replay.write("data.txt", session_.read("data.txt"));
+  const RunResult r = replay.run({"--headless", "--record", "steps.txt"}, transcript);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"$CON1", "$CON2", "steps.txt", "fel.txt", "run.bmp", "graph.bmp"}) {
+    ASSERT_TRUE(fs::exists(session_.file(file))) << file;
+    EXPECT_TRUE(session_.read(file) == replay.read(file)) << file << " differs";
+  }
+  EXPECT_FALSE(session_.read("graph.bmp").empty());
+  // The replay met every wait and did every deed where the session did.
+  EXPECT_EQ(::testing::PrintToString(withoutSources(replay.transcript())),
+            ::testing::PrintToString(withoutSources(session_.transcript())));
+}
+
+}  // namespace
+
+namespace {
+
+void onSignal(int sig) {
+  TerminateSignal = sig;
+  TerminateRequested = 1;
+}
+
+// A signal that arrives while a message box waits closes the box: that is
+// no person's answer, and the transcript says where the signal came instead,
+// so that the replay ends there too, with the same status and files.
+TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer) {
+  struct sigaction action {}, old {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &old);
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status = runSession(
+      std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "make &Replications"),
+            inputBox("Enter number:", "2"),
+            {"SIGTERM at the message box", [] { return modal("MessageBox"); },
+             [] { std::raise(SIGTERM); }},
+        };
+      });
+  sigaction(SIGTERM, &old, nullptr);
+  EXPECT_EQ(status, 128 + SIGTERM);
+  const std::vector<std::string> t = session_.transcript();
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.back(), "deed\t\t\t\tat wait signal 15\tperson");
+  for (const std::string& line : t) EXPECT_EQ(line.rfind("message-box", 0), std::string::npos) << line;
+
+  ProgramDir replay;
+  const RunResult r = replay.run({"--headless"}, session_.read("transcript.txt"));
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  for (const char* file : {"$CON1", "$CON2"})
+    EXPECT_TRUE(session_.read(file) == replay.read(file)) << file << " differs";
+  EXPECT_EQ(::testing::PrintToString(withoutSources(replay.transcript())),
+            ::testing::PrintToString(withoutSources(t)));
+}
+
+}  // namespace
