@@ -35,6 +35,7 @@ CASES=(
   "display_lost:none"
   "silent_window_manager:none"
   "scale_2:openbox"
+  "person_session_replays:openbox"
 )
 
 PROGRAM=$ROOT/build/predprey
@@ -314,6 +315,107 @@ case_locale_session() {
   done
   for f in phase.bmp time.bmp dialog.bmp; do
     [ "$(identify -format '%w %h' "$CASE_DIR/C/$f" 2> /dev/null)" = "392 356" ] || fail "$f is not a 392 x 356 picture"
+  done
+}
+
+# Lines of the transcript so far.
+transcript_lines() { wc -l < "$CASE_DIR/transcript.txt" 2> /dev/null || echo 0; }
+# Waits until the transcript has grown past N lines: grown SECONDS N
+grown() { wait_until "$1" eval '[ "$(transcript_lines)" -gt '"$2"' ]'; }
+
+# A person's whole session, with no script: start, the prompts (one value
+# typed), the run and its statistics menu, additional time, an Interrupt with
+# Go To Menu, the future event list saved from the trace console, a graph
+# saved, Quit. Then the transcript replayed headless in another folder
+# writes the same files, byte for byte.
+case_person_session_replays() {
+  start_program --record steps.txt
+  wait_until 30 has_window predprey || { fail "no status window"; return; }
+  local status n box tries=0
+  status=$(status_window)
+  click_in "$status" $OK_AT
+  wait_until 20 menu_open || { fail "no main menu after OK"; return; }
+  xdotool key i
+  for v in 1 2 3; do
+    wait_until 20 has_window "Confirm or modify:" || { fail "starting value $v not asked"; return; }
+    box=$(window_named "Confirm or modify:")
+    n=$(transcript_lines)
+    xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box"
+    [ $v = 2 ] && xdotool type 800
+    xdotool key Return
+    grown 10 "$n" || { fail "starting value $v not taken"; return; }
+  done
+  wait_until 20 menu_open || { fail "no run menu"; return; }
+  xdotool key c
+  wait_until 30 transcript_has $'^popup-menu\tstatistics menu' || true
+  wait_until 30 menu_open || { fail "no statistics menu after the run"; return; }
+  xdotool key m
+  wait_until 20 transcript_has $'^popup-menu\tstatistics menu.*menu 3\tperson' || { fail "the statistics menu did not take Menu"; return; }
+  wait_until 20 menu_open || { fail "no main menu after the run"; return; }
+  xdotool key a
+  wait_until 20 has_window "Aditional time" || { fail "additional time not asked"; return; }
+  box=$(window_named "Aditional time")
+  xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box"
+  xdotool type 1e9
+  xdotool key Return
+  # The button is enabled as the continued run starts, a moment after the
+  # answer: a click that came too early is repeated.
+  until has_window "Running options"; do
+    [ $tries -ge 20 ] && { fail "Interrupt never opened the running options"; return; }
+    program_running || { fail "the program ended"; return; }
+    click_in "$status" $INTERRUPT_AT
+    tries=$((tries + 1))
+    wait_until 1 has_window "Running options"
+  done
+  click_in "$(window_named "Running options")" 30 88  # Go To Menu
+  wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
+  transcript_has $'^deed\t\t\t\tinterrupt [0-9]* M\tperson' || fail "the Interrupt was not written with its activation"
+  xdotool key f
+  wait_until 20 has_window "predprey Trace Output" || { fail "the trace console did not show"; return; }
+  n=$(transcript_lines)
+  focus_key "$(window_named "predprey Trace Output")" alt+f
+  sleep 0.3
+  xdotool key s
+  wait_until 20 has_window "Save As" || { fail "the console's Save As did not open"; return; }
+  box=$(window_named "Save As")
+  xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box"
+  xdotool type fel.txt
+  xdotool key Return
+  wait_until 10 transcript_has $'^save-dialog\tSave As\t\t\tfile fel.txt\tperson' || { fail "the file name was not taken"; return; }
+  click_in "$status" $OK_AT  # Continue
+  wait_until 20 menu_open || { fail "no run menu after the listing"; return; }
+  xdotool key q
+  wait_until 20 transcript_has $'run menu.*menu 9\tperson' || { fail "the run menu did not take Quit"; return; }
+  # "Closing Graphics": the phase graph saved, then OK for it and each graph.
+  local graph
+  graph=$(windows_named "Basic Experiment" | head -1)
+  [ -n "$graph" ] || { fail "no graph window"; return; }
+  focus_key "$graph" alt+f
+  sleep 0.3
+  xdotool key s
+  wait_until 20 has_window "Save As" || { fail "the graph's Save As did not open"; return; }
+  box=$(window_named "Save As")
+  xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box"
+  xdotool type graph.bmp
+  xdotool key Return
+  wait_until 10 test -s "$CASE_DIR/graph.bmp" || { fail "the graph was not saved"; return; }
+  while program_running && [ "$tries" -lt 40 ]; do
+    n=$(transcript_lines)
+    click_in "$status" $OK_AT
+    tries=$((tries + 1))
+    grown 5 "$n" || true
+  done
+  expect_exit 20 0 || return
+  transcript_has $'^deed\t\t\t\tat wait save [12] graph.bmp\tperson' || fail "the graph's Save As was not written"
+
+  local replay=$CASE_DIR/replay f
+  mkdir -p "$replay"
+  (cd "$replay" && "$PROGRAM" --headless --script ../transcript.txt --record steps.txt \
+    --transcript transcript.txt > out.txt 2> err.txt) ||
+    { fail "the replay failed: $(head -c 300 "$replay/err.txt")"; return; }
+  for f in '$CON1' '$CON2' steps.txt fel.txt graph.bmp; do
+    [ -e "$CASE_DIR/$f" ] || { fail "$f was not written"; continue; }
+    cmp -s "$CASE_DIR/$f" "$replay/$f" || fail "$f differs in the replay"
   done
 }
 
