@@ -93,6 +93,82 @@ TEST(ScriptedUser, InterruptFiresAfterTheNthActivation) {
   EXPECT_EQ(due[0].option, 'T');
 }
 
+// Where a deed with a place is done: the passes of message processing that
+// come, and the one (counted from 0) where it is due. Drawing passes and
+// waits are no points of the run; a count starts with the pass where its
+// line is read.
+TEST(ScriptedUser, PlacedDeedsAreDoneAtTheirPlace) {
+  using P = PumpPoint;
+  struct Case {
+    const char* line;
+    std::vector<P> passes;
+    std::size_t dueAt;
+  };
+  const Case cases[] = {
+      {"at 2 close-status", {P::Drawing, P::Clock, P::Drawing, P::Integration}, 3},
+      {"at 0 close-status", {P::Drawing}, 0},
+      {"at 1+ save 1 x.bmp", {P::Clock, P::Drawing, P::Drawing, P::Wait}, 3},
+      {"at 1+ save 1 x.bmp", {P::Clock, P::Drawing, P::Other}, 2},
+      {"at wait console trace save", {P::Clock, P::Activation, P::Drawing, P::Wait}, 3},
+      {"interrupt 2 M", {P::Activation, P::Clock, P::Other, P::Activation}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto u = ScriptedUser::fromText(c.line);
+    for (std::size_t i = 0; i < c.passes.size(); ++i) {
+      const auto due = u->deedsDue(c.passes[i], c.passes[i] != P::Drawing);
+      EXPECT_EQ(due.size(), i == c.dueAt ? 1u : 0u) << "pass " << i;
+      if (!due.empty()) {
+        EXPECT_EQ(due[0].placed, std::string(c.line).rfind("at ", 0) == 0);
+      }
+    }
+  }
+}
+
+// A transcript is read as the script of its session: each line answers the
+// same wait (kind and caption), deeds and settings act, the running option
+// goes with its interrupt, and fields with tabs and backslashes come back
+// as they were written.
+TEST(ScriptedUser, ReadsTheTranscriptItWrote) {
+  std::ostringstream written;
+  {
+    ScriptedUser writer;
+    writer.setTranscriptStream(&written);
+    Answer typed;
+    typed.kind = Answer::Kind::Input;
+    typed.text = "a\tb\\c\\t";
+    typed.byPerson = true;
+    writer.record(Input(), typed);
+    writer.recordSetting("screen 640 480");
+  }
+  const std::string text = "status-ok\tpredprey\tStart\t\tok\tperson\n" + written.str() +
+                           "deed\t\t\t\tinterrupt 2 T\tperson\n"
+                           "running-options\tRunning options\t\t\toption T\tperson\n"
+                           "input-box\tConfirm or modify:\tFOXES   INITIAL\t750\tok\tperson\n";
+  auto u = ScriptedUser::fromText(text, "session.txt");
+  ASSERT_TRUE(u->screenSize());
+  EXPECT_EQ(*u->screenSize(), std::make_pair(640, 480));
+  InteractionInfo start = Info(Interaction::StatusOK);
+  start.caption = "another name";  // the program's name may differ
+  EXPECT_EQ(u->answerFor(start)->kind, Answer::Kind::OK);
+  EXPECT_EQ(u->answerFor(Input())->text, "a\tb\\c\\t");
+  EXPECT_TRUE(u->deedsDue(PumpPoint::Activation).empty());
+  const auto due = u->deedsDue(PumpPoint::Activation);
+  ASSERT_EQ(due.size(), 1u);
+  EXPECT_EQ(due[0].option, 'T');
+  // The session answered an input box here; the replay meets a message box.
+  try {
+    u->answerFor(Info(Interaction::MessageBox));
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("session.txt line 6"), std::string::npos) << e.what();
+  }
+  for (const char* bad : {"deed\t\t\t\tok\tperson", "running-options\tRunning options\t\t\toption X\tperson",
+                          "input-box\tConfirm or modify:\tX\t1\tfrobnicate\tperson",
+                          "input-box\tConfirm or modify:\tX\t1\tinterrupt 2 T\tperson"})
+    EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+}
+
 TEST(ScriptedUser, DeedsOnPicturesWaitUntilNoneIsHalfDrawnAndKeepTheirOrder) {
   auto u = ScriptedUser::fromText("console trace close\nsave 1 a.bmp\nclose-status\nok\n");
   // Inside a drawing: the deed before the save is due, the save and the
