@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "base/FileIO.h"
+#include "base/TextFormat.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/TextFormat.h"
 #include "kernel/Termination.h"
 #include "model/PredPrey.h"
 

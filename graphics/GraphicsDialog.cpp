@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
+#include "base/TextFormat.h"
 #include "graphics/Plotter.h"
-#include "kernel/TextFormat.h"
 #include "kernel/RunControl.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"

@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
 #include "kernel/MainLoop.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 #include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"

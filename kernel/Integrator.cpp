@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/Rkf45.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 
 namespace tarven {
 

@@ -1,5 +1,6 @@
 #include "kernel/ProcessState.h"
 
+#include "base/FileIO.h"
 #include "graphics/Plotter.h"
 #include "kernel/EventList.h"
 #include "kernel/Integrator.h"
@@ -7,7 +8,6 @@
 #include "kernel/ModelDefinition.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "platform/FileIO.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 #include "platform/Platform.h"
 
 namespace tarven {

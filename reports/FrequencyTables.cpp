@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "reports/FrequencyTable.h"
 #include "reports/ReportOutput.h"

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
+#include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
 #include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 #include "reports/FrequencyTables.h"
 #include "reports/ReportOutput.h"
 #include "reports/StatNumber.h"

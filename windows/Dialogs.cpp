@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
 

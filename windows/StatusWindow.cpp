@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
 

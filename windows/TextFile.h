@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 

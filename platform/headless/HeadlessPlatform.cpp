@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "base/TextFormat.h"
 #include "platform/DrawingScope.h"
-#include "kernel/TextFormat.h"
 
 namespace tarven {
 

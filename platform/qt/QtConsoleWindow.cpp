@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
-#include "platform/Cp1252.h"
-#include "platform/FileIO.h"
+#include "base/Cp1252.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 

@@ -16,26 +16,12 @@
 // another file nor make it wait for ever.
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/Errors.h"
+
 namespace tarven {
-
-// The run time's input/output error: a file could not be created, opened,
-// read, written, closed or renamed.
-class IOError : public std::runtime_error {
- public:
-  IOError(const std::string& file, const std::string& reason)
-      : std::runtime_error("I/O error on \"" + file + "\": " + reason),
-        file_(file),
-        reason_(reason) {}
-  const std::string& file() const { return file_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string file_, reason_;
-};
 
 // Who chose a file, which decides how it may be opened.
 enum class FileOwner {

@@ -1,4 +1,4 @@
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
 
 #include <array>
 #include <cstdint>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 
 namespace tarven {
 
