@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
+#include "base/Errors.h"
 #include "base/FileIO.h"
 #include "base/TextFormat.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
 
 namespace tarven {

@@ -10,10 +10,9 @@
 
 #include "app/CommandLine.h"
 #include "app/StepRecorder.h"
-#include "graphics/GraphicsDialog.h"
+#include "base/Errors.h"
 #include "graphics/Plotter.h"
 #include "kernel/MainLoop.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "platform/ScriptedUser.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -186,8 +185,6 @@ int main(int argc, char** argv) {
     setPlatform(std::move(p));
 
     InstallPredPreyModel();
-    InstallGraphicsHooks();
-    InstallGraphicsDialog();
     if (!options.record.empty()) StartRecording(options.record);
     RunProgram(args);
   } catch (const ProgramEnd& end) {

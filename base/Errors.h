@@ -15,6 +15,15 @@ struct ProgramEnd {
   std::string reason;
 };
 
+// A fault of the simulation found where no user can be reached: the
+// integrator, deep inside a node's procedure, cannot go on. The main loop,
+// which activated the node, shows it as an execution error and ends the
+// program.
+class SimulationFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The run time's input/output error: a file could not be created, opened,
 // read, written, closed or renamed.
 class IOError : public std::runtime_error {

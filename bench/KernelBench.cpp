@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
 #include "kernel/Integrator.h"
 #include "kernel/MainLoop.h"
 #include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "windows/OutputFiles.h"

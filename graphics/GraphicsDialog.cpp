@@ -7,7 +7,6 @@
 
 #include "base/TextFormat.h"
 #include "graphics/Plotter.h"
-#include "kernel/RunControl.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
 #include "windows/MessagePump.h"
@@ -35,8 +34,6 @@ void GraphicsDialog() {
   if (!view) return;  // a platform without the dialog's window
   GraphicsDialogForm().Run(*view);
 }
-
-void InstallGraphicsDialog() { GraphicsDialogHook = &GraphicsDialog; }
 
 // --- handlers ------------------------------------------------------------------
 

@@ -139,9 +139,6 @@ TGraphicsDialog& GraphicsDialogForm();
 // Runs the graphics dialog on the platform's dialog window ("&Graphic").
 void GraphicsDialog();
 
-// Makes the main menu's "&Graphic" run the dialog.
-void InstallGraphicsDialog();
-
 // A number as the grids show it: at most 12 significant digits, fixed-point
 // without trailing zeros, or exponent form for very large or small values.
 std::string FormatGridNumber(double value);

@@ -8,12 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
-#include "kernel/MainLoop.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
@@ -439,13 +437,9 @@ TDatosGrafico* EnsureGraph(int g) {
 
 std::size_t RetainedGraphCount() { return Retained.size(); }
 
-void InstallGraphicsHooks() {
-  CloseGraphicsHook = [] { CloseGraphics(); };
-  CloseGraphicsMenuHook = [] { CloseGraphics(); };
-  GraphSetupHook = [] {
-    FixedGraphSize = false;
-    GraphSetupMode = true;
-  };
+void BeginGraphSetup() {
+  FixedGraphSize = false;
+  GraphSetupMode = true;
 }
 
 void ResetGraphicsState() {

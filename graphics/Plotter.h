@@ -49,10 +49,9 @@ std::int32_t PixelX(const TDatosGrafico& graph, double u);
 // closes. The count is for tests.
 std::size_t RetainedGraphCount();
 
-// Installs the plotter's hooks in the kernel (closing graphics at the end of
-// the program, of replications, from the main menu; graph set-up of a basic
-// experiment).
-void InstallGraphicsHooks();
+// The graph settings for a fresh experiment, made before the model's
+// initialization: window size not fixed, set-up mode on.
+void BeginGraphSetup();
 
 void ResetGraphicsState();
 

@@ -3,7 +3,7 @@
 #include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
+#include "windows/Dialogs.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
 

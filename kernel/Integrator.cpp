@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/Rkf45.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 
 namespace tarven {
 
@@ -16,9 +16,9 @@ namespace {
 std::string number(double v) { return FormatGeneral(v, 17); }
 
 [[noreturn]] void notFinite(std::int32_t v, double t, double value) {
-  ExecutionError("the derivative of continuous variable " + std::to_string(v) + " at time " +
-                 number(t) + " is " + number(value) +
-                 ", not a finite number: the model's values overflowed or divided by zero");
+  throw SimulationFault("the derivative of continuous variable " + std::to_string(v) +
+                        " at time " + number(t) + " is " + number(value) +
+                        ", not a finite number: the model's values overflowed or divided by zero");
 }
 
 // A number for a sentence: as few digits as show it.
@@ -35,11 +35,11 @@ std::string variableName(std::int32_t v) {
 }
 
 [[noreturn]] void stalled(double lastStep) {
-  ExecutionError(variableName(LimitingVariable) + " cannot be integrated at time " +
-                 brief(IntegratedTo, 10) + ": its step has shrunk to " + brief(lastStep, 3) +
-                 ", and " + std::to_string(MaxStepsPerInterval) +
-                 " steps have not reached the event at " + brief(TIME, 10) +
-                 " (the model's values change too fast to be integrated)");
+  throw SimulationFault(variableName(LimitingVariable) + " cannot be integrated at time " +
+                        brief(IntegratedTo, 10) + ": its step has shrunk to " +
+                        brief(lastStep, 3) + ", and " + std::to_string(MaxStepsPerInterval) +
+                        " steps have not reached the event at " + brief(TIME, 10) +
+                        " (the model's values change too fast to be integrated)");
 }
 
 double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
@@ -63,15 +63,15 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
   for (;;) {
     if (!(Step != 0.0) || TIME + Step == TIME) {
       for (std::int32_t i = 0; i < n; ++i) y(first + i) = y0[i];
-      ExecutionError("the integration step shrank to nothing at time " + number(TIME) +
-                     ": the model's equations change too fast to be integrated");
+      throw SimulationFault("the integration step shrank to nothing at time " + number(TIME) +
+                            ": the model's equations change too fast to be integrated");
     }
     const rkf45::Trial trial =
         rkf45::TryStep(y0, n, TIME, Step, RelErr, AbsErr, derivatives, y4);
     LimitingVariable = first + trial.vmax;
     if (!std::isfinite(trial.ratio)) {
-      ExecutionError("the integration error at time " + number(TIME) +
-                     " is not a finite number: the model's values overflowed");
+      throw SimulationFault("the integration error at time " + number(TIME) +
+                            " is not a finite number: the model's values overflowed");
     }
     const rkf45::Decision decision = rkf45::AcceptOrShrink(trial.ratio, Step);
     Step = decision.step;

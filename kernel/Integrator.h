@@ -44,13 +44,13 @@ inline void (*IntegrationPoll)() = nullptr;
 // Advances continuous variables first..last by one accepted step of size
 // Step (possibly reduced) from TIME: trial steps (rkf45::TryStep) until one
 // is accepted (rkf45::AcceptOrShrink). A derivative that is not a finite
-// number or a step that shrinks to nothing is an execution error.
+// number or a step that shrinks to nothing throws SimulationFault.
 void IntegrateRKF(std::int32_t first, std::int32_t last);
 
 // The body of a continuous node's procedure for its variables first..last:
 // integrates from IntegratedTo to TIME, calling `perStep` after every
 // accepted step, and leaves NextInterval for the node's next event. An
-// interval that MaxStepsPerInterval steps do not cover is an execution error
+// interval that MaxStepsPerInterval steps do not cover throws SimulationFault
 // naming the variable that limits the step, the time reached and the step.
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep);

@@ -33,8 +33,4 @@ bool CarriesDirectRunSwitch(const std::string& parameter);
 // Closes all graphics and ends the program normally.
 [[noreturn]] void EndProgram();
 
-// Hooks the graphics subsystem installs (closing all graphics at the end of
-// the program and of each replication). Empty: nothing to close.
-inline void (*CloseGraphicsHook)() = nullptr;
-
 }  // namespace tarven

@@ -39,10 +39,6 @@ void ResetProcessState() {
   TraceFileName = "$CON2";
   ReportFileName = "$CON3";
   ClearFailedOutput();
-  CloseGraphicsHook = nullptr;
-  CloseGraphicsMenuHook = nullptr;
-  GraphicsDialogHook = nullptr;
-  GraphSetupHook = nullptr;
   Model = nullptr;
 }
 

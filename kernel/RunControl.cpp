@@ -1,5 +1,7 @@
 #include "kernel/RunControl.h"
 
+#include "graphics/GraphicsDialog.h"
+#include "graphics/Plotter.h"
 #include "kernel/EventList.h"
 #include "kernel/MainLoop.h"
 #include "kernel/ModelDefinition.h"
@@ -14,7 +16,7 @@
 namespace tarven {
 
 void BasicExperiment() {
-  if (GraphSetupHook) GraphSetupHook();
+  BeginGraphSetup();
   ReplicationMode = false;
   SeedTable = DefaultSeeds;
   RunCommand = ' ';
@@ -26,25 +28,6 @@ void BasicExperiment() {
   Model->ClearStatistics();
   EnableInterrupt(true);
   Model->ModelInit();
-}
-
-void ShowMainMenu() {
-  MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(MainMenuKind));
-  TraceOn = false;
-  Replication = 1;
-}
-
-void ShowRunMenu() {
-  MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(RunMenuKind));
-  TraceOn = false;
-  Replication = 1;
-}
-
-void ShowStatisticsMenu() {
-  MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(StatisticsMenuKind));
 }
 
 namespace {
@@ -96,7 +79,7 @@ void MainMenu() {
         break;
       }
       case 4:
-        if (GraphicsDialogHook) GraphicsDialogHook();
+        GraphicsDialog();
         ShowMainMenu();
         break;
       case 5:
@@ -119,7 +102,7 @@ void MainMenu() {
         MenuDone = true;
         break;
       case 7:
-        if (CloseGraphicsMenuHook) CloseGraphicsMenuHook();
+        CloseGraphics();
         ShowMainMenu();
         break;
       default:

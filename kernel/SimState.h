@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarven {
@@ -30,6 +31,8 @@ inline bool ReplicationMode = false;
 inline bool StatsEachReplication = false;
 inline std::int32_t Replication = 1;
 inline std::int32_t ReplicationCount = 1;
+// The caption of the graphs and the title of the report.
+inline std::string ExperimentTitle;
 
 constexpr std::array<std::int32_t, 10> DefaultSeeds = {29999, 63115, 37357, 68803, 23565,
                                                        87457, 43731, 79369, 39819, 52341};

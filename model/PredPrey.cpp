@@ -4,7 +4,6 @@
 #include "graphics/Plotter.h"
 #include "kernel/EventList.h"
 #include "kernel/Integrator.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatsAccumulators.h"

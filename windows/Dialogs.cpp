@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
@@ -23,6 +24,12 @@ void ShowWarning(const std::string& message) {
 void ShowError(const std::string& message) {
   platform().messageBox(MessageKind::Error, message, MessageButtons::OK);
   CheckTermination();
+}
+
+void ExecutionError(const std::string& text) {
+  const std::string message = "Execution error: " + text;
+  ShowError(message);
+  throw ProgramEnd{1, message};
 }
 
 bool AskYesNo(const std::string& message) {

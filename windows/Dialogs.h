@@ -10,6 +10,9 @@ namespace tarven {
 
 void ShowWarning(const std::string& message);
 void ShowError(const std::string& message);
+// A fatal error of the simulation: shows "Execution error: " + text in an
+// error box and, after the user closed it, ends the program (status 1).
+[[noreturn]] void ExecutionError(const std::string& text);
 // A Yes/No confirmation box; true for Yes.
 bool AskYesNo(const std::string& message);
 

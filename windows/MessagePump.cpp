@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kernel/Termination.h"
+#include "base/Errors.h"
 
 namespace tarven {
 

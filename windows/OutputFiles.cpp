@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "base/Cp1252.h"
-#include "kernel/Termination.h"
+#include "base/Errors.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
 #include "windows/MessagePump.h"

@@ -1,5 +1,6 @@
 #include "windows/PopupMenus.h"
 
+#include "kernel/SimState.h"
 #include "windows/MessagePump.h"
 
 namespace tarven {
@@ -48,6 +49,25 @@ int ShowPopupMenu(int kind) {
     Pump(PumpPoint::Other);
   }
   return Choice;
+}
+
+void ShowMainMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(MainMenuKind));
+  TraceOn = false;
+  Replication = 1;
+}
+
+void ShowRunMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(RunMenuKind));
+  TraceOn = false;
+  Replication = 1;
+}
+
+void ShowStatisticsMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(StatisticsMenuKind));
 }
 
 }  // namespace tarven

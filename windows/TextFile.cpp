@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/Cp1252.h"
-#include "kernel/Termination.h"
+#include "base/Errors.h"
 
 namespace tarven {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "kernel/EventList.h"
 #include "kernel/MainLoop.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "reports/StatsAccumulators.h"
 #include "support/TestModel.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "base/Cp1252.h"
-#include "kernel/Termination.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "base/Errors.h"
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
 #include "kernel/EventList.h"
@@ -11,7 +12,6 @@
 #include "kernel/MainLoop.h"
 #include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
 #include "support/TestSupport.h"
 #include "windows/MessagePump.h"
@@ -32,7 +32,6 @@ class PredPreyTest : public RunTimeTest {
   void SetUp() override {
     RunTimeTest::SetUp();
     InstallPredPreyModel();
-    InstallGraphicsHooks();
     samples.clear();
     StepObserver = [](double t, double r, double f) { samples.push_back({t, r, f}); };
   }

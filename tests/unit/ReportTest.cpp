@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "kernel/EventList.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
