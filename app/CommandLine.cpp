@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/MainLoop.h"
+#include "run/MainLoop.h"
 
 namespace tarven {
 

@@ -7,10 +7,10 @@
 
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/raster/OffscreenGui.h"
+#include "run/ProcessState.h"
 
 using namespace tarven;
 

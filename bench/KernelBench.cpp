@@ -13,11 +13,11 @@
 #include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
 #include "kernel/Integrator.h"
-#include "kernel/MainLoop.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "run/MainLoop.h"
+#include "run/ProcessState.h"
 #include "windows/OutputFiles.h"
 
 using namespace tarven;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/StatTables.h"
+#include "kernel/StatTables.h"
 
 namespace tarven {
 

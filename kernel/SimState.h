@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/EventQueue.h"
+
 namespace tarven {
 
 inline double TIME = 0.0;
@@ -42,6 +44,11 @@ inline std::int32_t RandomSeed = DefaultSeeds[0];
 
 // One flag per node, numbered from 1 (element 0 unused).
 inline std::vector<bool> NodeBlocked;
+
+// The future event list of the run: one notice per scheduled activation of a
+// node instance, in non-decreasing order of time; equal times in the order
+// of scheduling.
+inline EventQueue FEL;
 
 // Puts the kernel's globals back to their values at program start.
 void ResetSimState();

@@ -2,11 +2,11 @@
 
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
-#include "kernel/EventList.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatsAccumulators.h"
+#include "run/EventList.h"
 #include "windows/Dialogs.h"
 
 namespace tarven {

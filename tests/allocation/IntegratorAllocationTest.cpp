@@ -7,9 +7,9 @@
 #include <new>
 
 #include "kernel/Integrator.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
+#include "run/ProcessState.h"
 
 namespace {
 std::atomic<long> allocations{0};

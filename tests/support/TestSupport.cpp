@@ -4,10 +4,10 @@
 #include <fstream>
 #include <random>
 
-#include "kernel/ProcessState.h"
-#include "windows/StatusWindow.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
+#include "run/ProcessState.h"
+#include "windows/StatusWindow.h"
 
 namespace tarven::testing {
 

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "base/Errors.h"
-#include "kernel/EventList.h"
 #include "kernel/SimState.h"
+#include "run/EventList.h"
 #include "support/TestModel.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "kernel/EventList.h"
 #include "kernel/ModelDefinition.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
+#include "run/EventList.h"
+#include "run/RunControl.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"

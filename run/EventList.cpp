@@ -1,4 +1,4 @@
-#include "kernel/EventList.h"
+#include "run/EventList.h"
 
 #include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
