@@ -43,6 +43,11 @@ class OutputFile {
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  // Takes over the other's file, open or not; the other is left closed.
+  OutputFile(OutputFile&& other) noexcept;
+  // Closes this file first (a failure throws IOError), then takes over the
+  // other's.
+  OutputFile& operator=(OutputFile&& other);
   // Closes the file without a word; call Close to hear of failures.
   ~OutputFile();
 
@@ -69,6 +74,7 @@ class OutputFile {
 
   void writeOut();
   void release() noexcept;
+  void take(OutputFile& other) noexcept;
   [[noreturn]] void fail(const std::string& what, int error);
 
   std::string path_;

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
+#include "app/ProcessState.h"
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
 #include "kernel/SimState.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/raster/OffscreenGui.h"
-#include "run/ProcessState.h"
 
 using namespace tarven;
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ProcessState.h"
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
@@ -17,7 +18,6 @@
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "run/MainLoop.h"
-#include "run/ProcessState.h"
 #include "windows/OutputFiles.h"
 
 using namespace tarven;

@@ -367,10 +367,4 @@ void Refresh(int n) {
   }
 }
 
-void ResetGraphicWindows() {
-  for (auto& w : GraphicWindows) w.reset();
-  GraphicWindowCount = 0;
-  CurrentGraphicWindow = nullptr;
-}
-
 }  // namespace tarven

@@ -25,8 +25,8 @@ std::string FormatGridNumber(double value) {
 }
 
 TGraphicsDialog& GraphicsDialogForm() {
-  static TGraphicsDialog form;
-  return form;
+  if (!GraphicsDialogInstance) GraphicsDialogInstance = std::make_unique<TGraphicsDialog>();
+  return *GraphicsDialogInstance;
 }
 
 void GraphicsDialog() {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,9 @@ class TGraphicsDialog {
   bool savedFixedSize_ = false;
 };
 
-// The one dialog of the program.
+// The one dialog of the program, made at its first use; the reset of
+// everything drops it.
+inline std::unique_ptr<TGraphicsDialog> GraphicsDialogInstance;
 TGraphicsDialog& GraphicsDialogForm();
 
 // Runs the graphics dialog on the platform's dialog window ("&Graphic").

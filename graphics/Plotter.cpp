@@ -23,9 +23,6 @@ namespace {
 
 constexpr Colour Gray = RGB(128, 128, 128);
 
-// Replaced records whose windows are still open.
-std::vector<std::unique_ptr<TDatosGrafico>> Retained;
-
 // Rounds to the nearest integer, halves to even. Values far outside any
 // window (a curve running away, a range of zero width) are held at a distance
 // that still draws as a line leaving the window; a value that is not a number
@@ -64,13 +61,13 @@ std::unique_ptr<TDatosGrafico> freshRecord(std::int32_t lineWidth) {
 // window repaints from it): it is kept until the window closes.
 void releaseSlot(int i) {
   std::unique_ptr<TDatosGrafico> g = std::move(Graphs[i]);
-  if (g && windowOf(*g)) Retained.push_back(std::move(g));
+  if (g && windowOf(*g)) Plotter.Retained.push_back(std::move(g));
 }
 
 void windowClosed(TDatosGrafico* g) {
-  auto it = std::find_if(Retained.begin(), Retained.end(),
+  auto it = std::find_if(Plotter.Retained.begin(), Plotter.Retained.end(),
                          [g](const std::unique_ptr<TDatosGrafico>& r) { return r.get() == g; });
-  if (it != Retained.end()) Retained.erase(it);
+  if (it != Plotter.Retained.end()) Plotter.Retained.erase(it);
 }
 
 // The x value of the current point.
@@ -435,26 +432,18 @@ TDatosGrafico* EnsureGraph(int g) {
   return Graphs[g].get();
 }
 
-std::size_t RetainedGraphCount() { return Retained.size(); }
+std::size_t RetainedGraphCount() { return Plotter.Retained.size(); }
+
+void ResetGraphicsState() {
+  Plotter = {};
+  GraphRecords = {};
+  GraphicWindowTable = {};
+  DrawingDepth = 0;
+}
 
 void BeginGraphSetup() {
   FixedGraphSize = false;
   GraphSetupMode = true;
-}
-
-void ResetGraphicsState() {
-  ResetGraphicWindows();
-  Retained.clear();
-  for (auto& g : Graphs) g.reset();
-  GraphCount = 0;
-  GraphSetupMode = false;
-  FixedGraphSize = false;
-  GraphWindowWidth = 400;
-  GraphWindowHeight = 400;
-  LastTimeLabel = "       ";
-  BatchPictureDir.clear();
-  DrawingDepth = 0;
-  PointBlockHook = nullptr;
 }
 
 }  // namespace tarven

@@ -1,8 +1,24 @@
 #include "kernel/EventQueue.h"
 
+#include <utility>
+
 namespace tarven {
 
-EventQueue::~EventQueue() {
+EventQueue::EventQueue(EventQueue&& other) noexcept
+    : head_(std::exchange(other.head_, nullptr)), free_(std::exchange(other.free_, nullptr)) {}
+
+EventQueue& EventQueue::operator=(EventQueue&& other) noexcept {
+  if (this != &other) {
+    release();
+    head_ = std::exchange(other.head_, nullptr);
+    free_ = std::exchange(other.free_, nullptr);
+  }
+  return *this;
+}
+
+EventQueue::~EventQueue() { release(); }
+
+void EventQueue::release() noexcept {
   clear();
   while (free_) {
     EventNotice* n = free_;

@@ -110,17 +110,4 @@ void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
   } while (IntegratedTo != TIME);
 }
 
-void ResetIntegratorState() {
-  Y.fill(0.0);
-  for (std::size_t i = 0; i < VarIndex.size(); ++i) VarIndex[i] = static_cast<std::int32_t>(i);
-  Step = 0.0;
-  RelErr = 1e-4;
-  AbsErr = 1e-5;
-  IntegratedTo = 0.0;
-  NextInterval = 0.0;
-  BaseStep = 0.125;
-  LimitingVariable = 0;
-  IntegrationPoll = nullptr;
-}
-
 }  // namespace tarven

@@ -114,14 +114,4 @@ void Cancelar() {
   TerminateRequested = 1;
 }
 
-void ResetStatusState() {
-  OKPressed = false;
-  PendingOption = ' ';
-  TraceShown = false;
-  Option = ' ';
-  TerminateRequested = 0;
-  TerminateSignal = 0;
-  HandlerDepth = 0;
-}
-
 }  // namespace tarven

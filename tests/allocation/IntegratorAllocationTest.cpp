@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/ProcessState.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
-#include "run/ProcessState.h"
 
 namespace {
 std::atomic<long> allocations{0};

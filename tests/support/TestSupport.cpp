@@ -4,9 +4,9 @@
 #include <fstream>
 #include <random>
 
+#include "app/ProcessState.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
-#include "run/ProcessState.h"
 #include "windows/StatusWindow.h"
 
 namespace tarven::testing {
