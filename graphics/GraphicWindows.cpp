@@ -45,8 +45,9 @@ void drawPenLine(GraphicWindow& w, int x1, int y1, int x2, int y2) {
   w.CurrentY = y2;
 }
 
-// Steps 1 to 3 of writing a text: anchor, then write it horizontally with its
-// top left corner at the anchored point. Returns that point and the size.
+// The first part of writing a text, turned or not: anchor it, then write it
+// horizontally with its top left corner at the anchored point. Returns that
+// point and the size.
 struct Placed {
   int x, y, width, height;
 };

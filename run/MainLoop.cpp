@@ -119,12 +119,12 @@ void EndProgram() {
 void MainLoop() {
   IntegrationPoll = [] { Pump(PumpPoint::Integration); };
   for (;;) {
-    // M
+    // Set up what runs next: the main menu's choice, or the basic experiment.
     if (MenuMode) MainMenu();
     else BasicExperiment();
     bool nextReplication = false;
     do {
-      // A
+      // One run (a replication of a series is one run).
       nextReplication = false;
       AtStart = false;
       if (RunCommand == 'Q') EndProgram();
@@ -132,7 +132,8 @@ void MainLoop() {
       // Whatever starts the run (the basic experiment, a replication, more
       // time for a finished run), Interrupt can break into it.
       EnableInterrupt(true);
-      // L
+      // The events up to the end time; an event beyond it is put back for a
+      // continuation with more time.
       while (TIME < EndTime) {
         if (TraceOn) ShowFEL();
         NextEvent();

@@ -12,7 +12,8 @@ namespace tarven {
 // throwing ProgramEnd (normal end included) or an error.
 [[noreturn]] void RunProgram(const std::vector<std::string>& args);
 
-// The main loop from label M on (after the entry sequence).
+// The main loop after the entry sequence: the menus or the basic experiment,
+// then the run, until the program ends.
 [[noreturn]] void MainLoop();
 
 // Activates the nodes for the event just taken (EV, IEV): every node once by
