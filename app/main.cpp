@@ -15,7 +15,7 @@ using namespace tarven;
 
 namespace {
 
-const char* kUsage =
+const char* UsageText =
     "Usage: predprey [options] [/so]\n"
     "\n"
     "The predator-prey model (RABBITS and FOXES) on the TARVEN simulation run time.\n"
@@ -51,7 +51,7 @@ CommandLine parseOptions(int argc, char** argv) {
   CommandLine c = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (c.action) {
     case CommandLine::Action::Help:
-      std::fputs(kUsage, stdout);
+      std::fputs(UsageText, stdout);
       std::exit(0);
     case CommandLine::Action::Version:
       std::printf("predprey %s\n", TARVEN_VERSION);

@@ -8,8 +8,8 @@ namespace tarven {
 namespace {
 // The popup-menu form's designed place; menus pop up 182 pixels right of its
 // left edge and 75 (run menu: 50) below its top.
-constexpr int kFormLeft = 419;
-constexpr int kFormTop = 0;
+constexpr int FormLeft = 419;
+constexpr int FormTop = 0;
 }  // namespace
 
 std::vector<PopupItem> PopupMenuItems(int kind) {
@@ -38,8 +38,8 @@ std::vector<PopupItem> PopupMenuItems(int kind) {
 int ShowPopupMenu(int kind) {
   Choice = 0;
   const auto items = PopupMenuItems(kind);
-  const int x = kFormLeft + 182;
-  const int y = kFormTop + (kind == RunMenuKind ? 50 : 75);
+  const int x = FormLeft + 182;
+  const int y = FormTop + (kind == RunMenuKind ? 50 : 75);
   while (Choice == 0) {
     int picked = platform().popupMenu(kind, items, x, y);
     // The pick reaches `Choice` the way a menu handler would set it; a

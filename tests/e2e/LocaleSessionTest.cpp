@@ -16,9 +16,9 @@ using namespace tarven::e2e;
 namespace {
 
 // Every output the session leaves.
-const std::vector<std::string> kFiles = {"$CON1",     "$CON2",    "steps.txt",  "transcript.txt",
-                                         "phase.bmp", "time.bmp", "dialog.bmp", "stdout.txt",
-                                         "stderr.txt"};
+const std::vector<std::string> SessionFiles = {
+    "$CON1",    "$CON2",      "steps.txt",  "transcript.txt", "phase.bmp",
+    "time.bmp", "dialog.bmp", "stdout.txt", "stderr.txt"};
 
 struct Setting {
   const char* name;
@@ -45,7 +45,7 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
     RunResult r = dir.run(command, WholeSession, true, "/usr/bin/env");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> files;
-    for (const auto& f : kFiles) files.push_back(dir.read(f));
+    for (const auto& f : SessionFiles) files.push_back(dir.read(f));
     outputs.push_back(files);
 
     // What the session must have done, so that equal files mean something.
@@ -64,10 +64,11 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
   ASSERT_EQ(outputs.size(), runs.size());
   // Each platform against itself under the two locales; then the two
   // platforms, which write the same files too.
-  for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << kFiles[i] << " differs headless";
-    EXPECT_TRUE(outputs[2][i] == outputs[3][i]) << kFiles[i] << " differs on the desktop";
-    EXPECT_TRUE(outputs[0][i] == outputs[2][i]) << kFiles[i] << " differs between the platforms";
+  for (std::size_t i = 0; i < SessionFiles.size(); ++i) {
+    EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << SessionFiles[i] << " differs headless";
+    EXPECT_TRUE(outputs[2][i] == outputs[3][i]) << SessionFiles[i] << " differs on the desktop";
+    EXPECT_TRUE(outputs[0][i] == outputs[2][i])
+        << SessionFiles[i] << " differs between the platforms";
   }
 }
 
