@@ -1,8 +1,11 @@
 #include "app/Session.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "base/Errors.h"
 #include "base/FileIO.h"
 #include "graphics/Plotter.h"
+#include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/ScriptedUser.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -25,11 +29,28 @@ namespace {
 
 void reportIOError(const IOError& e) { std::fprintf(stderr, "predprey: %s\n", e.what()); }
 
-// Flushes and closes every file the program wrote, whatever the way out. A
-// failure is reported naming the file and makes the status 2, unless the
-// program already ends with an error of its own: a normal end or a signal
-// promises complete files, and that promise is broken.
-int closeFiles(int status) {
+// Memory ran out where the program cannot do without it. Its files are
+// closed by now; the message is made without asking for memory, and the box
+// is tried after it.
+void reportOutOfMemory() {
+  char line[96] = "Out of memory at time ";
+  char* end = line + std::strlen(line);
+  end = std::to_chars(end, line + 48, TIME, std::chars_format::general, 10).ptr;
+  static constexpr char tail[] = ": the program cannot go on";
+  std::memcpy(end, tail, sizeof tail);
+  std::fprintf(stderr, "predprey: %s\n", line);
+  try {
+    if (hasPlatform()) ShowError(line);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// Whatever the way out: a failure is reported naming the file and makes the
+// status 2, unless the program already ends with an error of its own: a
+// normal end or a signal promises complete files, and that promise is broken.
+int CloseSessionFiles(int status) {
   bool failed = false;
   try {
     FinishRecording();
@@ -47,8 +68,6 @@ int closeFiles(int status) {
   if (OutputFailed() && status == 0) status = 2;
   return status;
 }
-
-}  // namespace
 
 int RunSession(const CommandLine& options, int& argc, char** argv) {
   ProgramTitle = ProgramTitleFromPath(argv[0]);
@@ -87,7 +106,7 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   } catch (const IOError& e) {
     reportIOError(e);
     // Whatever else was written is on disk before the box waits for a person.
-    status = closeFiles(2);
+    status = CloseSessionFiles(2);
     try {
       if (hasPlatform()) ShowError(std::string("Input/output error: ") + e.what());
     } catch (...) {
@@ -95,11 +114,14 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   } catch (const ScriptError& e) {
     status = 3;
     std::fprintf(stderr, "predprey: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    status = CloseSessionFiles(1);
+    reportOutOfMemory();
   } catch (const std::exception& e) {
     status = 1;
     std::fprintf(stderr, "predprey: %s\n", e.what());
   }
-  status = closeFiles(status);
+  status = CloseSessionFiles(status);
   setPlatform(nullptr);
   return status;
 }

@@ -12,4 +12,9 @@ namespace tarven {
 // Returns the exit status. `argc` and `argv` go to the window system.
 int RunSession(const CommandLine& options, int& argc, char** argv);
 
+// Flushes and closes every file the session wrote; returns the exit status,
+// which becomes 2 when a file could not be written or closed and the status
+// promised complete files (0, or 128+N after a signal).
+int CloseSessionFiles(int status);
+
 }  // namespace tarven

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Session.h"
+#include "platform/Platform.h"
 #include "windows/FolderLock.h"
 #include "windows/MessagePump.h"
 
@@ -85,6 +86,25 @@ void installSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+// The folder lock, held for the program's whole life.
+FolderLock folderLock;
+
+// The window system's library ends the process with exit() when its
+// connection to the display breaks (the X server died or the session ended).
+// The windows cannot be destroyed then (they would touch the dead connection
+// and crash), but the program's files can still be made whole: this runs
+// before the destructors of everything made before it and ends the process
+// without them. Outside a session (no platform) an exit is the program's own.
+void onExitFromALibrary() {
+  if (!hasPlatform()) return;
+  std::fputs("predprey: the connection to the display was lost; the output files are closed\n",
+             stderr);
+  const int status = CloseSessionFiles(1);
+  folderLock.Release();
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 // Takes the working folder for this program before any file in it is
 // touched; 0 to go on, otherwise the exit status.
 int takeFolder(FolderLock& lock) {
@@ -113,11 +133,10 @@ int takeFolder(FolderLock& lock) {
 
 int main(int argc, char** argv) {
   CommandLine options = parseOptions(argc, argv);
-  // Held until the program ends, however it ends.
-  static FolderLock folderLock;
   if (int refused = takeFolder(folderLock)) return refused;
 
   installSignalHandlers();
+  std::atexit(onExitFromALibrary);
 
   return RunSession(options, argc, argv);
 }

@@ -301,6 +301,11 @@ void NoteFailedOutput(const IOError& error) {
 }
 
 bool OutputFailed() { return outputFailed; }
+
+void WriteErrorLine(const std::string& text) {
+  std::fprintf(stderr, "predprey: %s\n", text.c_str());
+  std::fflush(stderr);
+}
 void ClearFailedOutput() { outputFailed = false; }
 
 }  // namespace tarven

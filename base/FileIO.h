@@ -106,4 +106,9 @@ void NoteFailedOutput(const IOError& error);
 bool OutputFailed();
 void ClearFailedOutput();
 
+// Writes "predprey: " + text as one line to the error stream, at once: for
+// a failure the run goes on after (memory run out), which the exit status
+// does not show.
+void WriteErrorLine(const std::string& text);
+
 }  // namespace tarven

@@ -5,20 +5,15 @@
 
 namespace tarven {
 
-StoredPoints::StoredPoints(int valuesPerPoint, std::size_t expectedPoints)
+namespace {
+// Thinning keeps the first point and the latest one: it needs room for more.
+constexpr std::size_t MinCap = 4;
+}  // namespace
+
+StoredPoints::StoredPoints(int valuesPerPoint, std::size_t expectedPoints, std::size_t cap)
     : width_(std::max(1, valuesPerPoint)),
-      blockPoints_(std::max<std::size_t>(1, expectedPoints)) {
-  std::unique_ptr<double[]> first;
-  try {
-    first = block();
-  } catch (const std::bad_alloc&) {
-    // All at once is too much; perhaps a block at a time will do.
-    if (blockPoints_ <= DefaultBlockPoints) throw;
-    blockPoints_ = DefaultBlockPoints;
-    first = block();
-  }
-  blocks_.push_back(std::move(first));
-}
+      blockPoints_(std::max<std::size_t>(1, std::min(expectedPoints, std::max(cap, MinCap)))),
+      cap_(std::max(cap, MinCap)) {}
 
 std::unique_ptr<double[]> StoredPoints::block() const {
   const std::size_t values = blockPoints_ * static_cast<std::size_t>(width_);
@@ -28,13 +23,45 @@ std::unique_ptr<double[]> StoredPoints::block() const {
 }
 
 void StoredPoints::push_back(const double* values) {
-  if (size_ == blocks_.size() * blockPoints_) {
-    std::unique_ptr<double[]> next = block();
-    blocks_.push_back(std::move(next));
+  if (cap_ < MinCap) return;
+  // A last point off the stride gives its place to the next one.
+  const bool replace = since_ != 0;
+  if (!replace && size_ == cap_) thin();
+  if (!replace && size_ == blocks_.size() * blockPoints_) {
+    try {
+      std::unique_ptr<double[]> next;
+      if (blocks_.empty()) {
+        try {
+          next = block();
+        } catch (const std::bad_alloc&) {
+          // All at once is too much; perhaps a block at a time will do.
+          if (blockPoints_ <= DefaultBlockPoints) throw;
+          blockPoints_ = DefaultBlockPoints;
+          next = block();
+        }
+      } else {
+        next = block();
+      }
+      blocks_.push_back(std::move(next));
+    } catch (const std::bad_alloc&) {
+      // From here on the points make do with the room they have.
+      cap_ = size_;
+      throw;
+    }
   }
-  double* at = blocks_[size_ / blockPoints_].get() + (size_ % blockPoints_) * width_;
-  std::copy(values, values + width_, at);
-  ++size_;
+  std::copy(values, values + width_, at(replace ? size_ - 1 : size_));
+  if (!replace) ++size_;
+  since_ = (since_ + 1) % stride_;
+}
+
+void StoredPoints::thin() {
+  // Called with the last point kept for good (since_ is 0): the points are
+  // those plotted at multiples of the stride, and every second of them stays,
+  // in place, the first included. The point coming next follows them.
+  for (std::size_t p = 2; p < size_; p += 2) std::copy(at(p), at(p) + width_, at(p / 2));
+  since_ = size_ % 2 == 0 ? stride_ : 0;  // the last point plotted did not stay
+  size_ = (size_ + 1) / 2;
+  stride_ *= 2;
 }
 
 }  // namespace tarven

@@ -18,43 +18,69 @@ namespace tarven {
 constexpr int MaxGraphVars = 15;
 constexpr int MaxGraphs = 100;
 
-// Every point a graph plotted, in order, each as the values the graph draws:
+// The points a graph plotted, in order, each as the values the graph draws:
 // element 0 the x value (TIME for a time plot, Value[1] for an x-y plot),
 // element k - 1 the value of variable k, for k = 2 to the graph's NumVars.
 //
 // The points lie in blocks that never move: room for the points expected is
-// made at once, and a graph that goes beyond it gets further blocks of the
-// same size, so nothing is ever copied and memory grows by one block at most
-// beyond what is used.
+// made at the first point, and a graph that goes beyond it gets further
+// blocks of the same size, so nothing is ever copied and memory grows by one
+// block at most beyond what is used.
+//
+// A run whose events come ever closer together plots without end, so the
+// points kept are capped: when a point finds `cap` points kept, every second
+// one is dropped and from then on only every second point plotted is kept,
+// then every fourth, and so on. The first point and the last one plotted are
+// always kept; at such a density the redrawn curve looks the same.
 class StoredPoints {
  public:
-  // Room for `expectedPoints` points of `valuesPerPoint` values each. When
-  // so much cannot be had at once, blocks of DefaultBlockPoints are taken
-  // as the points come. Throws std::bad_alloc when not even that is left.
-  StoredPoints(int valuesPerPoint, std::size_t expectedPoints);
+  // For points of `valuesPerPoint` values each; room for `expectedPoints`
+  // at the first point (blocks of DefaultBlockPoints when so much cannot be
+  // had at once), at most `cap` points kept (at least 4).
+  StoredPoints(int valuesPerPoint, std::size_t expectedPoints, std::size_t cap = DefaultCap);
 
   static constexpr std::size_t DefaultBlockPoints = 100000;
+  // About 80 MB for the model's two graphs; its runs that end plot far
+  // fewer (the default run 5,200 points a graph, RABBITS INITIAL 3e6 about
+  // 260,000).
+  static constexpr std::size_t DefaultCap = 2'000'000;
 
   std::size_t size() const { return size_; }
   int valuesPerPoint() const { return width_; }
+  // Every how many points plotted one is kept (1 until the cap is reached).
+  std::size_t stride() const { return stride_; }
   // The values of point p, from 0.
   const double* operator[](std::size_t p) const {
     return blocks_[p / blockPoints_].get() + (p % blockPoints_) * width_;
   }
-  // Appends a point of valuesPerPoint() values. Throws std::bad_alloc, and
-  // keeps the points as they were, when no memory is left for it.
+  // Appends a point of valuesPerPoint() values (or puts it in the place of
+  // the last one, when that one is not among those the thinning keeps).
+  // When no memory is left for it, throws std::bad_alloc and keeps the
+  // points as they were; the cap then falls to the points it has room for,
+  // so that later points are kept by thinning, without asking for memory
+  // (none are kept when the room is less than 4 points).
   void push_back(const double* values);
   // Keeps the first n points (n <= size()) and the room of the others.
   void truncate(std::size_t n) {
     if (n < size_) size_ = n;
+    since_ = 0;
   }
 
  private:
   std::unique_ptr<double[]> block() const;
+  double* at(std::size_t p) {
+    return blocks_[p / blockPoints_].get() + (p % blockPoints_) * width_;
+  }
+  void thin();
 
   int width_;
   std::size_t blockPoints_;
+  std::size_t cap_;
   std::size_t size_ = 0;
+  std::size_t stride_ = 1;
+  // Points plotted since the last one kept for good; when not 0, the last
+  // point stored is the latest plotted, kept only until the next one comes.
+  std::size_t since_ = 0;
   std::vector<std::unique_ptr<double[]>> blocks_;
 };
 
@@ -87,7 +113,7 @@ class TDatosGrafico {
   std::int32_t TimePerTick = 0;
   PerVar<std::int32_t> LastX{}, LastY{}, ReplayX{}, ReplayY{};
   std::int32_t PlotWidth = 0, PlotHeight = 0;
-  // Every point plotted, in order; none until the plotter opens the window.
+  // The points plotted, in order; none until the plotter opens the window.
   std::unique_ptr<StoredPoints> Points;
   // How many points the caller means to plot (a data file's rows): room for
   // them is made when the window opens. 0: room for 100000.
@@ -110,6 +136,8 @@ struct GraphRecordsState {
   // is taken, with its size in bytes; false makes the block fail as if
   // memory had run out.
   std::function<bool(std::size_t bytes)> PointBlockHook;
+  // The cap of the points a graph window keeps (StoredPoints); tests lower it.
+  std::size_t StoredPointCap = StoredPoints::DefaultCap;
 };
 
 inline GraphRecordsState GraphRecords;
@@ -121,5 +149,6 @@ inline bool& FixedGraphSize = GraphRecords.FixedGraphSize;
 inline std::uint16_t& GraphWindowWidth = GraphRecords.GraphWindowWidth;
 inline std::uint16_t& GraphWindowHeight = GraphRecords.GraphWindowHeight;
 inline std::function<bool(std::size_t bytes)>& PointBlockHook = GraphRecords.PointBlockHook;
+inline std::size_t& StoredPointCap = GraphRecords.StoredPointCap;
 
 }  // namespace tarven

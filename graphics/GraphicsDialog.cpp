@@ -536,8 +536,8 @@ bool TGraphicsDialog::plot(TDatosGrafico& graph, std::int32_t row) {
     return true;
   } catch (const std::bad_alloc&) {
     // The graphs keep what they have; the program goes on without the rest.
-    ShowError("Out of memory at data row " + std::to_string(row) + " of the data file \"" +
-              path_ + "\": the graphs show the rows before it");
+    ShowOutOfMemory("Out of memory at data row " + std::to_string(row) + " of the data file \"" +
+                    path_ + "\": the graphs show the rows before it");
     return false;
   }
 }

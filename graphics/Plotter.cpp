@@ -120,11 +120,16 @@ bool openWindow(TDatosGrafico& g) {
     g.NewMax[k] = g.VarMax[k];
   }
   if (GraphicWindow* own = windowOf(g)) own->OnRepaint = [rec = &g] { RepaintGraph(*rec); };
-  // Last, so that a graph whose points find no memory is otherwise whole.
-  g.Points = std::make_unique<StoredPoints>(
-      std::max(1, lastVar(g)),
-      g.ExpectedPoints > 0 ? static_cast<std::size_t>(g.ExpectedPoints)
-                           : StoredPoints::DefaultBlockPoints);
+  // Their room is made at the first point, the end of the first drawing: a
+  // graph whose points find no memory is otherwise whole. A caller that
+  // announced its points (a data file's rows) gets room for them all at once
+  // and keeps them all; the others grow by blocks, at least four to the cap.
+  const auto announced = static_cast<std::size_t>(std::max<std::int64_t>(0, g.ExpectedPoints));
+  const std::size_t block = announced > 0 ? announced
+                                          : std::clamp<std::size_t>(StoredPointCap / 4, 1,
+                                                                    StoredPoints::DefaultBlockPoints);
+  g.Points = std::make_unique<StoredPoints>(std::max(1, lastVar(g)), block,
+                                            std::max(StoredPointCap, announced));
   return true;
 }
 

@@ -1,5 +1,9 @@
 #include "model/PredPrey.h"
 
+#include <new>
+#include <string>
+
+#include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
 #include "kernel/Integrator.h"
@@ -36,6 +40,19 @@ void setVar(TDatosGrafico& g, int k, const char* name, double value, double min,
   g.Decimals[k] = decimals;
 }
 
+// Plots graph `number` of the model. Memory running out for its points
+// costs the graph some of its points, not the run: it goes on thinning
+// them in the room it has (StoredPoints), and the user hears of it once.
+void plot(TDatosGrafico& g, int number) {
+  try {
+    PlotGraph(g);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory("Out of memory while storing the points of graph " + std::to_string(number) +
+                    " at time " + FormatGeneral(TIME, 10) +
+                    ": the run goes on, and the graph keeps only the points it has room for");
+  }
+}
+
 void plotStep() {
   syncFromY();
   if (StepObserver) StepObserver(TIME, RABBITS, FOXES);
@@ -50,7 +67,7 @@ void plotStep() {
     g.Caption = ExperimentTitle;
     setVar(g, 1, "RABBITS", RABBITS, 0.0, 4000.0, Green, 6, 1);
     setVar(g, 2, "FOXES", FOXES, 0.0, 4000.0, Red, 7, 1);
-    PlotGraph(g);
+    plot(g, 1);
   }
   TDatosGrafico* timePlot = 0.0 <= TIME && TIME <= 700.0 ? EnsureGraph(2) : nullptr;
   if (timePlot) {
@@ -62,7 +79,7 @@ void plotStep() {
     setVar(g, 1, "TIME", TIME, 0.0, 700.0, Black, 6, 1);
     setVar(g, 2, "RABBITS", RABBITS, 0.0, 5000.0, Green, 7, 1);
     setVar(g, 3, "FOXES", FOXES, 0.0, 5000.0, Red, 7, 1);
-    PlotGraph(g);
+    plot(g, 2);
   }
 }
 

@@ -123,6 +123,8 @@ class Platform {
   // Replaces the whole text (UTF-8 lines). Returns false, leaving the text
   // area as it was, when the text exceeds the text area's capacity.
   virtual bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) = 0;
+  // The most characters (line breaks included) a console's text holds.
+  virtual std::size_t consoleCapacity() const { return static_cast<std::size_t>(-1); }
   virtual void scrollConsoleToEnd(ConsoleId id) = 0;
   // The text as the window shows it now (edits included).
   virtual std::vector<std::string> consoleText(ConsoleId id) const = 0;

@@ -12,15 +12,19 @@
 # build/desktop-test/.
 #
 # Adding a case: write a function case_NAME that returns non-zero on failure
-# (the helpers below start the program, find windows and wait with time
-# limits), and add "NAME:WMS" to CASES. A case runs in a fresh folder with its
-# own HOME, under a freshly started window manager on the shared display.
+# (the helpers of scripts/desktop-lib.sh start the program, find windows and
+# wait with time limits), and add "NAME:WMS" to CASES. A case runs in a fresh
+# folder with its own HOME, under a freshly started window manager on the
+# shared display.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 CASES=(
   "status_buttons_with_graphs:openbox,fluxbox"
+  "grid_enter:openbox,fluxbox"
+  "second_instance:openbox"
+  "locale_session:openbox"
   "interrupt_with_graphs:openbox,fluxbox"
   "dialog_row_of_six:openbox,fluxbox"
   "dialog_alt_f4:openbox"
@@ -28,6 +32,7 @@ CASES=(
   "close_boxes:openbox"
   "close_boxes_dialogs:openbox"
   "unauthorized_display:none"
+  "display_lost:none"
   "silent_window_manager:none"
   "scale_2:openbox"
 )
@@ -66,170 +71,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- display and window manager ---------------------------------------------
-
-# The displays to use: DESKTOP_TEST_DISPLAYS="90-99" (the default) or one
-# number. The first one not in use is taken.
-free_display() {
-  local range=${DESKTOP_TEST_DISPLAYS:-90-99} first last n
-  first=${range%-*}
-  last=${range#*-}
-  for ((n = first; n <= last; n++)); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
-  done
-  return 1
-}
-
-# Polls a command until it succeeds: wait_until SECONDS COMMAND...
-wait_until() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.05
-  done
-}
-
-start_display() {
-  local n
-  if n=$(free_display); then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
-  else
-    # All taken: let the server pick a number of its own.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$WORK/display" \
-      > "$WORK/xvfb.log" 2>&1 &
-    wait_until 10 test -s "$WORK/display" || { echo "desktop-test: Xvfb did not start"; return 1; }
-    n=$(head -1 "$WORK/display")
-  fi
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  wait_until 10 xdpyinfo_ok || { echo "desktop-test: Xvfb did not start on :$n"; return 1; }
-}
-
-xdpyinfo_ok() { xprop -root _NET_DUMMY > /dev/null 2>&1; }
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
-
-start_wm() {
-  WM=$1
-  mkdir -p "$WORK/wmhome"
-  case $WM in
-    openbox) HOME=$WORK/wmhome openbox > "$WORK/wm.log" 2>&1 & ;;
-    fluxbox)
-      # No wallpaper: fluxbox's setter pops up an error window without one.
-      mkdir -p "$WORK/wmhome/.fluxbox"
-      printf 'session.screen0.rootCommand:\nsession.styleOverlay: %s\n' \
-        "$WORK/wmhome/.fluxbox/overlay" > "$WORK/wmhome/.fluxbox/init"
-      echo "background: none" > "$WORK/wmhome/.fluxbox/overlay"
-      HOME=$WORK/wmhome fluxbox > "$WORK/wm.log" 2>&1 &
-      ;;
-  esac
-  WM_PID=$!
-  wait_until 10 wm_running || { echo "desktop-test: $WM did not start"; return 1; }
-}
-
-stop_wm() {
-  kill "$WM_PID" 2> /dev/null
-  # fluxbox now and then ignores the request to end.
-  wait_until 5 eval '! kill -0 "$WM_PID" 2> /dev/null' || kill -9 "$WM_PID" 2> /dev/null
-  wait "$WM_PID" 2> /dev/null
-  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2> /dev/null
-}
-
-# --- the program --------------------------------------------------------------
-
-# Starts the program in the case's folder: start_program [ARG...] (stdout and
-# stderr go to out.txt and err.txt; the transcript to transcript.txt).
-start_program() {
-  (cd "$CASE_DIR" && HOME=$CASE_DIR XDG_CONFIG_HOME=$CASE_DIR/.config \
-    XDG_RUNTIME_DIR=$CASE_DIR/.run exec "$PROGRAM" --transcript transcript.txt "$@" \
-    > out.txt 2> err.txt) &
-  PROGRAM_PID=$!
-}
-
-program_running() { kill -0 "$PROGRAM_PID" 2> /dev/null; }
-program_gone() { ! program_running; }
-
-# Waits for the program to end and checks its status: expect_exit SECONDS STATUS
-expect_exit() {
-  if ! wait_until "$1" program_gone; then
-    fail "the program did not end within $1 s"
-    return 1
-  fi
-  wait "$PROGRAM_PID"
-  local status=$?
-  [ "$status" = "$2" ] || { fail "exit status $status, expected $2 ($(head -c 300 "$CASE_DIR/err.txt"))"; return 1; }
-}
-
-# The program's windows that the window manager manages (shown), whose title
-# is NAME (a regular expression; trailing blanks of the title ignored).
-windows_named() {
-  local id props name
-  for id in $(xprop -root _NET_CLIENT_LIST 2> /dev/null | sed -n 's/.*# //p' | tr -d ,); do
-    props=$(xprop -id "$id" _NET_WM_PID _NET_WM_NAME 2> /dev/null)
-    grep -q "^_NET_WM_PID(CARDINAL) = $PROGRAM_PID\$" <<< "$props" || continue
-    name=$(sed -n 's/^_NET_WM_NAME[^=]*= "\(.*\)"$/\1/p' <<< "$props")
-    [[ $name =~ ^$1\ *$ ]] && echo "$id"
-  done
-}
-window_named() { windows_named "$1" | head -1; }
-count_named() { windows_named "$1" | wc -l; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-lacks_window() { [ -z "$(window_named "$1")" ]; }
-count_is() { [ "$(count_named "$1")" -eq "$2" ]; }
-
-# An open popup menu of the program (override-redirect, no title).
-popup_menu() {
-  local id info
-  for id in $(xwininfo -root -children 2> /dev/null | awk '/^ +0x/{print $1}'); do
-    xprop -id "$id" _NET_WM_PID 2> /dev/null | grep -q "= $PROGRAM_PID\$" || continue
-    info=$(xwininfo -id "$id" 2> /dev/null)
-    grep -q IsViewable <<< "$info" && grep -q "Override Redirect State: yes" <<< "$info" &&
-      { echo "$id"; return 0; }
-  done
-  return 1
-}
-menu_open() { popup_menu > /dev/null; }
-menu_closed() { ! menu_open; }
-
-# Client area of a window: "x y width height" on the screen.
-client_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-
-# Outer frame of a window (client plus the extents the window manager set).
-frame_of() {
-  local x y w h l r t b
-  read -r x y w h <<< "$(client_of "$1")"
-  read -r l r t b <<< "$(xprop -id "$1" _NET_FRAME_EXTENTS 2> /dev/null | sed -n 's/.*= //p' | tr -d ,)"
-  echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
-}
-
-# Clicks at a point of a window's client area, with the real pointer. (The
-# server takes the motion before the click; --sync would wait for a motion
-# that never comes when the pointer is already there.)
-click_in() {
-  local x y w h
-  read -r x y w h <<< "$(client_of "$1")"
-  xdotool mousemove $((x + $2)) $((y + $3)) click 1
-}
-
-# The status window's controls, client coordinates of their centres.
-OK_AT="344 20"
-INTERRUPT_AT="640 20"
-status_window() { window_named predprey; }
-
-transcript_has() { grep -q -- "$1" "$CASE_DIR/transcript.txt" 2> /dev/null; }
-
-# Presses a key in a window of the program: focus_key WINDOW KEY
-focus_key() {
-  xdotool windowactivate --sync "$1" 2> /dev/null || xdotool windowfocus --sync "$1"
-  xdotool key --clearmodifiers "$2"
-}
-
-close_box() { wmctrl -i -c "$1"; }
+# Xvfb, the window managers, the program and its windows.
+source "$ROOT/scripts/desktop-lib.sh"
 
 FAILURES=()
 SKIPS=()
@@ -277,32 +120,24 @@ case_status_buttons_with_graphs() {
     fail "expected three OKs by the person: Closing Graphics and two Continue"
 }
 
-# A series of replications with both graphs open: Interrupt takes a real
-# click, the running options' close box only hides the window, Interrupt
-# shows it again, and a click on Go To Menu reaches the run menu.
+# A long run continued with additional time, both graphs open: Interrupt
+# takes a real click, the running options' close box only hides the window,
+# Interrupt shows it again, and a click on Go To Menu reaches the run menu.
 case_interrupt_with_graphs() {
-  # The basic run is over in a moment; additional time makes a long one.
-  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 200000\n' > "$CASE_DIR/script.txt"
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 1e9\n' > "$CASE_DIR/script.txt"
   start_program --script script.txt
-  local status
-  wait_until 30 has_window predprey || { fail "no status window"; return; }
-  status=$(status_window)
-  read -r x y _ <<< "$(client_of "$status")"
-  xdotool mousemove $((x + ${INTERRUPT_AT% *})) $((y + ${INTERRUPT_AT#* }))
   wait_until 60 transcript_has $'input-box\tAditional time' || { fail "the run did not go on"; return; }
-  xdotool click --repeat 2000 --delay 25 1 &
-  local clicker=$!
-  wait_until 60 eval 'has_window "Running options" || menu_open'
-  kill $clicker 2> /dev/null
-  wait $clicker 2> /dev/null
-  if ! has_window "Running options"; then
-    if menu_open; then
-      skip "Interrupt is disabled while additional time runs (enabled in every run by issue 10)"
-    else
-      fail "Interrupt never opened the running options"
-    fi
-    return
-  fi
+  local status tries=0
+  status=$(status_window)
+  # The button is enabled as the continued run starts, a moment after the
+  # answer: a click that came too early is repeated.
+  until has_window "Running options"; do
+    [ $tries -ge 20 ] && { fail "Interrupt never opened the running options"; return; }
+    program_running || { fail "the program ended"; return; }
+    click_in "$status" $INTERRUPT_AT
+    tries=$((tries + 1))
+    wait_until 1 has_window "Running options"
+  done
   local options f
   options=$(window_named "Running options")
   [ "$(count_named "Basic Experiment")" = 2 ] || fail "the graphs were not both open at the Interrupt"
@@ -314,11 +149,15 @@ case_interrupt_with_graphs() {
   [ "$f" = "3 150 153 141" ] || fail "running options frame $f, expected 3 150 153 141"
   close_box "$options"
   wait_until 10 lacks_window "Running options" || fail "the running options did not close"
+  menu_closed || fail "the run menu came without a choice"
   click_in "$status" $INTERRUPT_AT
   wait_until 10 has_window "Running options" || { fail "Interrupt did not show the running options again"; return; }
   options=$(window_named "Running options")
   click_in "$options" 30 88  # Go To Menu
   wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
+  xdotool key c  # Continue: the run goes on
+  wait_until 10 menu_closed || { fail "the run menu did not take Continue"; return; }
+  wait_until 10 transcript_has $'run menu.*menu 1\tperson' || fail "the run menu did not take Continue"
   close_box "$status"
   expect_exit 20 0
 }
@@ -385,6 +224,97 @@ case_menu_double_click() {
   wait_until 10 transcript_has $'main menu.*menu 6\tperson' || fail "the main menu did not take Quit"
   close_box "$(status_window)"
   expect_exit 20 0
+}
+
+# The dialog's grid as a person types in it: a click on the Line cell of
+# row 2, "5" and one Enter bring the error box "Line with must be 1..4" at
+# once; Enter closes it.
+case_grid_enter() {
+  # TIME and 14 variables whose ranges need every digit the grid shows.
+  {
+    echo TIME
+    for v in A B C D E F G H I J K L M N; do echo "$v"; done
+    echo "#"
+    echo "0 1007.41234567 -0.000123456789012 123456789012345 1e-100 5 6 7 8 9 10 11 12 13 14"
+    echo "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15"
+    echo "2 2 3 4 5 6 7 8 9 10 11 12 13 14 15"
+  } > "$CASE_DIR/data.txt"
+  # The scripted cell edit after Accept can only be done once the grid takes
+  # input: the person's click comes after it.
+  printf 'ok\nmenu 4\nfile data.txt\ndialog select A B C D E F G H I J K L M N\ndialog add\ndialog accept\ndialog cell 1 2 1\n' \
+    > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 30 transcript_has 'dialog cell 1 2 1' || { fail "the script did not reach the grid"; return; }
+  local dialog
+  dialog=$(window_named "Graphics dialog")
+  # The Line cell of row 2: the grid's left at 336 and top at 8, a one-pixel
+  # frame, a 17-pixel header row, then rows of 16 pixels and a grid line;
+  # columns of 66, 66 and 37 pixels with a line after each.
+  click_in "$dialog" 490 51
+  xdotool type --delay 50 5
+  xdotool key Return
+  wait_until 5 has_window "Error" || { fail "one Enter did not bring the error box"; return; }
+  focus_key "$(window_named "Error")" Return
+  wait_until 5 lacks_window "Error" || { fail "Enter did not close the error box"; return; }
+  wait_until 5 transcript_has $'message-box\tError\tLine with must be 1..4\t\tok\tperson' ||
+    fail "the error box was not \"Line with must be 1..4\" answered by the person"
+  close_box "$(status_window)"
+  expect_exit 20 0
+}
+
+# One program per folder: a second one started where a desktop one runs ends
+# at once with status 75 and one line naming the first one's process, and
+# the first one's output files are untouched; the first one goes on.
+case_second_instance() {
+  # A run with the trace on, waiting in the statistics menu afterwards.
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 7\nok\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 60 menu_open || { fail "the statistics menu did not open"; return; }
+  transcript_has $'status-ok\tpredprey\tContinue' || { fail "the trace was not shown"; return; }
+  [ -s "$CASE_DIR/\$CON2" ] || { fail "no trace in \$CON2"; return; }
+  local before after status windows
+  before=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
+  windows=$(xprop -root _NET_CLIENT_LIST)
+  (cd "$CASE_DIR" && HOME=$CASE_DIR "$PROGRAM" > out2.txt 2> err2.txt)
+  status=$?
+  [ $status = 75 ] || fail "the second program's status $status, expected 75"
+  [ "$(wc -l < "$CASE_DIR/err2.txt")" = 1 ] || fail "expected one line on stderr: $(cat "$CASE_DIR/err2.txt")"
+  grep -q "^predprey: another predprey (process $PROGRAM_PID) is running in this folder" "$CASE_DIR/err2.txt" ||
+    fail "the message does not name process $PROGRAM_PID: $(cat "$CASE_DIR/err2.txt")"
+  after=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
+  [ "$before" = "$after" ] || fail "the first program's files changed: $before / $after"
+  [ "$(xprop -root _NET_CLIENT_LIST)" = "$windows" ] || fail "the second program showed a window"
+  program_running || { fail "the first program ended"; return; }
+  xdotool key m  # the statistics menu's Menu: the first one still answers
+  wait_until 10 transcript_has $'statistics menu.*menu 3\tperson' || fail "the first program does not answer"
+  close_box "$(status_window)"
+  expect_exit 20 0
+  [ ! -e "$CASE_DIR/\$CON.lock" ] || fail "\$CON.lock is left behind"
+}
+
+# One whole session on the real windows under a German locale (decimal
+# comma) leaves the same files, byte for byte, as under the C locale: the
+# session of tests/sessions/locale.txt with its data file.
+case_locale_session() {
+  locale -a 2> /dev/null | grep -qix 'de_DE\.utf-\?8' || { fail "no de_DE.UTF-8 locale (scripts/install-deps.sh)"; return; }
+  local loc dir f
+  for loc in C de_DE.UTF-8; do
+    dir=$CASE_DIR/$loc
+    mkdir -p "$dir"
+    cp "$ROOT/tests/sessions/locale.txt" "$dir/script.txt"
+    cp "$ROOT/tests/sessions/locale-data.txt" "$dir/data.txt"
+    LANG=$loc LC_ALL=$loc start_program_in "$dir" --script script.txt --record steps.txt
+    expect_exit 120 0 || return
+    grep -q 'NODE RF\[1\]' "$dir/\$CON2" || fail "$loc: no trace in \$CON2"
+    grep -q $'^graphics-dialog' "$dir/transcript.txt" || fail "$loc: the session did not reach the dialog"
+  done
+  for f in '$CON1' '$CON2' steps.txt transcript.txt phase.bmp time.bmp dialog.bmp out.txt err.txt; do
+    [ -e "$CASE_DIR/C/$f" ] || { fail "$f was not written"; continue; }
+    cmp -s "$CASE_DIR/C/$f" "$CASE_DIR/de_DE.UTF-8/$f" || fail "$f differs under de_DE.UTF-8"
+  done
+  for f in phase.bmp time.bmp dialog.bmp; do
+    [ "$(identify -format '%w %h' "$CASE_DIR/C/$f" 2> /dev/null)" = "392 356" ] || fail "$f is not a 392 x 356 picture"
+  done
 }
 
 # Close boxes: a console hides, a graph window stays, the warning box answers
@@ -493,6 +423,27 @@ case_unauthorized_display() {
   (cd "$CASE_DIR" && DISPLAY=":$n" "$PROGRAM" > out.txt 2> err.txt)
   status=$?
   [ $status = 64 ] || fail "no server: status $status, expected 64"
+}
+
+# The display dies in the middle of a long run: the program's own line,
+# status 1, every recorded row whole and the folder's lock gone.
+case_display_lost() {
+  local n
+  n=$(free_display) || { fail "no second display free"; return; }
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  local xpid=$!
+  wait_until 10 eval "[ -e /tmp/.X11-unix/X$n ]" || { fail "the second Xvfb did not start"; return; }
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 1e9\n' > "$CASE_DIR/script.txt"
+  DISPLAY=":$n" start_program --script script.txt --record steps.dat
+  wait_until 60 eval "[ \$(stat -c %s '$CASE_DIR/steps.dat' 2> /dev/null || echo 0) -gt 200000 ]" ||
+    { fail "the long run did not start"; kill "$xpid"; return; }
+  kill "$xpid"
+  expect_exit 20 1 || return
+  grep -q "^predprey: the connection to the display was lost; the output files are closed$" \
+    "$CASE_DIR/err.txt" || fail "unexpected message: $(cat "$CASE_DIR/err.txt")"
+  [ "$(tail -c 1 "$CASE_DIR/steps.dat" | od -An -c | tr -d ' ')" = '\n' ] || fail "the record ends mid-row"
+  awk 'NR > 4 && NF != 3 { bad = 1 } END { exit bad }' "$CASE_DIR/steps.dat" || fail "a torn row in the record"
+  [ ! -e "$CASE_DIR/\$CON.lock" ] || fail "the folder lock was left behind"
 }
 
 # QT_SCALE_FACTOR=2: every window twice as large, the pictures saved at

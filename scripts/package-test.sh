@@ -48,6 +48,8 @@ expected=(
   ./usr/share/doc/predprey/copyright
   ./usr/share/doc/predprey/changelog.Debian.gz
   ./usr/share/doc/predprey/docs/scripted-user.md
+  ./usr/share/doc/predprey/docs/user-guide.md
+  ./usr/share/doc/predprey/docs/guide-main-menu.png
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/predprey.png")

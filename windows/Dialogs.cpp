@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/Errors.h"
+#include "base/FileIO.h"
 #include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
@@ -30,6 +31,11 @@ void ExecutionError(const std::string& text) {
   const std::string message = "Execution error: " + text;
   ShowError(message);
   throw ProgramEnd{1, message};
+}
+
+void ShowOutOfMemory(const std::string& message) {
+  WriteErrorLine(message);
+  ShowError(message);
 }
 
 bool AskYesNo(const std::string& message) {

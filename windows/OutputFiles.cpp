@@ -127,10 +127,22 @@ void OfferOversizedFile(ConsoleId console, TextFile& file, const std::string& fi
   file.Rewrite();
 }
 
+// Whether a file is sure to hold more characters than a console: every line
+// of text has at least as many characters as the bytes that end it, so
+// there are at least half as many characters as bytes, less one.
+bool surelyTooLarge(const std::string& fileName) {
+  std::error_code ec;
+  const std::uintmax_t bytes = fs::file_size(fileName, ec);
+  const std::size_t capacity = platform().consoleCapacity();
+  return !ec && bytes / 2 >= 2 && bytes / 2 - 2 >= capacity;
+}
+
 void ShowFile(ConsoleId console, TextFile& file, const std::string& variantName,
               const std::string& fileName, const std::string& tooLarge, bool scrollToEnd) {
   platform().showConsole(console);
-  if (!platform().setConsoleText(console, ReadTextLines(fileName)))
+  // A file that cannot fit is not read: the trace of a long run fills
+  // gigabytes, and its text would take several times as much memory.
+  if (surelyTooLarge(fileName) || !platform().setConsoleText(console, ReadTextLines(fileName)))
     OfferOversizedFile(console, file, variantName, tooLarge);
   if (scrollToEnd) platform().scrollConsoleToEnd(console);
   ShowContinue();

@@ -181,7 +181,7 @@ void HeadlessPlatform::createConsole(ConsoleId id, const std::string& caption,
 bool HeadlessPlatform::setConsoleText(ConsoleId id, const std::vector<std::string>& lines) {
   std::size_t total = 0;
   for (const auto& l : lines) total += l.size() + 1;
-  if (total > consoleCapacity) return false;
+  if (total > consoleLimit) return false;
   console(id).lines = lines;
   return true;
 }

@@ -89,7 +89,8 @@ class HeadlessPlatform : public Platform {
   HeadlessGraphicWindows& graphicWindows() { return graphics_; }
   HeadlessGraphicsDialog& graphicsDialog() { return graphicsDialog_; }
   // Characters a console holds at most; more is refused.
-  std::size_t consoleCapacity = 8'000'000;
+  std::size_t consoleLimit = 8'000'000;
+  std::size_t consoleCapacity() const override { return consoleLimit; }
 
  private:
   struct Console {

@@ -105,7 +105,7 @@ class QtPlatform : public Platform {
   TfPresen2* runningOptionsWindow() const { return options_.get(); }
   TForm1* console(ConsoleId id) const { return consoles_[static_cast<int>(id)].get(); }
   // Characters a console holds at most (PREDPREY_CONSOLE_CAPACITY).
-  std::size_t consoleCapacity() const { return consoleCapacity_; }
+  std::size_t consoleCapacity() const override { return consoleCapacity_; }
   // Nobody can answer a wait in person (offscreen platform).
   bool unattended() const { return unattended_; }
   // Repaints the clock fields and graphic windows now.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
     command.push_back(PREDPREY_EXE);
     command.insert(command.end(), run.args.begin(), run.args.end());
     command.insert(command.end(), {"--record", "steps.txt"});
-    RunResult r = dir.run(command, WholeSession, true, "/usr/bin/env");
+    RunResult r = dir.run(command, WholeSession(), true, "/usr/bin/env");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> files;
     for (const auto& f : SessionFiles) files.push_back(dir.read(f));

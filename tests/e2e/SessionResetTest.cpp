@@ -66,7 +66,7 @@ TEST(SessionReset, SessionsInOneProcessLeaveWhatFreshProcessesLeave) {
                        {"$CON1", "$CON2", "steps.txt", "transcript.txt"}};
   const Session whole{"whole session",
                       {"--headless", "--record", "steps.txt"},
-                      WholeSession,
+                      WholeSession(),
                       {"$CON1", "$CON2", "steps.txt", "transcript.txt", "phase.bmp", "time.bmp",
                        "dialog.bmp"}};
   const Session batch{"batch run",

@@ -63,11 +63,11 @@ class OversizedFileTest : public OutputFilesTest {
  protected:
   void SetUp() override {
     OutputFilesTest::SetUp();
-    platform_->consoleCapacity = 10;
+    platform_->consoleLimit = 10;
   }
   void Oversized(const std::string& script) {
     UseScript(script);
-    platform_->consoleCapacity = 10;
+    platform_->consoleLimit = 10;
     CreateOutputWindows();
     WriteAndShow({"0123456789", "abcdef"});
   }
@@ -78,6 +78,21 @@ TEST_F(OversizedFileTest, CancelKeepsTheFileAndWritingContinuesInIt) {
   EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
   auto t = Transcript();
   EXPECT_EQ(t[0], "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
+}
+
+TEST_F(OversizedFileTest, AFileFarTooLargeIsOfferedWithoutBeingRead) {
+  // A terabyte, sparse: read whole, it would take several times as much
+  // memory (the trace of a long run can be gigabytes).
+  UseScript("ok\ncancel\n");
+  CreateOutputWindows();
+  const std::uintmax_t size = std::uintmax_t{1} << 40;
+  { std::ofstream create("$CON1"); }
+  std::filesystem::resize_file("$CON1", size);
+  ShowStandardOutput("$CON1");
+  EXPECT_EQ(Transcript()[0],
+            "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
+  EXPECT_EQ(std::filesystem::file_size("$CON1"), size);
+  std::filesystem::remove("$CON1");
 }
 
 TEST_F(OversizedFileTest, SavedUnderANewNameTheFileStartsAnew) {

@@ -524,6 +524,24 @@ TEST_F(PlotterTest, PlottingAfterTheGraphicsClosedOpensAFreshWindow) {
   EXPECT_EQ(EnsureGraph(3), nullptr);
 }
 
+TEST_F(PlotterTest, AGraphPastItsCapRepaintsItsThinnedCurveFromTheFirstToTheLatestPoint) {
+  StoredPointCap = 16;
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  for (int i = 0; i <= 1000; ++i) Plot(g, i * 0.5, {2000.0 + i, 1000.0});
+  ASSERT_LE(g.Points->size(), 16u);
+  EXPECT_EQ((*g.Points)[0][0], 0.0);
+  EXPECT_EQ((*g.Points)[g.Points->size() - 1][0], 500.0);
+  platform_->graphicWindows().exposeNumber(g.WindowNo);
+  // The FOXES line is whole from time 0 to 500, and stops there.
+  const int y = PixelY(g, 3, 1000.0);
+  for (int x = PixelX(g, 0.0); x <= PixelX(g, 500.0); ++x)
+    ASSERT_EQ(Surface(g).pixel(x, y), Red) << x;
+  EXPECT_NE(Surface(g).pixel(PixelX(g, 500.0) + 1, y), Red);
+  EXPECT_EQ(Surface(g).pixel(PixelX(g, 500.0), PixelY(g, 2, 3000.0)), Green);
+}
+
 }  // namespace
 
 namespace {
@@ -548,7 +566,34 @@ TEST(StoredPoints, KeepOnlyTheValuesUsedInBlocksThatNeverMove) {
   EXPECT_EQ(points[0], first);  // growing copied nothing
 }
 
-TEST(StoredPoints, MemoryRunningOutKeepsThePointsAsTheyWere) {
+TEST(StoredPoints, PastTheCapEveryOtherPointGoesAndTheFirstAndTheLatestStay) {
+  for (std::size_t cap : {4u, 5u, 8u, 13u, 64u}) {
+    std::size_t blocks = 0;
+    PointBlockHook = [&](std::size_t) { return ++blocks > 0; };
+    StoredPoints points(2, 3, cap);  // blocks of 3 points
+    for (int p = 0; p < 5000; ++p) {
+      const double v[2] = {1.0 * p, -2.0 * p};
+      points.push_back(v);
+      const std::size_t n = points.size();
+      ASSERT_LE(n, cap) << p;
+      ASSERT_EQ(points[n - 1][0], p) << cap;  // the latest
+      ASSERT_EQ(points[n - 1][1], -2.0 * p) << cap;
+      // The others evenly spaced from the first: the picture thins evenly.
+      for (std::size_t j = 0; j + 1 < n; ++j) {
+        ASSERT_EQ(points[j][0], 1.0 * j * points.stride()) << cap << " at " << p;
+        ASSERT_EQ(points[j][1], -2.0 * j * points.stride());
+      }
+      if (points.stride() > 1) {
+        ASSERT_GE(n, cap / 2);  // thinned no further than needed
+      }
+    }
+    EXPECT_GT(points.stride(), 1u) << cap;
+    EXPECT_EQ(blocks, (cap + 2) / 3) << cap;  // never more room than the cap
+  }
+  PointBlockHook = nullptr;
+}
+
+TEST(StoredPoints, MemoryRunningOutKeepsThePointsAndThinsThemInTheRoomTheyHave) {
   int blocks = 0;
   // All at once refused; then blocks of the default size, the second refused.
   PointBlockHook = [&](std::size_t bytes) {
@@ -561,8 +606,22 @@ TEST(StoredPoints, MemoryRunningOutKeepsThePointsAsTheyWere) {
   EXPECT_THROW(points.push_back(&v), std::bad_alloc);
   EXPECT_EQ(points.size(), StoredPoints::DefaultBlockPoints);
   EXPECT_EQ(points[points.size() - 1][0], v - 1);
-  PointBlockHook = [](std::size_t) { return false; };
-  EXPECT_THROW(StoredPoints(2, 10), std::bad_alloc);
+  // Later points fit in the room there is, without asking for more.
+  for (int p = 0; p < 250000; ++p, ++v) points.push_back(&v);
+  EXPECT_EQ(blocks, 2);
+  EXPECT_LE(points.size(), StoredPoints::DefaultBlockPoints);
+  EXPECT_EQ(points[0][0], 0);
+  EXPECT_EQ(points[points.size() - 1][0], v - 1);
+  // Without room for a single point nothing is kept, and memory is asked for
+  // once.
+  blocks = 0;
+  PointBlockHook = [&](std::size_t) { return ++blocks < 0; };
+  StoredPoints none(2, 10);
+  const double w[2] = {1, 2};
+  EXPECT_THROW(none.push_back(w), std::bad_alloc);
+  EXPECT_NO_THROW(none.push_back(w));
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_EQ(blocks, 1);
   PointBlockHook = nullptr;
 }
 

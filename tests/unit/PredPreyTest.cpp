@@ -150,6 +150,43 @@ TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
   }
 }
 
+TEST_F(PredPreyTest, GraphsOutOfMemorySayWhereAndTheRunGoesOnUnchanged) {
+  // Each graph grows by blocks of 1000 points and thins past 4000; the third
+  // block of each is refused (at point 2001, the step at 250.125).
+  StoredPointCap = 4000;
+  int blocks = 0;
+  PointBlockHook = [&](std::size_t) { return ++blocks <= 4; };
+  // Before each step is plotted, the last point kept by each graph is the
+  // step before, but for the point refused.
+  static int latestMissed;
+  latestMissed = 0;
+  StepObserver = [](double t, double r, double f) {
+    if (!samples.empty())
+      for (int g = 1; g <= 2; ++g) {
+        const StoredPoints* points = Graphs[g] ? Graphs[g]->Points.get() : nullptr;
+        if (!points) continue;
+        const double x = (*points)[points->size() - 1][0];
+        latestMissed += x != (g == 1 ? samples.back().rabbits : samples.back().time);
+      }
+    samples.push_back({t, r, f});
+  };
+  ASSERT_EQ(RunDirect(), 0);
+  EXPECT_EQ(latestMissed, 2);
+  EXPECT_EQ(blocks, 6);  // none asked for after the refusals
+  EXPECT_EQ(samples.size(), 5200u);
+  EXPECT_EQ(Fingerprint(samples), 0x13ae21df40b1c111u);  // the default run, bit for bit
+  std::vector<std::string> boxes;
+  for (const std::string& line : Transcript())
+    if (line.rfind("message-box\tError\t", 0) == 0) boxes.push_back(line);
+  const std::string tail =
+      ": the run goes on, and the graph keeps only the points it has room for\t\tok\tdefault";
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "message-box\tError\tOut of memory while storing the points of graph 1 "
+                       "at time 250.125" + tail,
+                       "message-box\tError\tOut of memory while storing the points of graph 2 "
+                       "at time 250.125" + tail}));
+}
+
 TEST_F(PredPreyTest, EventsComeFromZeroAtShrinkingIntervals) {
   ASSERT_EQ(RunDirect(), 0);
   ASSERT_GT(samples.size(), 10u);
