@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/Assert.h"
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
@@ -48,6 +49,8 @@ double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
 
 void IntegrateRKF(std::int32_t first, std::int32_t last) {
   const std::int32_t n = last - first + 1;
+  TARVEN_ASSERT(n >= 1 && n <= rkf45::MaxVariables,
+                "a continuous node integrates at least one and at most MaxVariables variables");
   const auto& D = Model->Derivative;
   double y0[rkf45::MaxVariables], y4[rkf45::MaxVariables];
   for (std::int32_t i = 0; i < n; ++i) y0[i] = y(first + i);
@@ -85,6 +88,7 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
 
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep) {
+  TARVEN_ASSERT(IntegratedTo <= TIME, "the integration never runs ahead of the clock");
   Step = TIME - IntegratedTo;
   std::int32_t steps = 0;
   do {
@@ -106,6 +110,7 @@ void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
       if (Step == remaining) IntegratedTo = TIME;
       else IntegratedTo = IntegratedTo + Step;
       if (IntegratedTo > TIME) IntegratedTo = TIME;
+      TARVEN_ASSERT(Step > 0.0, "every accepted step moves the integration forward");
     }
   } while (IntegratedTo != TIME);
 }
