@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/MainLoop.h"
+#include "run/MainLoop.h"
 
 namespace tarven {
 
@@ -12,21 +12,29 @@ namespace {
 
 // Values of the long-only options lie above every character, so that an
 // error about one of them is never taken for an unknown short option.
-enum : int { kHeadless = 256, kScript, kTranscript, kBatch, kRecord, kHelp, kVersion };
+enum : int {
+  HeadlessOption = 256,
+  ScriptOption,
+  TranscriptOption,
+  BatchOption,
+  RecordOption,
+  HelpOption,
+  VersionOption
+};
 
-const option kLongOptions[] = {
-    {"headless", no_argument, nullptr, kHeadless},
-    {"script", required_argument, nullptr, kScript},
-    {"transcript", required_argument, nullptr, kTranscript},
-    {"batch", required_argument, nullptr, kBatch},
-    {"record", required_argument, nullptr, kRecord},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
+const option LongOptions[] = {
+    {"headless", no_argument, nullptr, HeadlessOption},
+    {"script", required_argument, nullptr, ScriptOption},
+    {"transcript", required_argument, nullptr, TranscriptOption},
+    {"batch", required_argument, nullptr, BatchOption},
+    {"record", required_argument, nullptr, RecordOption},
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
 };
 
 std::string longName(int value) {
-  for (const option* o = kLongOptions; o->name; ++o)
+  for (const option* o = LongOptions; o->name; ++o)
     if (o->val == value) return std::string("--") + o->name;
   return "?";
 }
@@ -41,7 +49,7 @@ std::string ambiguity(const std::string& typed) {
   const std::string prefix = typed.substr(2);
   std::string matches;
   int count = 0;
-  for (const option* o = kLongOptions; o->name; ++o) {
+  for (const option* o = LongOptions; o->name; ++o) {
     if (std::strncmp(o->name, prefix.c_str(), prefix.size()) == 0) {
       matches += std::string(count++ ? ", --" : "--") + o->name;
     }
@@ -71,37 +79,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   optind = 0;  // a full restart of getopt's scan, whatever ran before
   opterr = 0;  // the messages below are the program's own
   for (;;) {
-    const int opt = getopt_long(argc, argv.data(), ":h", kLongOptions, nullptr);
+    const int opt = getopt_long(argc, argv.data(), ":h", LongOptions, nullptr);
     if (opt == -1) break;
     auto value = [&]() -> std::string { return optarg ? optarg : ""; };
     switch (opt) {
       case 'h':
-      case kHelp:
+      case HelpOption:
         c.action = CommandLine::Action::Help;
         return c;
-      case kVersion:
+      case VersionOption:
         c.action = CommandLine::Action::Version;
         return c;
-      case kHeadless:
+      case HeadlessOption:
         c.headless = true;
         break;
-      case kScript:
-      case kTranscript:
-      case kBatch:
-      case kRecord: {
+      case ScriptOption:
+      case TranscriptOption:
+      case BatchOption:
+      case RecordOption: {
         std::string v = value();
         // An empty name would silently turn the option off.
         if (v.empty()) return fail(longName(opt) + " needs a value");
-        (opt == kScript       ? c.script
-         : opt == kTranscript ? c.transcript
-         : opt == kBatch      ? c.batchDir
+        (opt == ScriptOption       ? c.script
+         : opt == TranscriptOption ? c.transcript
+         : opt == BatchOption      ? c.batchDir
                               : c.record) = v;
         break;
       }
       case ':':
         return fail(longName(optopt) + " needs a value");
       default:  // '?'
-        if (optopt >= kHeadless) return fail("option " + longName(optopt) + " takes no value");
+        if (optopt >= HeadlessOption) return fail("option " + longName(optopt) + " takes no value");
         if (optopt != 0) return fail(std::string("unknown option -") + static_cast<char>(optopt));
         {
           const std::string typed = typedOption(argv[optind - 1]);

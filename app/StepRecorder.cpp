@@ -2,20 +2,14 @@
 
 #include <cstdio>
 
-#include "kernel/RunControl.h"
+#include "base/Errors.h"
+#include "base/TextFormat.h"
 #include "kernel/SimState.h"
-#include "kernel/TextFormat.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
 
 namespace tarven {
 
 namespace {
-
-// Every write is checked, and a write that fails leaves only whole rows
-// behind (see OutputFile).
-OutputFile recordFile;
-bool headerWritten = false;
 
 // Written once, at the first initialization: the "#" line names the values
 // the run started from. Later replications append their rows.
@@ -25,13 +19,13 @@ void writeHeader() {
                              "; FOXES INITIAL " + FormatGeneral(FOXES, 17) +
                              "; RABBITS MAXIMUM " + FormatGeneral(RABBITSMAX, 17) +
                              "; replication " + std::to_string(Replication) + "\n";
-  recordFile.Write(header);
-  headerWritten = true;
+  StepRecorder.File.Write(header);
+  StepRecorder.HeaderWritten = true;
 }
 
 void recordStep(double time, double rabbits, double foxes) {
-  if (!recordFile.IsOpen()) return;
-  if (!headerWritten) writeHeader();
+  if (!StepRecorder.File.IsOpen()) return;
+  if (!StepRecorder.HeaderWritten) writeHeader();
   // Each value as "%.17g" would write it, whatever the locale: the file is
   // read again exactly.
   char line[3 * MaxShortestText + 3];
@@ -41,24 +35,24 @@ void recordStep(double time, double rabbits, double foxes) {
   *p++ = ' ';
   p = WriteRoundTrip(p, foxes);
   *p++ = '\n';
-  recordFile.Write(std::string_view(line, static_cast<std::size_t>(p - line)));
+  StepRecorder.File.Write(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 }  // namespace
 
 void StartRecording(const std::string& path) {
-  recordFile.Open(path, OutputFile::Mode::Create, FileOwner::User);
-  headerWritten = false;
+  StepRecorder.File.Open(path, OutputFile::Mode::Create, FileOwner::User);
+  StepRecorder.HeaderWritten = false;
   StepObserver = recordStep;
   InitObserver = [] {
-    if (recordFile.IsOpen() && !headerWritten) writeHeader();
+    if (StepRecorder.File.IsOpen() && !StepRecorder.HeaderWritten) writeHeader();
   };
 }
 
 void FinishRecording() {
   StepObserver = nullptr;
   InitObserver = nullptr;
-  recordFile.Close();
+  StepRecorder.File.Close();
 }
 
 }  // namespace tarven

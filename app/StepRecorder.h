@@ -4,7 +4,21 @@
 
 #include <string>
 
+#include "base/FileIO.h"
+
 namespace tarven {
+
+struct StepRecorderState {
+  // Every write is checked, and a write that fails leaves only whole rows
+  // behind (see OutputFile).
+  OutputFile File;
+  // The "#" line naming the run is written once, at the first
+  // initialization.
+  bool HeaderWritten = false;
+};
+
+// Assigning a fresh one closes the file (ResetProcessState).
+inline StepRecorderState StepRecorder;
 
 void StartRecording(const std::string& path);
 // Flushes and closes the file; a failure throws IOError.

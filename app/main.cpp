@@ -1,38 +1,22 @@
 // predprey: the predator-prey model on the TARVEN run time.
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <iostream>
-#include <memory>
-#include <new>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/StepRecorder.h"
-#include "graphics/GraphicsDialog.h"
-#include "graphics/Plotter.h"
-#include "kernel/MainLoop.h"
-#include "kernel/SimState.h"
-#include "kernel/Termination.h"
-#include "model/PredPrey.h"
-#include "platform/ScriptedUser.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "platform/qt/QtPlatformFactory.h"
-#include "platform/raster/OffscreenGui.h"
-#include "windows/Dialogs.h"
+#include "app/Session.h"
+#include "platform/Platform.h"
 #include "windows/FolderLock.h"
 #include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 
 namespace {
 
-const char* kUsage =
+const char* UsageText =
     "Usage: predprey [options] [/so]\n"
     "\n"
     "The predator-prey model (RABBITS and FOXES) on the TARVEN simulation run time.\n"
@@ -53,7 +37,7 @@ const char* kUsage =
     "\n"
     "Exit status:\n"
     "  0       normal end\n"
-    "  1       execution error, the display's connection lost, or out of memory\n"
+    "  1       execution error\n"
     "  2       input/output error\n"
     "  3       the script does not fit\n"
     "  64      bad options, or no usable display\n"
@@ -68,7 +52,7 @@ CommandLine parseOptions(int argc, char** argv) {
   CommandLine c = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (c.action) {
     case CommandLine::Action::Help:
-      std::fputs(kUsage, stdout);
+      std::fputs(UsageText, stdout);
       std::exit(0);
     case CommandLine::Action::Version:
       std::printf("predprey %s\n", TARVEN_VERSION);
@@ -102,66 +86,23 @@ void installSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void reportIOError(const IOError& e) { std::fprintf(stderr, "predprey: %s\n", e.what()); }
-
-// Flushes and closes every file the program wrote, whatever the way out. A
-// failure is reported naming the file and makes the status 2, unless the
-// program already ends with an error of its own: a normal end or a signal
-// promises complete files, and that promise is broken.
-int closeFiles(int status) {
-  bool failed = false;
-  try {
-    FinishRecording();
-  } catch (const IOError& e) {
-    reportIOError(e);
-    failed = true;
-  }
-  OutputFile::CloseAll([&](const IOError& e) {
-    reportIOError(e);
-    failed = true;
-  });
-  if (failed && (status == 0 || status >= 128)) status = 2;
-  // A copy the user asked for (Save As, a picture) failed earlier; it was
-  // reported then, and the run went on.
-  if (OutputFailed() && status == 0) status = 2;
-  return status;
-}
-
 // The folder lock, held for the program's whole life.
 FolderLock folderLock;
-// Set as `main` returns: any other call of exit() came from inside a library.
-bool leavingMain = false;
 
 // The window system's library ends the process with exit() when its
 // connection to the display breaks (the X server died or the session ended).
 // The windows cannot be destroyed then (they would touch the dead connection
 // and crash), but the program's files can still be made whole: this runs
 // before the destructors of everything made before it and ends the process
-// without them.
+// without them. Outside a session (no platform) an exit is the program's own.
 void onExitFromALibrary() {
-  if (leavingMain) return;
+  if (!hasPlatform()) return;
   std::fputs("predprey: the connection to the display was lost; the output files are closed\n",
              stderr);
-  const int status = closeFiles(1);
+  const int status = CloseSessionFiles(1);
   folderLock.Release();
   std::fflush(stderr);
   std::_Exit(status);
-}
-
-// Memory ran out where the program cannot do without it. Its files are
-// closed by now; the message is made without asking for memory, and the box
-// is tried after it.
-void reportOutOfMemory() {
-  char line[96] = "Out of memory at time ";
-  char* end = line + std::strlen(line);
-  end = std::to_chars(end, line + 48, TIME, std::chars_format::general, 10).ptr;
-  static constexpr char tail[] = ": the program cannot go on";
-  std::memcpy(end, tail, sizeof tail);
-  std::fprintf(stderr, "predprey: %s\n", line);
-  try {
-    if (hasPlatform()) ShowError(line);
-  } catch (...) {
-  }
 }
 
 // Takes the working folder for this program before any file in it is
@@ -192,67 +133,10 @@ int takeFolder(FolderLock& lock) {
 
 int main(int argc, char** argv) {
   CommandLine options = parseOptions(argc, argv);
-  ProgramTitle = ProgramTitleFromPath(argv[0]);
   if (int refused = takeFolder(folderLock)) return refused;
 
   installSignalHandlers();
+  std::atexit(onExitFromALibrary);
 
-  int status = 0;
-  try {
-    std::unique_ptr<ScriptedUser> user =
-        options.script.empty() ? std::make_unique<ScriptedUser>()
-                               : ScriptedUser::fromFile(options.script);
-    if (!options.transcript.empty()) user->openTranscript(options.transcript);
-
-    std::vector<std::string> args = options.positional;
-    const bool batch = !options.batchDir.empty();
-    if (batch) {
-      args.insert(args.begin(), "/so");
-      BatchPictureDir = options.batchDir;
-    }
-    std::unique_ptr<Platform> p;
-    std::string noDisplay;
-    if (!options.headless && !batch) p = CreateQtPlatform(argc, argv, std::move(user), &noDisplay);
-    if (!p) {
-      if (!options.headless && !batch) {
-        std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
-        return 64;
-      }
-      EnsureOffscreenGuiApplication(argc, argv);
-      p = std::make_unique<HeadlessPlatform>(std::move(user));
-    }
-    setPlatform(std::move(p));
-    std::atexit(onExitFromALibrary);
-
-    InstallPredPreyModel();
-    InstallGraphicsHooks();
-    InstallGraphicsDialog();
-    if (!options.record.empty()) StartRecording(options.record);
-    RunProgram(args);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-    if (!end.reason.empty()) std::fprintf(stderr, "predprey: %s\n", end.reason.c_str());
-  } catch (const IOError& e) {
-    reportIOError(e);
-    // Whatever else was written is on disk before the box waits for a person.
-    status = closeFiles(2);
-    try {
-      if (hasPlatform()) ShowError(std::string("Input/output error: ") + e.what());
-    } catch (...) {
-    }
-  } catch (const ScriptError& e) {
-    status = 3;
-    std::fprintf(stderr, "predprey: %s\n", e.what());
-  } catch (const std::bad_alloc&) {
-    status = closeFiles(1);
-    reportOutOfMemory();
-  } catch (const std::exception& e) {
-    status = 1;
-    std::fprintf(stderr, "predprey: %s\n", e.what());
-  }
-  if (hasPlatform()) platform().programEnds();
-  status = closeFiles(status);
-  setPlatform(nullptr);
-  leavingMain = true;
-  return status;
+  return RunSession(options, argc, argv);
 }

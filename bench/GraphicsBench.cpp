@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "app/ProcessState.h"
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/raster/OffscreenGui.h"

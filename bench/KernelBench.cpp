@@ -9,15 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ProcessState.h"
+#include "base/Errors.h"
+#include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
 #include "kernel/Integrator.h"
-#include "kernel/MainLoop.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "run/MainLoop.h"
 #include "windows/OutputFiles.h"
 
 using namespace tarven;

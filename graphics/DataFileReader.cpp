@@ -10,8 +10,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/Cp1252.h"
-#include "platform/FileIO.h"
+#include "base/Cp1252.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 

@@ -84,13 +84,6 @@ class StoredPoints {
   std::vector<std::unique_ptr<double[]>> blocks_;
 };
 
-// For tests of running out of memory: called before each block of points is
-// taken, with its size in bytes; false makes the block fail as if memory had
-// run out.
-inline std::function<bool(std::size_t bytes)> PointBlockHook;
-// The cap of the points a graph window keeps (StoredPoints); tests lower it.
-inline std::size_t StoredPointCap = StoredPoints::DefaultCap;
-
 class TDatosGrafico {
  public:
   template <class T>
@@ -127,12 +120,35 @@ class TDatosGrafico {
   std::int64_t ExpectedPoints = 0;
 };
 
-// Graph records 1..100 (element 0 unused); the first GraphCount are in use.
-inline std::array<std::unique_ptr<TDatosGrafico>, MaxGraphs + 1> Graphs;
-inline std::uint16_t GraphCount = 0;
-inline bool GraphSetupMode = false;
-inline bool FixedGraphSize = false;
-inline std::uint16_t GraphWindowWidth = 400;
-inline std::uint16_t GraphWindowHeight = 400;
+struct GraphRecordsState {
+  // Graph records 1..100 (element 0 unused); the first GraphCount are in use.
+  std::array<std::unique_ptr<TDatosGrafico>, MaxGraphs + 1> Graphs;
+  std::uint16_t GraphCount = 0;
+  // A new experiment is being set up: the windows of the old graphs stay
+  // open until their records are replaced.
+  bool GraphSetupMode = false;
+  // The settings of new graph windows: a fixed size, or one made from the
+  // screen's.
+  bool FixedGraphSize = false;
+  std::uint16_t GraphWindowWidth = 400;
+  std::uint16_t GraphWindowHeight = 400;
+  // For tests of running out of memory: called before each block of points
+  // is taken, with its size in bytes; false makes the block fail as if
+  // memory had run out.
+  std::function<bool(std::size_t bytes)> PointBlockHook;
+  // The cap of the points a graph window keeps (StoredPoints); tests lower it.
+  std::size_t StoredPointCap = StoredPoints::DefaultCap;
+};
+
+inline GraphRecordsState GraphRecords;
+
+inline std::array<std::unique_ptr<TDatosGrafico>, MaxGraphs + 1>& Graphs = GraphRecords.Graphs;
+inline std::uint16_t& GraphCount = GraphRecords.GraphCount;
+inline bool& GraphSetupMode = GraphRecords.GraphSetupMode;
+inline bool& FixedGraphSize = GraphRecords.FixedGraphSize;
+inline std::uint16_t& GraphWindowWidth = GraphRecords.GraphWindowWidth;
+inline std::uint16_t& GraphWindowHeight = GraphRecords.GraphWindowHeight;
+inline std::function<bool(std::size_t bytes)>& PointBlockHook = GraphRecords.PointBlockHook;
+inline std::size_t& StoredPointCap = GraphRecords.StoredPointCap;
 
 }  // namespace tarven

@@ -12,8 +12,8 @@ namespace tarven {
 
 namespace {
 
-constexpr const char* kFaces[] = {"Arial", "Roman", "Courier", "Times"};
-constexpr int kSizes[] = {6, 8, 10, 12, 16};
+constexpr const char* FontFaces[] = {"Arial", "Roman", "Courier", "Times"};
+constexpr int FontSizes[] = {6, 8, 10, 12, 16};
 
 // The surface of a window, or none once the program is ending: the status
 // window's close handler has then taken every window away from the platform,
@@ -45,8 +45,9 @@ void drawPenLine(GraphicWindow& w, int x1, int y1, int x2, int y2) {
   w.CurrentY = y2;
 }
 
-// Steps 1 to 3 of writing a text: anchor, then write it horizontally with its
-// top left corner at the anchored point. Returns that point and the size.
+// The first part of writing a text, turned or not: anchor it, then write it
+// horizontally with its top left corner at the anchored point. Returns that
+// point and the size.
 struct Placed {
   int x, y, width, height;
 };
@@ -278,9 +279,9 @@ void SetTextAnchor(std::uint8_t horizontal, std::uint8_t vertical) {
 void SetTextFont(std::uint8_t face, std::uint8_t direction, std::uint8_t size) {
   GraphicWindow* w = CurrentGraphicWindow;
   if (!w) return;
-  if (face < 4) w->Font.face = kFaces[face];
+  if (face < 4) w->Font.face = FontFaces[face];
   w->VerticalText = direction == 1;
-  if (size < 5) w->Font.points = kSizes[size];
+  if (size < 5) w->Font.points = FontSizes[size];
 }
 
 std::int32_t TextWidthOf(const std::string& text) {
@@ -365,12 +366,6 @@ void Refresh(int n) {
   } else {
     CurrentGraphicWindow = nullptr;
   }
-}
-
-void ResetGraphicWindows() {
-  for (auto& w : GraphicWindows) w.reset();
-  GraphicWindowCount = 0;
-  CurrentGraphicWindow = nullptr;
 }
 
 }  // namespace tarven

@@ -73,10 +73,22 @@ struct GraphicWindow {
   void restoreState(const DrawState& s);
 };
 
-// Slot k holds the window opened as number k (slot 0 unused).
-inline std::array<std::unique_ptr<GraphicWindow>, MaxGraphicWindows + 1> GraphicWindows;
-inline std::uint8_t GraphicWindowCount = 0;
-inline GraphicWindow* CurrentGraphicWindow = nullptr;
+struct GraphicWindowTableState {
+  // Slot k holds the window opened as number k (slot 0 unused).
+  std::array<std::unique_ptr<GraphicWindow>, MaxGraphicWindows + 1> GraphicWindows;
+  std::uint8_t GraphicWindowCount = 0;
+  // Where the drawing primitives draw; null when no window is current.
+  GraphicWindow* CurrentGraphicWindow = nullptr;
+};
+
+// Assigning a fresh one forgets every window without asking the platform
+// (ResetProcessState).
+inline GraphicWindowTableState GraphicWindowTable;
+
+inline std::array<std::unique_ptr<GraphicWindow>, MaxGraphicWindows + 1>& GraphicWindows =
+    GraphicWindowTable.GraphicWindows;
+inline std::uint8_t& GraphicWindowCount = GraphicWindowTable.GraphicWindowCount;
+inline GraphicWindow*& CurrentGraphicWindow = GraphicWindowTable.CurrentGraphicWindow;
 
 // Opens a window of the given outer size and caption, places it beside the
 // others, makes it current and clears it; processes messages. Returns its
@@ -127,8 +139,5 @@ int GraphicWindowHandle(int n);
 // the same after it as before, so a repaint in the middle of a drawing never
 // sends the rest of that drawing elsewhere.
 void Refresh(int n);
-
-// Forgets every window without asking the platform (tests start afresh).
-void ResetGraphicWindows();
 
 }  // namespace tarven

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <new>
 
+#include "base/TextFormat.h"
 #include "graphics/Plotter.h"
-#include "kernel/TextFormat.h"
-#include "kernel/RunControl.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
 #include "windows/MessagePump.h"
@@ -26,8 +25,8 @@ std::string FormatGridNumber(double value) {
 }
 
 TGraphicsDialog& GraphicsDialogForm() {
-  static TGraphicsDialog form;
-  return form;
+  if (!GraphicsDialogInstance) GraphicsDialogInstance = std::make_unique<TGraphicsDialog>();
+  return *GraphicsDialogInstance;
 }
 
 void GraphicsDialog() {
@@ -35,8 +34,6 @@ void GraphicsDialog() {
   if (!view) return;  // a platform without the dialog's window
   GraphicsDialogForm().Run(*view);
 }
-
-void InstallGraphicsDialog() { GraphicsDialogHook = &GraphicsDialog; }
 
 // --- handlers ------------------------------------------------------------------
 
@@ -223,9 +220,23 @@ void TGraphicsDialog::Run(GraphicsDialogView& view) {
   PendingCell1 = PendingCell2 = {};
   AddRequested = DropRequested = AcceptRequested = ApplyRequested = FinishRequested =
       NewGraphRequested = false;
+  setAsideTheGraphs();
+  connectHandlers();
+  running_ = true;
+  try {
+    view.show();
+    FormActivate();
+    if (buildGraphs() == Outcome::FinishAfterApply) plotRemainingRows();
+    end();
+  } catch (...) {
+    abandon();
+    throw;
+  }
+}
 
-  // 1-2: the dialog's graphs get windows of a fixed size; the graphs in
-  // existence are shown a last time and closed.
+void TGraphicsDialog::setAsideTheGraphs() {
+  // The dialog's graphs get windows of a fixed size; the graphs in existence
+  // are shown a last time and closed. Both come back when the dialog ends.
   savedGraphCount_ = GraphCount;
   savedFixedSize_ = FixedGraphSize;
   savedHeight_ = GraphWindowHeight;
@@ -233,7 +244,16 @@ void TGraphicsDialog::Run(GraphicsDialogView& view) {
   FixedGraphSize = true;
   GraphWindowHeight = GraphWindowWidth = 400;
   if (GraphCount != 0) CloseGraphics();
+}
 
+void TGraphicsDialog::restoreTheGraphSettings() {
+  GraphCount = savedGraphCount_;
+  FixedGraphSize = savedFixedSize_;
+  GraphWindowHeight = savedHeight_;
+  GraphWindowWidth = savedWidth_;
+}
+
+void TGraphicsDialog::connectHandlers() {
   GraphicsDialogEvents events;
   events.activated = [this] { FormActivate(); };
   events.clicked = [this](DialogButton b) {
@@ -256,19 +276,7 @@ void TGraphicsDialog::Run(GraphicsDialogView& view) {
     grid == 1 ? StringGrid1SetEditText(col, row) : StringGrid2SetEditText(col, row);
   };
   events.gridExited = [this](int grid) { grid == 1 ? StringGrid1Exit() : StringGrid2Exit(); };
-  view.setEvents(std::move(events));
-
-  running_ = true;
-  try {
-    // 3
-    view.show();
-    FormActivate();
-    if (runSteps() == Outcome::FinishAfterApply) plotRemainingRows();
-    end();
-  } catch (...) {
-    abandon();
-    throw;
-  }
+  view_->setEvents(std::move(events));
 }
 
 bool TGraphicsDialog::openFile() {
@@ -293,16 +301,34 @@ bool TGraphicsDialog::openFile() {
   }
 }
 
-TGraphicsDialog::Outcome TGraphicsDialog::runSteps() {
-  GraphicsDialogView& v = *view_;
-  // 4-5: the file, its names, ranges and rows. A bad file is refused with a
+TGraphicsDialog::Outcome TGraphicsDialog::buildGraphs() {
+  if (!readDataFile()) return Outcome::End;
+  GraphCount = 0;
+  Selections.clear();
+  Selections.reserve(1000);
+  // One graph a round, until Finish (or New Graphic after the hundredth).
+  for (;;) {
+    beginGraph();
+    std::vector<std::string> deps;
+    if (!chooseDependents(deps)) return Outcome::End;
+    if (const Outcome o = makeGraphRecord(deps); o != Outcome::GoOn) return o;
+    showTheRanges(deps);
+    if (const Outcome o = awaitApply(); o != Outcome::GoOn) return o;
+    if (const Outcome o = drawTheFirstRow(); o != Outcome::GoOn) return o;
+    if (const Outcome o = awaitNewGraphic(); o != Outcome::GoOn) return o;
+  }
+}
+
+bool TGraphicsDialog::readDataFile() {
+  // The file, its names, ranges and rows. A bad file is refused with a
   // message naming what is wrong and where; the dialog then ends as Finish
   // would.
-  if (!openFile()) return Outcome::End;
+  if (!openFile()) return false;
   if (!reader_.Scan()) {
     ShowError(reader_.Error().Message());
-    return Outcome::End;
+    return false;
   }
+  GraphicsDialogView& v = *view_;
   v.setButtonEnabled(DialogButton::NewGraphic, false);
   fileItems_.clear();
   for (int c = 1; c <= reader_.ColumnCount; ++c) fileItems_.push_back(reader_.Names[c] + "  ");
@@ -310,121 +336,133 @@ TGraphicsDialog::Outcome TGraphicsDialog::runSteps() {
   v.setIndependentItems(fileItems_);
   v.setIndependentIndex(0);
   v.setDataLinesText("Number of Data lines " + std::to_string(reader_.DataRows));
-  // 6
-  GraphCount = 0;
-  Selections.clear();
-  Selections.reserve(1000);
+  return true;
+}
 
+bool TGraphicsDialog::chooseDependents(std::vector<std::string>& deps) {
+  GraphicsDialogView& v = *view_;
   for (;;) {
-    beginGraph();  // 7
-    std::vector<std::string> deps;
+    // Variables are added to the list...
+    while (!AddRequested && !FinishRequested) waitRound();
+    if (FinishRequested) return false;
+    AddRequested = false;
+    deps = v.dependents();
+    for (int i : v.selectedFileVariables()) deps.push_back(fileItems_.at(i));
+    v.setDependents(deps);
+    if (deps.empty()) return false;
+    // ...then dropped from it, until Accept takes it.
+    v.setButtonEnabled(DialogButton::Drop, true);
     for (;;) {
-      // 8-9: choosing variables.
-      while (!AddRequested && !FinishRequested) waitRound();
-      if (FinishRequested) return Outcome::End;
-      AddRequested = false;
-      deps = v.dependents();
-      for (int i : v.selectedFileVariables()) deps.push_back(fileItems_.at(i));
-      v.setDependents(deps);
-      if (deps.empty()) return Outcome::End;
-      // 10: reviewing the list.
-      v.setButtonEnabled(DialogButton::Drop, true);
-      bool granted = false;
-      while (!granted) {
-        waitRound();
-        if (FinishRequested) return Outcome::End;
-        if (DropRequested && v.selectedDependent() >= 0) {
-          deps = v.dependents();
-          deps.erase(deps.begin() + v.selectedDependent());
-          v.setDependents(deps);
-          DropRequested = false;
-        }
-        if (AcceptRequested) {
-          AcceptRequested = false;
-          deps = v.dependents();
-          if (deps.size() > MaxDependents) {
-            ShowError("More than 14 dependent variables");
-          } else if (deps.empty()) {
-            // Every entry was dropped: a graph needs a curve, so the user
-            // chooses variables again.
-            break;
-          } else {
-            granted = true;
-          }
+      waitRound();
+      if (FinishRequested) return false;
+      if (DropRequested && v.selectedDependent() >= 0) {
+        deps = v.dependents();
+        deps.erase(deps.begin() + v.selectedDependent());
+        v.setDependents(deps);
+        DropRequested = false;
+      }
+      if (AcceptRequested) {
+        AcceptRequested = false;
+        deps = v.dependents();
+        if (deps.size() > MaxDependents) {
+          ShowError("More than 14 dependent variables");
+        } else if (deps.empty()) {
+          // Every entry was dropped: a graph needs a curve, so the user
+          // chooses variables again.
+          break;
+        } else {
+          return true;
         }
       }
-      if (granted) break;
-      v.setButtonEnabled(DialogButton::Drop, false);
-      DropRequested = false;
     }
-
-    // 11: editing the graph.
-    v.setButtonEnabled(DialogButton::Apply, true);
-    v.setControlEnabled(DialogControl::Dependents, false);
-    v.setControlEnabled(DialogControl::Independent, false);
-    v.setGridsEditable(true);
-    GraphSetupMode = true;
-    if (!NewGraph()) return tooManyGraphs();
-    graph_ = Graphs[GraphCount].get();
-    // Room for every row at once: nothing is copied as the rows come.
-    graph_->ExpectedPoints = std::max<std::int32_t>(1, reader_.DataRows);
-    acceptedCount_ = static_cast<int>(deps.size());
-    v.setEditText(1, "Graphic " + std::to_string(GraphCount));
-    v.setControlEnabled(DialogControl::Caption, true);
-    if (!reader_.FirstRow()) {
-      ShowError(reader_.Error().Message());
-      return Outcome::End;
-    }
-    // 12: the dependent variables, in list order.
-    GraphSelection& s = current();
-    for (int r = 1; r <= acceptedCount_; ++r) {
-      // The first file column of that name: of two equal names, the first wins.
-      const int j = static_cast<int>(
-          std::find(fileItems_.begin(), fileItems_.end(), deps[r - 1]) - fileItems_.begin() + 1);
-      s.DepColumn[r] = j;
-      v.setSquareColour(r, DependentColors[r]);
-      v.setCell(1, MinCol, r, FormatGridNumber(s.ColMin[j]));
-      v.setCell(1, MaxCol, r, FormatGridNumber(s.ColMax[j]));
-      v.setCell(1, LineCol, r, "1");
-      graph_->FieldWidth[r + 1] = 8;
-      graph_->Decimals[r + 1] = 1;
-      graph_->VarName[r + 1] = FirstChars(reader_.Names[j], 12);
-      graph_->VarColor[r + 1] = DependentColors[r];
-      graph_->Value[r + 1] = reader_.Row[j];
-      graph_->VarMin[r + 1] = s.ColMin[j];
-      graph_->VarMax[r + 1] = s.ColMax[j];
-    }
-    // 13
-    v.setCell(2, MinCol, 0, FormatGridNumber(s.ColMin[s.IndepColumn]));
-    v.setCell(2, MaxCol, 0, FormatGridNumber(s.ColMax[s.IndepColumn]));
-    PendingCell1 = PendingCell2 = {};
-    for (int k = 1; k <= MaxGraphVars; ++k) graph_->LineWidth[k] = 1;
-
-    // 14
-    while (!ApplyRequested && !FinishRequested) waitRound();
-    graph_->VarMin[1] = s.ColMin[s.IndepColumn];
-    graph_->VarMax[1] = s.ColMax[s.IndepColumn];
-    if (FinishRequested) return Outcome::End;
-
-    // 15: the graph opens and shows the first row.
-    TDatosGrafico& g = *graph_;
-    g.Kind = 'X';
-    g.NumVars = acceptedCount_ + 1;
-    g.BackColor = v.squareColour(16);
-    g.Caption = v.editText(1);
-    g.FieldWidth[1] = 8;
-    g.Decimals[1] = 1;
-    g.VarName[1] = FirstChars(reader_.Names[s.IndepColumn], 12);
-    g.VarColor[1] = v.squareColour(15);
-    g.Value[1] = reader_.Row[s.IndepColumn];
-    if (!plot(g, 1)) return Outcome::End;
-
-    // 16: graph drawn.
-    v.setButtonEnabled(DialogButton::NewGraphic, true);
-    NewGraphRequested = false;
-    while (!NewGraphRequested && !FinishRequested) waitRound();
-    if (FinishRequested) return Outcome::FinishAfterApply;
+    v.setButtonEnabled(DialogButton::Drop, false);
+    DropRequested = false;
   }
+}
+
+TGraphicsDialog::Outcome TGraphicsDialog::makeGraphRecord(const std::vector<std::string>& deps) {
+  // The lists are fixed now; the grids, the caption and the colours can be
+  // edited until Apply.
+  GraphicsDialogView& v = *view_;
+  v.setButtonEnabled(DialogButton::Apply, true);
+  v.setControlEnabled(DialogControl::Dependents, false);
+  v.setControlEnabled(DialogControl::Independent, false);
+  v.setGridsEditable(true);
+  GraphSetupMode = true;
+  if (!NewGraph()) return tooManyGraphs();
+  graph_ = Graphs[GraphCount].get();
+  // Room for every row at once: nothing is copied as the rows come.
+  graph_->ExpectedPoints = std::max<std::int32_t>(1, reader_.DataRows);
+  acceptedCount_ = static_cast<int>(deps.size());
+  v.setEditText(1, "Graphic " + std::to_string(GraphCount));
+  v.setControlEnabled(DialogControl::Caption, true);
+  if (!reader_.FirstRow()) {
+    ShowError(reader_.Error().Message());
+    return Outcome::End;
+  }
+  return Outcome::GoOn;
+}
+
+void TGraphicsDialog::showTheRanges(const std::vector<std::string>& deps) {
+  // The dependent variables, in list order: each one's range from the file
+  // in the grid, and its name, colour, range and first value in the record.
+  GraphicsDialogView& v = *view_;
+  GraphSelection& s = current();
+  for (int r = 1; r <= acceptedCount_; ++r) {
+    // The first file column of that name: of two equal names, the first wins.
+    const int j = static_cast<int>(
+        std::find(fileItems_.begin(), fileItems_.end(), deps[r - 1]) - fileItems_.begin() + 1);
+    s.DepColumn[r] = j;
+    v.setSquareColour(r, DependentColors[r]);
+    v.setCell(1, MinCol, r, FormatGridNumber(s.ColMin[j]));
+    v.setCell(1, MaxCol, r, FormatGridNumber(s.ColMax[j]));
+    v.setCell(1, LineCol, r, "1");
+    graph_->FieldWidth[r + 1] = 8;
+    graph_->Decimals[r + 1] = 1;
+    graph_->VarName[r + 1] = FirstChars(reader_.Names[j], 12);
+    graph_->VarColor[r + 1] = DependentColors[r];
+    graph_->Value[r + 1] = reader_.Row[j];
+    graph_->VarMin[r + 1] = s.ColMin[j];
+    graph_->VarMax[r + 1] = s.ColMax[j];
+  }
+  // The independent variable's range.
+  v.setCell(2, MinCol, 0, FormatGridNumber(s.ColMin[s.IndepColumn]));
+  v.setCell(2, MaxCol, 0, FormatGridNumber(s.ColMax[s.IndepColumn]));
+  PendingCell1 = PendingCell2 = {};
+  for (int k = 1; k <= MaxGraphVars; ++k) graph_->LineWidth[k] = 1;
+}
+
+TGraphicsDialog::Outcome TGraphicsDialog::awaitApply() {
+  while (!ApplyRequested && !FinishRequested) waitRound();
+  const GraphSelection& s = current();
+  graph_->VarMin[1] = s.ColMin[s.IndepColumn];
+  graph_->VarMax[1] = s.ColMax[s.IndepColumn];
+  return FinishRequested ? Outcome::End : Outcome::GoOn;
+}
+
+TGraphicsDialog::Outcome TGraphicsDialog::drawTheFirstRow() {
+  // The graph's window opens and shows the file's first row.
+  GraphicsDialogView& v = *view_;
+  const GraphSelection& s = current();
+  TDatosGrafico& g = *graph_;
+  g.Kind = 'X';
+  g.NumVars = acceptedCount_ + 1;
+  g.BackColor = v.squareColour(16);
+  g.Caption = v.editText(1);
+  g.FieldWidth[1] = 8;
+  g.Decimals[1] = 1;
+  g.VarName[1] = FirstChars(reader_.Names[s.IndepColumn], 12);
+  g.VarColor[1] = v.squareColour(15);
+  g.Value[1] = reader_.Row[s.IndepColumn];
+  return plot(g, 1) ? Outcome::GoOn : Outcome::End;
+}
+
+TGraphicsDialog::Outcome TGraphicsDialog::awaitNewGraphic() {
+  // The graph is drawn: another one, or Finish, which plots the other rows.
+  view_->setButtonEnabled(DialogButton::NewGraphic, true);
+  NewGraphRequested = false;
+  while (!NewGraphRequested && !FinishRequested) waitRound();
+  return FinishRequested ? Outcome::FinishAfterApply : Outcome::GoOn;
 }
 
 void TGraphicsDialog::beginGraph() {
@@ -473,7 +511,8 @@ TGraphicsDialog::Outcome TGraphicsDialog::tooManyGraphs() {
 }
 
 void TGraphicsDialog::plotRemainingRows() {
-  // 17
+  // Finish after Apply: the dialog goes, and every graph built gets the
+  // file's other rows, row by row.
   view_->hide();
   for (std::int32_t row = 2; row <= reader_.DataRows; ++row) {
     if (!reader_.NextRow()) {
@@ -511,14 +550,12 @@ void TGraphicsDialog::blankGrids() {
 }
 
 void TGraphicsDialog::end() {
-  // 18
+  // The graphs are shown a last time and closed, the settings of the graphs
+  // set aside come back, and the dialog is emptied for the next time.
   reader_.Close();
   graph_ = nullptr;
   if (GraphCount != 0) CloseGraphics();
-  GraphCount = savedGraphCount_;
-  FixedGraphSize = savedFixedSize_;
-  GraphWindowHeight = savedHeight_;
-  GraphWindowWidth = savedWidth_;
+  restoreTheGraphSettings();
   Selections.clear();
   Selections.shrink_to_fit();
   view_->setFileVariables({});
@@ -535,10 +572,7 @@ void TGraphicsDialog::abandon() {
   // user, only what needs none.
   reader_.Close();
   graph_ = nullptr;
-  GraphCount = savedGraphCount_;
-  FixedGraphSize = savedFixedSize_;
-  GraphWindowHeight = savedHeight_;
-  GraphWindowWidth = savedWidth_;
+  restoreTheGraphSettings();
   Selections.clear();
   work_.clear();
   running_ = false;

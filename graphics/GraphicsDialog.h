@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,10 @@ class TGraphicsDialog {
   PendingCell PendingCell1, PendingCell2;
 
  private:
-  enum class Outcome { End, FinishAfterApply };
+  // How a step of the dialog ends: the dialog goes on to its next step, ends
+  // (Finish before Apply, a bad file, a refused graph), or ends after
+  // plotting every row into the graphs built (Finish after Apply).
+  enum class Outcome { GoOn, End, FinishAfterApply };
   // Work that handlers leave for the dialog's wait: a cell to validate (with
   // the text it held when the user left it) or a colour square clicked.
   struct Work {
@@ -99,16 +103,29 @@ class TGraphicsDialog {
     int square = 0;
   };
 
-  Outcome runSteps();
+  // The steps of a run of the dialog, in their order.
+  void setAsideTheGraphs();
+  void connectHandlers();
+  Outcome buildGraphs();
+  bool readDataFile();
   bool openFile();
+  // Then for each graph:
   void beginGraph();
+  bool chooseDependents(std::vector<std::string>& deps);
+  Outcome makeGraphRecord(const std::vector<std::string>& deps);
   Outcome tooManyGraphs();
+  void showTheRanges(const std::vector<std::string>& deps);
+  Outcome awaitApply();
+  Outcome drawTheFirstRow();
+  Outcome awaitNewGraphic();
+  // And once every graph is built:
   void plotRemainingRows();
   // PlotGraph of one data row; false, after an error box naming the file
   // and the row, when memory ran out.
   bool plot(TDatosGrafico& graph, std::int32_t row);
   void end();
   void abandon();
+  void restoreTheGraphSettings();
 
   // One round of the dialog's wait, then the work its handlers left.
   void waitRound();
@@ -133,14 +150,13 @@ class TGraphicsDialog {
   bool savedFixedSize_ = false;
 };
 
-// The one dialog of the program.
+// The one dialog of the program, made at its first use; the reset of
+// everything drops it.
+inline std::unique_ptr<TGraphicsDialog> GraphicsDialogInstance;
 TGraphicsDialog& GraphicsDialogForm();
 
 // Runs the graphics dialog on the platform's dialog window ("&Graphic").
 void GraphicsDialog();
-
-// Makes the main menu's "&Graphic" run the dialog.
-void InstallGraphicsDialog();
 
 // A number as the grids show it: at most 12 significant digits, fixed-point
 // without trailing zeros, or exponent form for very large or small values.

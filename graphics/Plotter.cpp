@@ -8,12 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/Errors.h"
+#include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
-#include "kernel/MainLoop.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 #include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
@@ -24,9 +22,6 @@ namespace tarven {
 namespace {
 
 constexpr Colour Gray = RGB(128, 128, 128);
-
-// Replaced records whose windows are still open.
-std::vector<std::unique_ptr<TDatosGrafico>> Retained;
 
 // Rounds to the nearest integer, halves to even. Values far outside any
 // window (a curve running away, a range of zero width) are held at a distance
@@ -66,13 +61,13 @@ std::unique_ptr<TDatosGrafico> freshRecord(std::int32_t lineWidth) {
 // window repaints from it): it is kept until the window closes.
 void releaseSlot(int i) {
   std::unique_ptr<TDatosGrafico> g = std::move(Graphs[i]);
-  if (g && windowOf(*g)) Retained.push_back(std::move(g));
+  if (g && windowOf(*g)) Plotter.Retained.push_back(std::move(g));
 }
 
 void windowClosed(TDatosGrafico* g) {
-  auto it = std::find_if(Retained.begin(), Retained.end(),
+  auto it = std::find_if(Plotter.Retained.begin(), Plotter.Retained.end(),
                          [g](const std::unique_ptr<TDatosGrafico>& r) { return r.get() == g; });
-  if (it != Retained.end()) Retained.erase(it);
+  if (it != Plotter.Retained.end()) Plotter.Retained.erase(it);
 }
 
 // The x value of the current point.
@@ -442,31 +437,18 @@ TDatosGrafico* EnsureGraph(int g) {
   return Graphs[g].get();
 }
 
-std::size_t RetainedGraphCount() { return Retained.size(); }
-
-void InstallGraphicsHooks() {
-  CloseGraphicsHook = [] { CloseGraphics(); };
-  CloseGraphicsMenuHook = [] { CloseGraphics(); };
-  GraphSetupHook = [] {
-    FixedGraphSize = false;
-    GraphSetupMode = true;
-  };
-}
+std::size_t RetainedGraphCount() { return Plotter.Retained.size(); }
 
 void ResetGraphicsState() {
-  ResetGraphicWindows();
-  Retained.clear();
-  for (auto& g : Graphs) g.reset();
-  GraphCount = 0;
-  GraphSetupMode = false;
-  FixedGraphSize = false;
-  GraphWindowWidth = 400;
-  GraphWindowHeight = 400;
-  LastTimeLabel = "       ";
-  BatchPictureDir.clear();
+  Plotter = {};
+  GraphRecords = {};
+  GraphicWindowTable = {};
   DrawingDepth = 0;
-  PointBlockHook = nullptr;
-  StoredPointCap = StoredPoints::DefaultCap;
+}
+
+void BeginGraphSetup() {
+  FixedGraphSize = false;
+  GraphSetupMode = true;
 }
 
 }  // namespace tarven

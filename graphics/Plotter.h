@@ -3,19 +3,31 @@
 // graph in a graphic window, and makes, closes and releases graph records.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/GraphRecord.h"
 
 namespace tarven {
 
-// When not empty (a batch run), each graph's closing redraw is also written
-// into this folder as graph-N.bmp and graph-N.png (N the graph's number); the
-// folder is made when missing.
-inline std::string BatchPictureDir;
+struct PlotterState {
+  // When not empty (a batch run), each graph's closing redraw is also
+  // written into this folder as graph-N.bmp and graph-N.png (N the graph's
+  // number); the folder is made when missing.
+  std::string BatchPictureDir;
+  // The time label last written on a time plot; one for all graphs.
+  std::string LastTimeLabel = "       ";
+  // Records that were replaced while their windows stayed open (a new
+  // experiment set up under GraphSetupMode): each is released when its
+  // window closes.
+  std::vector<std::unique_ptr<TDatosGrafico>> Retained;
+};
 
-// The time label last written on a time plot; one for all graphs.
-inline std::string LastTimeLabel = "       ";
+inline PlotterState Plotter;
+
+inline std::string& BatchPictureDir = Plotter.BatchPictureDir;
+inline std::string& LastTimeLabel = Plotter.LastTimeLabel;
 
 // Draws one step of the graph: the whole graph when FullRedraw is set (the
 // first call opens its window), otherwise one segment per curve. A graph
@@ -44,16 +56,15 @@ TDatosGrafico* EnsureGraph(int g);
 std::int32_t PixelY(const TDatosGrafico& graph, int k, double v);
 std::int32_t PixelX(const TDatosGrafico& graph, double u);
 
-// Records that were replaced while their windows stayed open (a new
-// experiment set up under GraphSetupMode): each is released when its window
-// closes. The count is for tests.
+// How many replaced records wait for their windows to close (tests).
 std::size_t RetainedGraphCount();
 
-// Installs the plotter's hooks in the kernel (closing graphics at the end of
-// the program, of replications, from the main menu; graph set-up of a basic
-// experiment).
-void InstallGraphicsHooks();
-
+// The graphics back to the state at program start: no graph records, no
+// windows, the plotter's own state fresh.
 void ResetGraphicsState();
+
+// The graph settings for a fresh experiment, made before the model's
+// initialization: window size not fixed, set-up mode on.
+void BeginGraphSetup();
 
 }  // namespace tarven

@@ -1,8 +1,26 @@
 #include "kernel/EventQueue.h"
 
+#include <utility>
+
+#include "base/Assert.h"
+
 namespace tarven {
 
-EventQueue::~EventQueue() {
+EventQueue::EventQueue(EventQueue&& other) noexcept
+    : head_(std::exchange(other.head_, nullptr)), free_(std::exchange(other.free_, nullptr)) {}
+
+EventQueue& EventQueue::operator=(EventQueue&& other) noexcept {
+  if (this != &other) {
+    release();
+    head_ = std::exchange(other.head_, nullptr);
+    free_ = std::exchange(other.free_, nullptr);
+  }
+  return *this;
+}
+
+EventQueue::~EventQueue() { release(); }
+
+void EventQueue::release() noexcept {
   clear();
   while (free_) {
     EventNotice* n = free_;
@@ -13,6 +31,9 @@ EventQueue::~EventQueue() {
 
 void EventQueue::schedule(double time, std::uint16_t node, std::uint16_t instance,
                           std::uint8_t value, bool blocked) {
+  // A time that is not a number would compare false with every other and
+  // break the order of the whole list.
+  TARVEN_ASSERT(time == time, "an event's time is a number");
   EventNotice* n = free_;
   if (n) free_ = n->Next;
   else n = new EventNotice;
@@ -26,6 +47,8 @@ void EventQueue::schedule(double time, std::uint16_t node, std::uint16_t instanc
   while (p->Next && !(p->Next->T > time)) p = p->Next;
   n->Next = p->Next;
   p->Next = n;
+  TARVEN_ASSERT(!(p->T > time) && (!n->Next || n->Next->T > time),
+                "the list stays in time order, equal times in the order they came");
 }
 
 std::optional<EventNotice> EventQueue::takeFirstUnblocked() {

@@ -23,6 +23,10 @@ class EventQueue {
   EventQueue() = default;
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
+  // A queue taken over leaves the other one empty; assigning one discards
+  // every notice the assigned-to queue held.
+  EventQueue(EventQueue&& other) noexcept;
+  EventQueue& operator=(EventQueue&& other) noexcept;
   ~EventQueue();
 
   // Links a notice in after every notice whose time is not later than `time`.
@@ -41,6 +45,9 @@ class EventQueue {
   int size() const;
 
  private:
+  // Deletes every notice, listed or kept for reuse.
+  void release() noexcept;
+
   EventNotice* head_ = nullptr;
   // Notices are recycled: a continuous model schedules one per event and the
   // list never holds more than a few, so after the first events nothing is

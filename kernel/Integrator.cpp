@@ -3,11 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/Assert.h"
+#include "base/Errors.h"
+#include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/Rkf45.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 
 namespace tarven {
 
@@ -16,9 +17,9 @@ namespace {
 std::string number(double v) { return FormatGeneral(v, 17); }
 
 [[noreturn]] void notFinite(std::int32_t v, double t, double value) {
-  ExecutionError("the derivative of continuous variable " + std::to_string(v) + " at time " +
-                 number(t) + " is " + number(value) +
-                 ", not a finite number: the model's values overflowed or divided by zero");
+  throw SimulationFault("the derivative of continuous variable " + std::to_string(v) +
+                        " at time " + number(t) + " is " + number(value) +
+                        ", not a finite number: the model's values overflowed or divided by zero");
 }
 
 // A number for a sentence: as few digits as show it.
@@ -35,11 +36,11 @@ std::string variableName(std::int32_t v) {
 }
 
 [[noreturn]] void stalled(double lastStep) {
-  ExecutionError(variableName(LimitingVariable) + " cannot be integrated at time " +
-                 brief(IntegratedTo, 10) + ": its step has shrunk to " + brief(lastStep, 3) +
-                 ", and " + std::to_string(MaxStepsPerInterval) +
-                 " steps have not reached the event at " + brief(TIME, 10) +
-                 " (the model's values change too fast to be integrated)");
+  throw SimulationFault(variableName(LimitingVariable) + " cannot be integrated at time " +
+                        brief(IntegratedTo, 10) + ": its step has shrunk to " +
+                        brief(lastStep, 3) + ", and " + std::to_string(MaxStepsPerInterval) +
+                        " steps have not reached the event at " + brief(TIME, 10) +
+                        " (the model's values change too fast to be integrated)");
 }
 
 double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
@@ -48,6 +49,8 @@ double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
 
 void IntegrateRKF(std::int32_t first, std::int32_t last) {
   const std::int32_t n = last - first + 1;
+  TARVEN_ASSERT(n >= 1 && n <= rkf45::MaxVariables,
+                "a continuous node integrates at least one and at most MaxVariables variables");
   const auto& D = Model->Derivative;
   double y0[rkf45::MaxVariables], y4[rkf45::MaxVariables];
   for (std::int32_t i = 0; i < n; ++i) y0[i] = y(first + i);
@@ -63,15 +66,15 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
   for (;;) {
     if (!(Step != 0.0) || TIME + Step == TIME) {
       for (std::int32_t i = 0; i < n; ++i) y(first + i) = y0[i];
-      ExecutionError("the integration step shrank to nothing at time " + number(TIME) +
-                     ": the model's equations change too fast to be integrated");
+      throw SimulationFault("the integration step shrank to nothing at time " + number(TIME) +
+                            ": the model's equations change too fast to be integrated");
     }
     const rkf45::Trial trial =
         rkf45::TryStep(y0, n, TIME, Step, RelErr, AbsErr, derivatives, y4);
     LimitingVariable = first + trial.vmax;
     if (!std::isfinite(trial.ratio)) {
-      ExecutionError("the integration error at time " + number(TIME) +
-                     " is not a finite number: the model's values overflowed");
+      throw SimulationFault("the integration error at time " + number(TIME) +
+                            " is not a finite number: the model's values overflowed");
     }
     const rkf45::Decision decision = rkf45::AcceptOrShrink(trial.ratio, Step);
     Step = decision.step;
@@ -85,6 +88,7 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
 
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep) {
+  TARVEN_ASSERT(IntegratedTo <= TIME, "the integration never runs ahead of the clock");
   Step = TIME - IntegratedTo;
   std::int32_t steps = 0;
   do {
@@ -106,21 +110,9 @@ void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
       if (Step == remaining) IntegratedTo = TIME;
       else IntegratedTo = IntegratedTo + Step;
       if (IntegratedTo > TIME) IntegratedTo = TIME;
+      TARVEN_ASSERT(Step > 0.0, "every accepted step moves the integration forward");
     }
   } while (IntegratedTo != TIME);
-}
-
-void ResetIntegratorState() {
-  Y.fill(0.0);
-  for (std::size_t i = 0; i < VarIndex.size(); ++i) VarIndex[i] = static_cast<std::int32_t>(i);
-  Step = 0.0;
-  RelErr = 1e-4;
-  AbsErr = 1e-5;
-  IntegratedTo = 0.0;
-  NextInterval = 0.0;
-  BaseStep = 0.125;
-  LimitingVariable = 0;
-  IntegrationPoll = nullptr;
 }
 
 }  // namespace tarven

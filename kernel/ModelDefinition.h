@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/StatTables.h"
+#include "kernel/SimState.h"  // Model, the model the program runs
+#include "kernel/StatTables.h"
 
 namespace tarven {
 
@@ -50,8 +51,5 @@ struct ModelDefinition {
   std::int32_t NodeCount() const { return static_cast<std::int32_t>(nodes.size()); }
   const NodeDefinition& node(std::int32_t k) const { return nodes[static_cast<std::size_t>(k - 1)]; }
 };
-
-// The model the program runs. Set by `main` or by a test.
-inline ModelDefinition* Model = nullptr;
 
 }  // namespace tarven

@@ -3,15 +3,14 @@
 #include <new>
 #include <string>
 
+#include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
-#include "kernel/EventList.h"
 #include "kernel/Integrator.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/TextFormat.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatsAccumulators.h"
+#include "run/EventList.h"
 #include "windows/Dialogs.h"
 
 namespace tarven {

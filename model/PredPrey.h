@@ -7,21 +7,38 @@
 
 namespace tarven {
 
-inline double RABBITS = 0.0;
-inline double FOXES = 0.0;
-inline double RABBITSMAX = 0.0;
-inline double GROWTH = 0.0;
-inline double PREDATION = 0.0;
-inline double DEATH = 0.0;
-inline double CONVERSION = 0.0;
-inline bool ContinuousActive = false;
+struct PredPreyState {
+  // The populations, mirrored from the integrator's Y after every step.
+  double RABBITS = 0.0;
+  double FOXES = 0.0;
+  // The parameters, set by the model's initialization.
+  double RABBITSMAX = 0.0;
+  double GROWTH = 0.0;
+  double PREDATION = 0.0;
+  double DEATH = 0.0;
+  double CONVERSION = 0.0;
+  // RF schedules its next event while this is set.
+  bool ContinuousActive = false;
+  // Called after every accepted step of RF with TIME and the new values (the
+  // values the graphs receive); used to record a run to a data file.
+  void (*StepObserver)(double time, double rabbits, double foxes) = nullptr;
+  // Called at the end of every initialization, once the starting values are
+  // confirmed.
+  void (*InitObserver)() = nullptr;
+};
 
-// Called after every accepted step of RF with TIME and the new values (the
-// values the graphs receive); used to record a run to a data file.
-inline void (*StepObserver)(double time, double rabbits, double foxes) = nullptr;
-// Called at the end of every initialization, once the starting values are
-// confirmed.
-inline void (*InitObserver)() = nullptr;
+inline PredPreyState PredPrey;
+
+inline double& RABBITS = PredPrey.RABBITS;
+inline double& FOXES = PredPrey.FOXES;
+inline double& RABBITSMAX = PredPrey.RABBITSMAX;
+inline double& GROWTH = PredPrey.GROWTH;
+inline double& PREDATION = PredPrey.PREDATION;
+inline double& DEATH = PredPrey.DEATH;
+inline double& CONVERSION = PredPrey.CONVERSION;
+inline bool& ContinuousActive = PredPrey.ContinuousActive;
+inline void (*&StepObserver)(double time, double rabbits, double foxes) = PredPrey.StepObserver;
+inline void (*&InitObserver)() = PredPrey.InitObserver;
 
 // The model's tables and procedures, ready to plug into the kernel.
 ModelDefinition& PredPreyModel();

@@ -16,11 +16,11 @@ std::string trimRight(std::string s) {
 }
 
 // The output consoles as the `console` deed names them.
-const char* const kConsoleNames[] = {"standard", "trace", "report"};
+const char* const ConsoleNames[] = {"standard", "trace", "report"};
 
 int consoleNumber(const std::string& name) {
   for (int i = 0; i < 3; ++i)
-    if (name == kConsoleNames[i]) return i;
+    if (name == ConsoleNames[i]) return i;
   return -1;
 }
 
@@ -703,7 +703,7 @@ std::string describeDeed(const Deed& deed) {
     case Deed::Kind::SaveGraphic: return "save " + std::to_string(deed.window) + " " + deed.path;
     case Deed::Kind::Console:
       return std::string("console ") +
-             (deed.window >= 0 && deed.window < 3 ? kConsoleNames[deed.window] : "?") + " " +
+             (deed.window >= 0 && deed.window < 3 ? ConsoleNames[deed.window] : "?") + " " +
              deed.path;
     case Deed::Kind::PressOk: return "press-ok";
     case Deed::Kind::Signal: return "signal " + std::to_string(deed.window);

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 #include "platform/Platform.h"
 
 namespace tarven {

@@ -18,8 +18,16 @@ struct FrequencyTable {
   std::array<std::int32_t, 50> Counts{};
 };
 
-// Table slots 1..NumFreqTables (element 0 unused).
-inline std::vector<FrequencyTable> FreqTables;
+struct FrequencyTablesState {
+  // Table slots 1..NumFreqTables (element 0 unused).
+  std::vector<FrequencyTable> FreqTables;
+  // The largest count of the table being written; its bars are scaled to it.
+  std::int64_t BarLargest = 0;
+};
+
+inline FrequencyTablesState Frequencies;
+
+inline std::vector<FrequencyTable>& FreqTables = Frequencies.FreqTables;
 
 inline std::int32_t NumFreqTables() {
   return FreqTables.empty() ? 0 : static_cast<std::int32_t>(FreqTables.size()) - 1;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "reports/FrequencyTable.h"
 #include "reports/ReportOutput.h"
@@ -14,9 +14,6 @@
 namespace tarven {
 
 namespace {
-
-// The largest count of the table being written; the bars are scaled to it.
-std::int64_t barLargest = 0;
 
 constexpr std::int32_t MinClasses = 2;
 constexpr std::int32_t MaxClasses =
@@ -46,7 +43,7 @@ bool writeTable(std::int32_t t) {
     WriteLine("No values tabulated");
     return false;
   }
-  barLargest = largest;
+  Frequencies.BarLargest = largest;
 
   EndLine();
   WriteField("Table ");
@@ -143,8 +140,9 @@ std::optional<long> ReadTableNumber(std::string_view answer) {
 
 void WriteFrequencyBar(std::int32_t count) {
   WriteField("  ");
-  if (barLargest <= 0 || count <= 0) return;
-  const std::int64_t chars = static_cast<std::int64_t>(count) * FrequencyBarLength / barLargest;
+  if (Frequencies.BarLargest <= 0 || count <= 0) return;
+  const std::int64_t chars =
+      static_cast<std::int64_t>(count) * FrequencyBarLength / Frequencies.BarLargest;
   std::string bar;
   for (std::int64_t k = 0; k < chars; ++k) bar += FrequencyBarCharacter;
   WriteField(bar);

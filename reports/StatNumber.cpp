@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "reports/ReportOutput.h"
 
 namespace tarven {

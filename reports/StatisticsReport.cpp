@@ -4,16 +4,16 @@
 #include <filesystem>
 #include <string>
 
+#include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
 #include "reports/FrequencyTables.h"
 #include "reports/ReportOutput.h"
 #include "reports/StatNumber.h"
 #include "reports/StatsAccumulators.h"
+#include "windows/Dialogs.h"
 #include "windows/OutputFiles.h"
+#include "windows/PopupMenus.h"
 #include "windows/StatusWindow.h"
 
 namespace tarven {

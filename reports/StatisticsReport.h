@@ -9,21 +9,30 @@
 
 namespace tarven {
 
-// Length of the statistics period, TIME - StatStartTime, as of the last report.
-inline double StatTime = 0.0;
-
-// The wall-clock date and time at which the last report started.
 struct ReportClockReading {
   std::uint16_t day = 0, month = 0, year = 0;
   std::uint16_t hours = 0, minutes = 0, seconds = 0;
 };
-inline ReportClockReading ReportClock;
 
 struct ElapsedTime {
   std::int32_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
 };
-// Wall-clock time from the model's initialization to the last report.
-inline ElapsedTime ReportElapsed;
+
+struct StatisticsReportState {
+  // Length of the statistics period, TIME - StatStartTime, as of the last
+  // report.
+  double StatTime = 0.0;
+  // The wall-clock date and time at which the last report started.
+  ReportClockReading ReportClock;
+  // Wall-clock time from the model's initialization to the last report.
+  ElapsedTime ReportElapsed;
+};
+
+inline StatisticsReportState Report;
+
+inline double& StatTime = Report.StatTime;
+inline ReportClockReading& ReportClock = Report.ReportClock;
+inline ElapsedTime& ReportElapsed = Report.ReportElapsed;
 
 // The time from `start` to `now`, two readings of the time of day less than a
 // day apart; a run that crossed midnight still gives the time it took.

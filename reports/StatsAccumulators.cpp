@@ -90,14 +90,4 @@ ClockReading ReadTimeOfDay() {
   return {now.hours, now.minutes, now.seconds, now.hundredths};
 }
 
-void ResetStatsAccumulators() {
-  ListStats = {};
-  SystemTimeStats = {};
-  GeneratedCounts.clear();
-  VariableStats = {};
-  StatStartTime = 0.0;
-  RunStartClock = {};
-  WallClockSource = nullptr;
-}
-
 }  // namespace tarven

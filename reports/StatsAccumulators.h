@@ -34,12 +34,36 @@ struct ClockReading {
   std::uint16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
 };
 
-inline ListStatsArrays ListStats;
-inline SystemTimeStatsArrays SystemTimeStats;
-inline std::vector<std::int32_t> GeneratedCounts;
-inline VariableStatsArrays VariableStats;
-inline double StatStartTime = 0.0;
-inline ClockReading RunStartClock;
+// A reading of the wall clock: date and time of day.
+struct WallClockReading {
+  std::uint16_t year = 0, month = 0, day = 0;
+  std::uint16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+struct StatsAccumulatorsState {
+  ListStatsArrays ListStats;
+  SystemTimeStatsArrays SystemTimeStats;
+  std::vector<std::int32_t> GeneratedCounts;
+  VariableStatsArrays VariableStats;
+  // Where the statistics period began (the last clearing of the statistics).
+  double StatStartTime = 0.0;
+  // The time of day at which the model's initialization began the run.
+  ClockReading RunStartClock;
+  // Where the wall clock is read. Empty: the system's local time. Tests put
+  // a clock of their own here so that reports come out the same on every
+  // run.
+  std::function<WallClockReading()> WallClockSource;
+};
+
+inline StatsAccumulatorsState StatsAccumulators;
+
+inline ListStatsArrays& ListStats = StatsAccumulators.ListStats;
+inline SystemTimeStatsArrays& SystemTimeStats = StatsAccumulators.SystemTimeStats;
+inline std::vector<std::int32_t>& GeneratedCounts = StatsAccumulators.GeneratedCounts;
+inline VariableStatsArrays& VariableStats = StatsAccumulators.VariableStats;
+inline double& StatStartTime = StatsAccumulators.StatStartTime;
+inline ClockReading& RunStartClock = StatsAccumulators.RunStartClock;
+inline std::function<WallClockReading()>& WallClockSource = StatsAccumulators.WallClockSource;
 
 // "No value yet" markers of MaxValue and MinValue.
 constexpr double NoMaxValue = -1.7e37;
@@ -56,21 +80,9 @@ void ClearListStats(std::int32_t lists);
 void UpdateListToClock(std::int32_t l);
 void UpdateVariableToClock(std::int32_t v);
 
-// A reading of the wall clock: date and time of day.
-struct WallClockReading {
-  std::uint16_t year = 0, month = 0, day = 0;
-  std::uint16_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-};
-
-// Where the wall clock is read. Empty: the system's local time. Tests put a
-// clock of their own here so that reports come out the same on every run.
-inline std::function<WallClockReading()> WallClockSource;
-
 // The wall-clock date and time of day now.
 WallClockReading ReadWallClock();
 // The wall-clock time of day now.
 ClockReading ReadTimeOfDay();
-
-void ResetStatsAccumulators();
 
 }  // namespace tarven

@@ -3,8 +3,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "kernel/TextFormat.h"
-#include "platform/FileIO.h"
+#include "base/Errors.h"
+#include "base/FileIO.h"
+#include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
 
@@ -24,6 +25,12 @@ void ShowWarning(const std::string& message) {
 void ShowError(const std::string& message) {
   platform().dialogs().messageBox(MessageKind::Error, message, MessageButtons::OK);
   CheckTermination();
+}
+
+void ExecutionError(const std::string& text) {
+  const std::string message = "Execution error: " + text;
+  ShowError(message);
+  throw ProgramEnd{1, message};
 }
 
 void ShowOutOfMemory(const std::string& message) {

@@ -10,6 +10,9 @@ namespace tarven {
 
 void ShowWarning(const std::string& message);
 void ShowError(const std::string& message);
+// A fatal error of the simulation: shows "Execution error: " + text in an
+// error box and, after the user closed it, ends the program (status 1).
+[[noreturn]] void ExecutionError(const std::string& text);
 // Memory ran out for something the program can do without: the error box,
 // and the same text on the error stream, where it stays after the box.
 void ShowOutOfMemory(const std::string& message);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kernel/Termination.h"
+#include "base/Errors.h"
 
 namespace tarven {
 
@@ -18,9 +18,6 @@ std::int64_t coarseMilliseconds() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-// When messages were last processed at a pump point.
-std::int64_t lastPump = -1'000'000;
 
 }  // namespace
 
@@ -40,10 +37,10 @@ void Pump(PumpPoint point) {
   // click, a close or a key is still seen within a few); other points always
   // do. A signal's request to end is a flag, seen at every point.
   const std::int64_t now = coarseMilliseconds();
-  if (point != PumpPoint::Other && now - lastPump < 1) {
+  if (point != PumpPoint::Other && now - MessagePump.LastPump < 1) {
     platform().skipPump(point);
   } else {
-    lastPump = now;
+    MessagePump.LastPump = now;
     platform().pump(point);
   }
   CheckTermination();

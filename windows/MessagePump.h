@@ -5,16 +5,28 @@
 // unwinds to `main` by throwing ProgramEnd, never through a window handler.
 
 #include <csignal>
+#include <cstdint>
 
 #include "platform/Platform.h"
 
 namespace tarven {
 
-// Set by the status window's close handler and by SIGINT/SIGTERM.
-inline volatile std::sig_atomic_t TerminateRequested = 0;
-inline volatile std::sig_atomic_t TerminateSignal = 0;
-// How many window handlers are running on the stack now.
-inline int HandlerDepth = 0;
+struct MessagePumpState {
+  // Set by the status window's close handler and by the signal handler.
+  volatile std::sig_atomic_t TerminateRequested = 0;
+  volatile std::sig_atomic_t TerminateSignal = 0;
+  // How many window handlers are running on the stack now.
+  int HandlerDepth = 0;
+  // When messages were last processed at a frequent pump point, in
+  // milliseconds of a coarse monotonic clock.
+  std::int64_t LastPump = -1'000'000;
+};
+
+inline MessagePumpState MessagePump;
+
+inline volatile std::sig_atomic_t& TerminateRequested = MessagePump.TerminateRequested;
+inline volatile std::sig_atomic_t& TerminateSignal = MessagePump.TerminateSignal;
+inline int& HandlerDepth = MessagePump.HandlerDepth;
 
 struct HandlerScope {
   HandlerScope() { ++HandlerDepth; }

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "kernel/Termination.h"
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
+#include "base/Errors.h"
 #include "platform/Platform.h"
 #include "windows/Dialogs.h"
 #include "windows/MessagePump.h"

@@ -11,11 +11,22 @@
 
 namespace tarven {
 
-inline TextFile StandardOutputFile;
-inline std::string StandardOutputName = "$CON1";
-inline TextFile TraceFile;
-inline std::string TraceFileName = "$CON2";
-inline std::string ReportFileName = "$CON3";
+struct OutputFilesState {
+  TextFile StandardOutputFile;
+  std::string StandardOutputName = "$CON1";
+  TextFile TraceFile;
+  std::string TraceFileName = "$CON2";
+  std::string ReportFileName = "$CON3";
+};
+
+// Assigning a fresh one closes the files (ResetProcessState).
+inline OutputFilesState OutputFiles;
+
+inline TextFile& StandardOutputFile = OutputFiles.StandardOutputFile;
+inline std::string& StandardOutputName = OutputFiles.StandardOutputName;
+inline TextFile& TraceFile = OutputFiles.TraceFile;
+inline std::string& TraceFileName = OutputFiles.TraceFileName;
+inline std::string& ReportFileName = OutputFiles.ReportFileName;
 
 void OutputConsoleStart();
 void DeleteOutputFiles();

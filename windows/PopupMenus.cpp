@@ -1,5 +1,6 @@
 #include "windows/PopupMenus.h"
 
+#include "kernel/SimState.h"
 #include "windows/MessagePump.h"
 
 namespace tarven {
@@ -7,8 +8,8 @@ namespace tarven {
 namespace {
 // The popup-menu form's designed place; menus pop up 182 pixels right of its
 // left edge and 75 (run menu: 50) below its top.
-constexpr int kFormLeft = 419;
-constexpr int kFormTop = 0;
+constexpr int FormLeft = 419;
+constexpr int FormTop = 0;
 }  // namespace
 
 std::vector<PopupItem> PopupMenuItems(int kind) {
@@ -37,8 +38,8 @@ std::vector<PopupItem> PopupMenuItems(int kind) {
 int ShowPopupMenu(int kind) {
   Choice = 0;
   const auto items = PopupMenuItems(kind);
-  const int x = kFormLeft + 182;
-  const int y = kFormTop + (kind == RunMenuKind ? 50 : 75);
+  const int x = FormLeft + 182;
+  const int y = FormTop + (kind == RunMenuKind ? 50 : 75);
   while (Choice == 0) {
     int picked = platform().dialogs().popupMenu(kind, items, x, y);
     // The pick reaches `Choice` the way a menu handler would set it; a
@@ -48,6 +49,25 @@ int ShowPopupMenu(int kind) {
     Pump(PumpPoint::Other);
   }
   return Choice;
+}
+
+void ShowMainMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(MainMenuKind));
+  TraceOn = false;
+  Replication = 1;
+}
+
+void ShowRunMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(RunMenuKind));
+  TraceOn = false;
+  Replication = 1;
+}
+
+void ShowStatisticsMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(StatisticsMenuKind));
 }
 
 }  // namespace tarven

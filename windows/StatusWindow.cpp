@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
 
@@ -113,16 +113,6 @@ void Interrumpe() {
 void Cancelar() {
   platform().closeAllWindows();
   TerminateRequested = 1;
-}
-
-void ResetStatusState() {
-  OKPressed = false;
-  PendingOption = ' ';
-  TraceShown = false;
-  Option = ' ';
-  TerminateRequested = 0;
-  TerminateSignal = 0;
-  HandlerDepth = 0;
 }
 
 }  // namespace tarven

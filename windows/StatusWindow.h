@@ -7,17 +7,32 @@
 
 namespace tarven {
 
-inline bool OKPressed = false;
-inline char PendingOption = ' ';
-inline bool TraceShown = false;
-// The running-options window's own field: ' ' while waiting for a choice.
-inline char Option = ' ';
+struct StatusWindowState {
+  bool OKPressed = false;
+  // The running option chosen behind Interrupt, not yet acted on.
+  char PendingOption = ' ';
+  // The trace is being shown: only "Suspend Trace" and "Go To Menu" can be
+  // chosen.
+  bool TraceShown = false;
+  // The running-options window's own field: ' ' while waiting for a choice.
+  char Option = ' ';
+  // The caption of the status window and the start of the consoles' ones;
+  // `main` makes it from the program's name (ProgramTitleFromPath).
+  std::string ProgramTitle = "Predprey";
+};
+
+inline StatusWindowState StatusWindow;
+
+inline bool& OKPressed = StatusWindow.OKPressed;
+inline char& PendingOption = StatusWindow.PendingOption;
+inline bool& TraceShown = StatusWindow.TraceShown;
+inline char& Option = StatusWindow.Option;
+inline std::string& ProgramTitle = StatusWindow.ProgramTitle;
 
 // The program title: the executable's file name without its directory and
 // without everything from its first dot, first character kept, the rest in
 // lower case.
 std::string ProgramTitleFromPath(const std::string& path);
-inline std::string ProgramTitle = "Predprey";
 
 void CreateStatusWindows();
 // Creates the windows, waits for OK, then shows "0.0" as the time.
@@ -40,7 +55,5 @@ void OptionSelected(char option);
 
 // Installs the handlers above in the platform.
 void InstallStatusHandlers();
-
-void ResetStatusState();
 
 }  // namespace tarven

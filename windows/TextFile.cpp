@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kernel/Termination.h"
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
+#include "base/Errors.h"
 
 namespace tarven {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 
@@ -19,6 +19,9 @@ class TextFile {
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
+  // Assigning closes the file first (a failure throws IOError).
+  TextFile(TextFile&&) noexcept = default;
+  TextFile& operator=(TextFile&&) = default;
   ~TextFile() = default;
 
   void Assign(const std::string& name);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
 
 using namespace tarven;
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Cp1252.h"
 #include "graphics/DataFileReader.h"
-#include "platform/Cp1252.h"
 
 using namespace tarven;
 

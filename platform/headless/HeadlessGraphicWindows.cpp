@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessGraphicWindows.h"
 
 
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 #include "platform/ScriptedUser.h"
 #include "platform/raster/RasterSurface.h"
 

@@ -3,9 +3,9 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "base/TextFormat.h"
 #include "platform/DrawingScope.h"
-#include "platform/FileIO.h"
-#include "kernel/TextFormat.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 

@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 
-#include "platform/Cp1252.h"
-#include "platform/FileIO.h"
+#include "base/Cp1252.h"
+#include "base/FileIO.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtFrames.h"
 

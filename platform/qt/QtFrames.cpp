@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 // window, and to map a shown window in its frame. Far beyond what openbox or
 // fluxbox need (a few milliseconds), and short enough that a window manager
 // that never answers only slows the opening of windows.
-constexpr auto kExtentsWait = std::chrono::milliseconds(250);
-constexpr auto kMapWait = std::chrono::milliseconds(1000);
-constexpr auto kPollEvery = std::chrono::milliseconds(2);
+constexpr auto ExtentsWait = std::chrono::milliseconds(250);
+constexpr auto MapWait = std::chrono::milliseconds(1000);
+constexpr auto PollEvery = std::chrono::milliseconds(2);
 
 struct Extents {
   int left = 0, right = 0, top = 0, bottom = 0;  // native pixels
@@ -74,11 +74,11 @@ class X11 {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c_);
-    const auto deadline = Clock::now() + kExtentsWait;
+    const auto deadline = Clock::now() + ExtentsWait;
     for (;;) {
       if (auto e = extents(w)) return e;
       if (Clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(kPollEvery);
+      std::this_thread::sleep_for(PollEvery);
     }
   }
 
@@ -103,12 +103,12 @@ class X11 {
   // Waits until the window manager has mapped `w` in its frame.
   std::optional<Extents> waitMapped(xcb_window_t w) {
     xcb_flush(c_);
-    const auto deadline = Clock::now() + kMapWait;
+    const auto deadline = Clock::now() + MapWait;
     for (;;) {
       if (viewable(w))
         if (auto e = extents(w)) return e;
       if (Clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(kPollEvery);
+      std::this_thread::sleep_for(PollEvery);
     }
   }
 
@@ -216,9 +216,9 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
     setClient(window, QRect(client, window->size()), fixed);
     // The window manager moves the frame when it gets to the request; wait
     // for the client to have moved before measuring again.
-    const auto deadline = Clock::now() + kMapWait;
+    const auto deadline = Clock::now() + MapWait;
     while (Clock::now() < deadline && x.clientOrigin(id) == origin)
-      std::this_thread::sleep_for(kPollEvery);
+      std::this_thread::sleep_for(PollEvery);
   }
 }
 

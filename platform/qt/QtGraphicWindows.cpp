@@ -20,8 +20,8 @@
 #include <QWindow>
 #include <vector>
 
+#include "base/FileIO.h"
 #include "platform/DrawingScope.h"
-#include "platform/FileIO.h"
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtSession.h"
 #include "platform/raster/RasterSurface.h"

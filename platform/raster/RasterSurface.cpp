@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 

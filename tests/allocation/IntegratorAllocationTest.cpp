@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/ProcessState.h"
 #include "kernel/Integrator.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 

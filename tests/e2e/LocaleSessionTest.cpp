@@ -11,26 +11,16 @@
 #include <vector>
 
 #include "e2e/ProgramRun.h"
+#include "e2e/Sessions.h"
 
 using namespace tarven::e2e;
 
 namespace {
 
-// The session and its data file live in tests/sessions/, shared with the
-// desktop suite, which plays the same session on a real desktop: a data
-// file in the files' code page ("F\xFCchse" with the byte FC), numbers with
-// points and exponents; a script that goes through every prompt, menu, box
-// and the graphics dialog, with refused answers (see its head).
-std::string SessionFile(const std::string& name) {
-  std::ifstream in(std::string(TESTS_SOURCE_DIR) + "/sessions/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every output the session leaves.
-const std::vector<std::string> kFiles = {"$CON1",     "$CON2",    "steps.txt",  "transcript.txt",
-                                         "phase.bmp", "time.bmp", "dialog.bmp", "stdout.txt",
-                                         "stderr.txt"};
+const std::vector<std::string> SessionFiles = {
+    "$CON1",    "$CON2",      "steps.txt",  "transcript.txt", "phase.bmp",
+    "time.bmp", "dialog.bmp", "stdout.txt", "stderr.txt"};
 
 struct Setting {
   const char* name;
@@ -49,15 +39,15 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
   for (const Setting& run : runs) {
     SCOPED_TRACE(run.name);
     ProgramDir dir;
-    dir.write("data.txt", SessionFile("locale-data.txt"));
+    dir.write("data.txt", WholeSessionDataFile());
     std::vector<std::string> command = run.env;
     command.push_back(PREDPREY_EXE);
     command.insert(command.end(), run.args.begin(), run.args.end());
     command.insert(command.end(), {"--record", "steps.txt"});
-    RunResult r = dir.run(command, SessionFile("locale.txt"), true, "/usr/bin/env");
+    RunResult r = dir.run(command, WholeSession(), true, "/usr/bin/env");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> files;
-    for (const auto& f : kFiles) files.push_back(dir.read(f));
+    for (const auto& f : SessionFiles) files.push_back(dir.read(f));
     outputs.push_back(files);
 
     // What the session must have done, so that equal files mean something.
@@ -76,10 +66,11 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
   ASSERT_EQ(outputs.size(), runs.size());
   // Each platform against itself under the two locales; then the two
   // platforms, which write the same files too.
-  for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << kFiles[i] << " differs headless";
-    EXPECT_TRUE(outputs[2][i] == outputs[3][i]) << kFiles[i] << " differs on the desktop";
-    EXPECT_TRUE(outputs[0][i] == outputs[2][i]) << kFiles[i] << " differs between the platforms";
+  for (std::size_t i = 0; i < SessionFiles.size(); ++i) {
+    EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << SessionFiles[i] << " differs headless";
+    EXPECT_TRUE(outputs[2][i] == outputs[3][i]) << SessionFiles[i] << " differs on the desktop";
+    EXPECT_TRUE(outputs[0][i] == outputs[2][i])
+        << SessionFiles[i] << " differs between the platforms";
   }
 }
 

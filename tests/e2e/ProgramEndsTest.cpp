@@ -8,7 +8,7 @@ using namespace tarven::e2e;
 
 namespace {
 
-const char* kStartAndRun = "ok\nmenu 1\nok\nok\nok\n";
+const char* StartAndRun = "ok\nmenu 1\nok\nok\nok\n";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -26,7 +26,7 @@ TEST(ProgramEnds, ExitStatusAndReasonForEachWayOut) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"--headless"}, std::string(kStartAndRun) + "menu 9\n", 0, ""},
+      {{"--headless"}, std::string(StartAndRun) + "menu 9\n", 0, ""},
       {{"--headless"}, "ok\nmenu 1\nok\nok\ninput 0\nmenu 1\n", 1,
        "predprey: Execution error: the derivative of continuous variable 1"},
       {{"--headless"}, "ok\ninput 5\n", 3, "line 2: \"input 5\" does not fit the wait: popup-menu"},

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A thousand replications: long enough to be stopped mid-run.
-const std::string kLongRun = "menu 3\ninput 1000\nno\nok\nok\nok\nmenu 1\n";
+const std::string LongRun = "menu 3\ninput 1000\nno\nok\nok\nok\nmenu 1\n";
 
 // Whole rows: the file ends with a line break, and every line after the
 // header holds exactly three numbers. Returns the number of rows.
@@ -140,7 +140,7 @@ TEST(ProgramFaults, AnOutputFileThatCannotBeWrittenIsAnInputOutputErrorNamingIt)
 TEST(ProgramFaults, EverySignalThatEndsTheProgramLeavesEveryRowWhole) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ}) {
     ProgramDir dir;
-    dir.write("script.txt", "ok\n" + kLongRun);
+    dir.write("script.txt", "ok\n" + LongRun);
     const pid_t pid = dir.start({"--headless", "--script", "script.txt", "--record", "run.dat"});
     ASSERT_TRUE(WaitForSize(dir.file("run.dat"), 200000)) << strsignal(sig);
     kill(pid, sig);
@@ -189,7 +189,7 @@ TEST(ProgramFaults, ADataFileThatIsNoRegularFileIsRefusedAndTheProgramAnswersOn)
     ProgramDir dir;
     // The graphics dialog refuses the file with its error box; then a long
     // run, which a signal ends.
-    dir.write("script.txt", "ok\nmenu 4\nfile " + c.path + "\nok\n" + kLongRun);
+    dir.write("script.txt", "ok\nmenu 4\nfile " + c.path + "\nok\n" + LongRun);
     const pid_t pid = dir.start({"--headless", "--script", "script.txt", "--transcript",
                                  "transcript.txt", "--record", "run.dat"});
     const bool running = WaitForSize(dir.file("run.dat"), 20000, 30);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kPrompts = "ok\nok\nok\n";  // the model's three starting values
+const char* StartingValues = "ok\nok\nok\n";  // the model's three starting values
 
 // The Qt program, with environment settings of its own when given.
 RunResult runQt(const ProgramDir& dir, const std::string& script,
@@ -64,7 +64,7 @@ struct Scenario {
 
 // Every main path of the program, played on both platforms.
 TEST(QtProgram, PlaysTheScriptsAsTheHeadlessPlatformDoes) {
-  const std::string start = std::string("ok\nmenu 1\n") + kPrompts + "menu 1\n";
+  const std::string start = std::string("ok\nmenu 1\n") + StartingValues + "menu 1\n";
   const std::vector<Scenario> scenarios = {
       {"start, OK, initialize, prompts, continue, run to 650, statistics menu, quit",
        start + "menu 3\nmenu 6\n",
@@ -74,21 +74,21 @@ TEST(QtProgram, PlaysTheScriptsAsTheHeadlessPlatformDoes) {
         "popup-menu\tstatistics menu\t&Continue | &Menu | &Frequency tables\t\tmenu 3",
         "popup-menu\tmain menu", "menu 6\tline 8"}},
       {"three replications with statistics after each",
-       "continue auto\nmenu 3\ninput 3\nyes\n" + std::string(kPrompts) +
+       "continue auto\nmenu 3\ninput 3\nyes\n" + std::string(StartingValues) +
            "menu 1\nmenu 2\nok\nok\nok\nmenu 2\nok\nok\nok\nmenu 2\nmenu 2\nmenu 6\n",
        {"input-box\tReplications\tEnter number:\t1\tinput 3",
         "message-box\tConfirm\tStatistics each Replication ?\t\tyes"}},
       {"additional time after a finished run",
-       "continue auto\nmenu 1\n" + std::string(kPrompts) +
+       "continue auto\nmenu 1\n" + std::string(StartingValues) +
            "menu 1\nmenu 2\nmenu 5\ninput 100\nmenu 2\nmenu 6\n",
        {"input-box\tAditional time\tEnter:\t               \tinput 100"}},
       {"interrupt with Activate Trace, then again with the trace on",
-       "continue auto\nmenu 1\n" + std::string(kPrompts) +
+       "continue auto\nmenu 1\n" + std::string(StartingValues) +
            "menu 1\ninterrupt 5 T\ninterrupt 10 M\nmenu 1\nmenu 2\nmenu 6\n",
        {"deed\t\t\t\tinterrupt 5 T\tline 7", "running-options\tRunning options\t\t\toption T",
         "running-options\tRunning options\t\t\toption M\tline 8"}},
       {"future event list, then quit from the run menu",
-       "continue auto\nmenu 1\n" + std::string(kPrompts) + "menu 5\nmenu 9\n",
+       "continue auto\nmenu 1\n" + std::string(StartingValues) + "menu 5\nmenu 9\n",
        {"display &Future Event List", "menu 5\tline 6", "menu 9\tline 7"}},
       {"run menu items sharing a letter, typed and refused answers",
        "continue auto\nmenu 2\ninput My run\nmenu 1\ninput 500\ninput abc\nok\ninput 600\n"
@@ -124,7 +124,7 @@ TEST(QtProgram, PlaysTheScriptsAsTheHeadlessPlatformDoes) {
 TEST(QtProgram, ConsoleSaveAsAndPrintToPdf) {
   ProgramDir dir;
   dir.write("saved.txt", "an older file that Save As replaces without asking\r\n");
-  RunResult r = runQt(dir, "continue auto\nmenu 1\n" + std::string(kPrompts) +
+  RunResult r = runQt(dir, "continue auto\nmenu 1\n" + std::string(StartingValues) +
                                "menu 5\nconsole trace save\nfile saved.txt\n"
                                "console trace print\nprint printed.pdf\nmenu 9\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -181,7 +181,7 @@ TEST(QtProgram, OversizedFileOfferedForSaving) {
     ProgramDir dir;
     dir.write("keep.txt", "the user's own file\r\n");
     RunResult r = runQt(dir,
-                        "continue auto\nmenu 1\n" + std::string(kPrompts) +
+                        "continue auto\nmenu 1\n" + std::string(StartingValues) +
                             "menu 5\nok\nfile keep.txt\n" + c.answer + "\nmenu 9\n",
                         {}, {"PREDPREY_CONSOLE_CAPACITY=20"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -204,7 +204,7 @@ TEST(QtProgram, OversizedFileOfferedForSaving) {
 // normally, with the output files on disk.
 TEST(QtProgram, ClosingTheStatusWindowEndsTheRun) {
   ProgramDir qt, headless;
-  const std::string script = "continue auto\nmenu 1\n" + std::string(kPrompts) +
+  const std::string script = "continue auto\nmenu 1\n" + std::string(StartingValues) +
                              "menu 1\nclose-status\n";
   RunResult rq = runQt(qt, script);
   RunResult rh = headless.run({"--headless"}, script);
@@ -224,7 +224,7 @@ TEST(QtProgram, ScriptErrorsEndTheProgramWithoutHanging) {
     std::string script;
     const char* message;
   };
-  const std::string run = "continue auto\nmenu 1\n" + std::string(kPrompts) + "menu 1\n";
+  const std::string run = "continue auto\nmenu 1\n" + std::string(StartingValues) + "menu 1\n";
   const std::vector<Case> cases = {
       {"a popup menu with the script run out", "continue auto\n", "script ran out"},
       {"a line of the wrong kind", "continue auto\ninput 3\n", "does not fit the wait"},

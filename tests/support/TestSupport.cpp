@@ -4,10 +4,10 @@
 #include <fstream>
 #include <random>
 
-#include "kernel/ProcessState.h"
-#include "windows/StatusWindow.h"
+#include "app/ProcessState.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
+#include "windows/StatusWindow.h"
 
 namespace tarven::testing {
 

@@ -36,7 +36,7 @@ class DataFileReaderTest : public ::testing::Test {
   fs::path dir_;
 };
 
-const std::size_t kBlockSizes[] = {128, DataFileReader::DefaultBlockSize};
+const std::size_t BlockSizes[] = {128, DataFileReader::DefaultBlockSize};
 
 struct CountCase {
   const char* what;
@@ -46,7 +46,7 @@ struct CountCase {
 };
 
 TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
-  const double kMin = 1.7E38, kMax = -1.7E38;
+  const double NoMin = 1.7E38, NoMax = -1.7E38;
   const CountCase cases[] = {
       {"n = 3, two rows, final line break", "A\nB\nC\n#\n1 2 3\n4 5 6\n", 1, {1, 2, 3}, {4, 5, 6}},
       {"n = 3, two rows, no final line break: the last number is dropped",
@@ -55,8 +55,8 @@ TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
       {"n = 2, three rows, final line break", "A\nB\n#\n1 2\n3 4\n5 6\n", 2, {1, 2}, {5, 6}},
       {"n = 1, three rows, final line break", "A\n#\n1\n2\n3\n", 3, {1}, {3}},
       {"n = 1, three rows, no final line break", "A\n#\n1\n2\n3", 2, {1}, {2}},
-      {"names without numbers", "A\nB\n#\n", -1, {kMin, kMin}, {kMax, kMax}},
-      {"names, no line break after the # line", "A\nB\n#", -1, {kMin, kMin}, {kMax, kMax}},
+      {"names without numbers", "A\nB\n#\n", -1, {NoMin, NoMin}, {NoMax, NoMax}},
+      {"names, no line break after the # line", "A\nB\n#", -1, {NoMin, NoMin}, {NoMax, NoMax}},
       {"six numbers on one line for three names", "A\nB\nC\n#\n1 2 3 4 5 6\n", 1, {1, 2, 3},
        {4, 5, 6}},
       {"a broken last row", "A\nB\nC\n#\n1 2 3\n4\n", 0, {1, 2, 3}, {4, 2, 3}},
@@ -67,7 +67,7 @@ TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
       {"a subnormal reads as itself", "A\n#\n4e-324\n", 1, {4.9406564584124654e-324},
        {4.9406564584124654e-324}},
   };
-  for (std::size_t block : kBlockSizes) {
+  for (std::size_t block : BlockSizes) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
       DataFileReader r(block);
@@ -110,7 +110,7 @@ TEST_F(DataFileReaderTest, ReadsTheHeaderNames) {
 }
 
 TEST_F(DataFileReaderTest, DeliversRowsAndZerosPastTheEnd) {
-  for (std::size_t block : kBlockSizes) {
+  for (std::size_t block : BlockSizes) {
     SCOPED_TRACE("block " + std::to_string(block));
     DataFileReader r(block);
     ASSERT_TRUE(r.Open(Write("A\nB\nC\n#\n1 2 3 4 5\n6\n")));
@@ -202,7 +202,7 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
       {"a control byte in the token is shown as ?", "T\n#\n1\x7F\n", DataFileFault::NotANumber,
        1, 1, "1?"},
   };
-  for (std::size_t block : kBlockSizes) {
+  for (std::size_t block : BlockSizes) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
       DataFileReader r(block);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <random>
 
-#include "kernel/EventList.h"
+#include "base/Errors.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
+#include "run/EventList.h"
 #include "support/TestModel.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"

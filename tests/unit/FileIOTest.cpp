@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/FileIO.h"
 #include "graphics/DataFileReader.h"
-#include "platform/FileIO.h"
 #include "platform/ScriptedUser.h"
 #include "windows/OutputFiles.h"
 #include "windows/TextFile.h"

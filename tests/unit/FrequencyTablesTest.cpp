@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
 #include "reports/FrequencyTable.h"
 #include "reports/FrequencyTables.h"
 #include "support/TestSupport.h"

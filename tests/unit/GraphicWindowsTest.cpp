@@ -60,7 +60,7 @@ TEST_F(GraphicWindowsTest, WindowsFillARowThenStartTheNextBelowTheFirst) {
   // A 1024-pixel screen holds two 400-pixel windows side by side; the third
   // goes below them when the screen is tall enough, else 50 pixels lower.
   for (const Case& c : {Case{1024, {1, 450, 400, 400}}, Case{768, {1, 100, 400, 400}}}) {
-    ResetGraphicWindows();
+    GraphicWindowTable = {};
     UseScript("").setScreenSize(1024, c.screenHeight);
     EXPECT_EQ(OpenGraphicWindow(400, 400, "one"), 1);
     EXPECT_EQ(OpenGraphicWindow(400, 400, "two"), 2);

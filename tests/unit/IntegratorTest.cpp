@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "base/Errors.h"
 #include "kernel/Integrator.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/Rkf45.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "support/TestSupport.h"
 
 using namespace tarven;
@@ -190,11 +190,9 @@ TEST_F(IntegratorTest, NonFiniteDerivativeIsAnExecutionError) {
   try {
     IntegrateRKF(1, 2);
     FAIL();
-  } catch (const ProgramEnd& e) {
-    EXPECT_EQ(e.status, 1);
-    EXPECT_NE(e.reason.find("Execution error: the derivative of continuous variable 2"),
-              std::string::npos)
-        << e.reason;
+  } catch (const SimulationFault& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("the derivative of continuous variable 2", 0), 0u)
+        << e.what();
   }
 }
 
@@ -206,7 +204,7 @@ TEST_F(IntegratorTest, StepShrinkingToNothingIsAnExecutionError) {
   Y[1] = 1.0;
   TIME = 1.0;
   Step = 0.125;
-  EXPECT_THROW(IntegrateRKF(1, 2), ProgramEnd);
+  EXPECT_THROW(IntegrateRKF(1, 2), SimulationFault);
 }
 
 }  // namespace

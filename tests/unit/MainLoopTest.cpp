@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "kernel/EventList.h"
-#include "kernel/MainLoop.h"
-#include "kernel/RunControl.h"
+#include "base/Errors.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "reports/StatsAccumulators.h"
+#include "run/EventList.h"
+#include "run/MainLoop.h"
+#include "run/RunControl.h"
 #include "support/TestModel.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"

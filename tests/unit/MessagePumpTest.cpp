@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "kernel/Termination.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 #include "windows/MessagePump.h"
 #include "windows/StatusWindow.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 #include "support/TestSupport.h"
 
 using namespace tarven;

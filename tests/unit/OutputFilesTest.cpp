@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kernel/Termination.h"
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
+#include "base/Errors.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <map>
 
+#include "app/ProcessState.h"
+#include "base/Errors.h"
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
-#include "kernel/EventList.h"
 #include "kernel/Integrator.h"
-#include "kernel/MainLoop.h"
-#include "kernel/ProcessState.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
+#include "run/EventList.h"
+#include "run/MainLoop.h"
 #include "support/TestSupport.h"
 #include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
@@ -31,8 +31,13 @@ class PredPreyTest : public RunTimeTest {
  protected:
   void SetUp() override {
     RunTimeTest::SetUp();
+    StartAfresh();
+  }
+  // The process as at program start, the model installed and every step
+  // observed.
+  void StartAfresh() {
+    ResetProcessState();
     InstallPredPreyModel();
-    InstallGraphicsHooks();
     samples.clear();
     StepObserver = [](double t, double r, double f) { samples.push_back({t, r, f}); };
   }
@@ -134,11 +139,9 @@ TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
       {"ok\nok\ninput 1500\n", 5200, 0xcc5edb8d93980787u, 1499.999999999989},
   };
   for (const Case& c : cases) {
-    ResetProcessState();
-    InstallPredPreyModel();
+    StartAfresh();
     GraphCount = 0;  // the numbers do not depend on the drawing
     UseScript(c.prompts);
-    samples.clear();
     ASSERT_EQ(RunDirect(), 0) << c.prompts;
     ASSERT_EQ(samples.size(), c.steps) << c.prompts;
     EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts;
@@ -244,13 +247,11 @@ TEST_F(PredPreyTest, StartingValuesThatStallTheIntegrationEndInAnExecutionError)
                            "ok\nok\ninput -5\n", "ok\nok\ninput -1\n",
                            "ok\nok\ninput 0.5\n"};
   for (const char* script : scripts) {
-    ResetProcessState();
-    InstallPredPreyModel();
+    StartAfresh();
     GraphCount = 0;
     UseScript(script);
-    samples.clear();
     EXPECT_EQ(RunDirect(), 1) << script;
-    EXPECT_EQ(samples.size(), static_cast<std::size_t>(MaxStepsPerInterval)) << script;
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(MaxStepsPerInterval)) << script;
     EXPECT_EQ(samples.back().time, 0.125) << script;
     auto t = Transcript();
     ASSERT_FALSE(t.empty());

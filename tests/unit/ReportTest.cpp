@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "kernel/EventList.h"
+#include "base/Errors.h"
 #include "kernel/ModelDefinition.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
+#include "run/EventList.h"
+#include "run/RunControl.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"

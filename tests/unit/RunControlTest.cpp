@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
-#include "kernel/EventList.h"
-#include "kernel/MainLoop.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
+#include "run/EventList.h"
+#include "run/MainLoop.h"
+#include "run/RunControl.h"
 #include "support/TestSupport.h"
 #include "windows/OutputFiles.h"
 #include "windows/PopupMenus.h"
@@ -25,7 +25,6 @@ class RunControlTest : public RunTimeTest {
   void SetUp() override {
     RunTimeTest::SetUp();
     InstallPredPreyModel();
-    InstallGraphicsHooks();
   }
   // The whole program from its entry with a script; returns the exit status.
   int Run(const std::string& script, std::vector<std::string> args = {}) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 
 namespace tarven {
 namespace {

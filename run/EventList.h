@@ -1,16 +1,11 @@
 #pragma once
-// The future event list: one notice per scheduled activation of a node
-// instance, in non-decreasing order of time; equal times in the order of
-// scheduling.
+// The run time's operations on the future event list (FEL, kernel/SimState.h):
+// scheduling and taking notices as the trace records them and the status
+// window's clock shows them.
 
 #include <cstdint>
 
-#include "kernel/EventQueue.h"
-
 namespace tarven {
-
-// The future event list of the run.
-inline EventQueue FEL;
 
 void ScheduleEvent(std::uint16_t node, std::uint16_t instance, std::uint8_t value, double time,
                    bool blocked);

@@ -1,4 +1,4 @@
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "kernel/EventList.h"
+#include "run/EventList.h"
 
+#include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
-#include "kernel/TextFormat.h"
+#include "windows/Dialogs.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
 

@@ -12,7 +12,8 @@ namespace tarven {
 // throwing ProgramEnd (normal end included) or an error.
 [[noreturn]] void RunProgram(const std::vector<std::string>& args);
 
-// The main loop from label M on (after the entry sequence).
+// The main loop after the entry sequence: the menus or the basic experiment,
+// then the run, until the program ends.
 [[noreturn]] void MainLoop();
 
 // Activates the nodes for the event just taken (EV, IEV): every node once by
@@ -32,9 +33,5 @@ bool CarriesDirectRunSwitch(const std::string& parameter);
 
 // Closes all graphics and ends the program normally.
 [[noreturn]] void EndProgram();
-
-// Hooks the graphics subsystem installs (closing all graphics at the end of
-// the program and of each replication). Empty: nothing to close.
-inline void (*CloseGraphicsHook)() = nullptr;
 
 }  // namespace tarven

@@ -1,4 +1,4 @@
-#include "platform/FileIO.h"
+#include "base/FileIO.h"
 
 #include "platform/Cp1252.h"
 
@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace tarven {
 
@@ -53,6 +54,34 @@ void clearNonBlocking(int fd) {
 }  // namespace
 
 // --- OutputFile --------------------------------------------------------------
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { take(other); }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) {
+  if (this != &other) {
+    Close();
+    take(other);
+  }
+  return *this;
+}
+
+// Takes over the other's fields and, when its file is open, its place among
+// the open files.
+void OutputFile::take(OutputFile& other) noexcept {
+  path_ = std::move(other.path_);
+  fd_ = std::exchange(other.fd_, -1);
+  regular_ = other.regular_;
+  buffer_ = std::move(other.buffer_);
+  other.buffer_.clear();
+  offset_ = other.offset_;
+  wholeUpTo_ = other.wholeUpTo_;
+  nextOpen_ = std::exchange(other.nextOpen_, nullptr);
+  prevOpen_ = std::exchange(other.prevOpen_, nullptr);
+  if (fd_ < 0) return;
+  if (prevOpen_) prevOpen_->nextOpen_ = this;
+  else openFiles = this;
+  if (nextOpen_) nextOpen_->prevOpen_ = this;
+}
 
 OutputFile::~OutputFile() {
   try {

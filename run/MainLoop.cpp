@@ -1,13 +1,14 @@
-#include "kernel/MainLoop.h"
+#include "run/MainLoop.h"
 
-#include "kernel/EventList.h"
+#include "graphics/Plotter.h"
 #include "kernel/Integrator.h"
 #include "kernel/ModelDefinition.h"
-#include "kernel/RunControl.h"
 #include "kernel/SimState.h"
-#include "kernel/Termination.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
+#include "run/EventList.h"
+#include "run/RunControl.h"
+#include "windows/Dialogs.h"
 #include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
@@ -19,10 +20,6 @@ namespace {
 bool listWaiting(std::int32_t list) {
   const auto& len = ListStats.Length;
   return list >= 1 && list < static_cast<std::int32_t>(len.size()) && len[list] > 0;
-}
-
-void CloseAllGraphics() {
-  if (CloseGraphicsHook) CloseGraphicsHook();
 }
 
 }  // namespace
@@ -82,7 +79,11 @@ void TryActivate(std::int32_t node) {
 void ActivateNode(std::int32_t node) {
   const NodeDefinition& n = Model->node(node);
   if (TraceOn) TraceFile.WriteLn("NODE " + n.name + "[" + std::to_string(CurrentInstance) + "]");
-  if (n.proc) n.proc(CurrentInstance);
+  try {
+    if (n.proc) n.proc(CurrentInstance);
+  } catch (const SimulationFault& fault) {
+    ExecutionError(fault.what());
+  }
   CheckInterrupt();
 }
 
@@ -111,19 +112,19 @@ void ScanNodes() {
 }
 
 void EndProgram() {
-  CloseAllGraphics();
+  CloseGraphics();
   throw ProgramEnd{0, ""};
 }
 
 void MainLoop() {
   IntegrationPoll = [] { Pump(PumpPoint::Integration); };
   for (;;) {
-    // M
+    // Set up what runs next: the main menu's choice, or the basic experiment.
     if (MenuMode) MainMenu();
     else BasicExperiment();
     bool nextReplication = false;
     do {
-      // A
+      // One run (a replication of a series is one run).
       nextReplication = false;
       AtStart = false;
       if (RunCommand == 'Q') EndProgram();
@@ -131,7 +132,8 @@ void MainLoop() {
       // Whatever starts the run (the basic experiment, a replication, more
       // time for a finished run), Interrupt can break into it.
       EnableInterrupt(true);
-      // L
+      // The events up to the end time; an event beyond it is put back for a
+      // continuation with more time.
       while (TIME < EndTime) {
         if (TraceOn) ShowFEL();
         NextEvent();
@@ -145,7 +147,7 @@ void MainLoop() {
       // End of run.
       EnableInterrupt(false);
       if (ReplicationMode) {
-        CloseAllGraphics();
+        CloseGraphics();
         if (StatsEachReplication) StatisticsReport();
         if (Replication == ReplicationCount) {
           StatisticsReport();

@@ -1,10 +1,12 @@
-#include "kernel/RunControl.h"
+#include "run/RunControl.h"
 
-#include "kernel/EventList.h"
-#include "kernel/MainLoop.h"
+#include "graphics/GraphicsDialog.h"
+#include "graphics/Plotter.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "platform/Platform.h"
+#include "run/EventList.h"
+#include "run/MainLoop.h"
 #include "windows/Dialogs.h"
 #include "windows/MessagePump.h"
 #include "windows/OutputFiles.h"
@@ -14,7 +16,7 @@
 namespace tarven {
 
 void BasicExperiment() {
-  if (GraphSetupHook) GraphSetupHook();
+  BeginGraphSetup();
   ReplicationMode = false;
   SeedTable = DefaultSeeds;
   RunCommand = ' ';
@@ -26,25 +28,6 @@ void BasicExperiment() {
   Model->ClearStatistics();
   EnableInterrupt(true);
   Model->ModelInit();
-}
-
-void ShowMainMenu() {
-  MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(MainMenuKind));
-  TraceOn = false;
-  Replication = 1;
-}
-
-void ShowRunMenu() {
-  MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(RunMenuKind));
-  TraceOn = false;
-  Replication = 1;
-}
-
-void ShowStatisticsMenu() {
-  MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(StatisticsMenuKind));
 }
 
 namespace {
@@ -96,7 +79,7 @@ void MainMenu() {
         break;
       }
       case 4:
-        if (GraphicsDialogHook) GraphicsDialogHook();
+        GraphicsDialog();
         ShowMainMenu();
         break;
       case 5:
@@ -119,7 +102,7 @@ void MainMenu() {
         MenuDone = true;
         break;
       case 7:
-        if (CloseGraphicsMenuHook) CloseGraphicsMenuHook();
+        CloseGraphics();
         ShowMainMenu();
         break;
       default:

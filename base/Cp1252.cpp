@@ -1,16 +1,16 @@
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
 
 #include <array>
 #include <cstdint>
 
-#include "kernel/TextFormat.h"
+#include "base/TextFormat.h"
 
 namespace tarven {
 
 namespace {
 
 // Code points of bytes 0x80..0x9F; 0 marks the five undefined bytes.
-constexpr std::array<char32_t, 32> kHigh = {
+constexpr std::array<char32_t, 32> HighCodePoints = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -31,11 +31,11 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 char toByte(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < kHigh.size(); ++i)
-    if (kHigh[i] == cp && cp != 0) return static_cast<char>(0x80 + i);
+  for (std::size_t i = 0; i < HighCodePoints.size(); ++i)
+    if (HighCodePoints[i] == cp && cp != 0) return static_cast<char>(0x80 + i);
   if (cp >= 0x80 && cp < 0xA0) {
     std::size_t i = cp - 0x80;
-    if (kHigh[i] == 0) return static_cast<char>(cp);  // undefined byte kept as itself
+    if (HighCodePoints[i] == 0) return static_cast<char>(cp);  // undefined byte kept as itself
   }
   return '?';
 }
@@ -91,7 +91,7 @@ std::string cp1252ToUtf8(std::string_view bytes) {
     if (b < 0x80) {
       out += ch;
     } else if (b < 0xA0) {
-      char32_t cp = kHigh[b - 0x80];
+      char32_t cp = HighCodePoints[b - 0x80];
       appendUtf8(out, cp ? cp : b);
     } else {
       appendUtf8(out, b);

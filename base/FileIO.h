@@ -16,27 +16,13 @@
 // another file nor make it wait for ever.
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 #include <string_view>
 
+#include "base/Errors.h"
+
 namespace tarven {
-
-// The run time's input/output error: a file could not be created, opened,
-// read, written, closed or renamed.
-class IOError : public std::runtime_error {
- public:
-  IOError(const std::string& file, const std::string& reason)
-      : std::runtime_error("I/O error on \"" + file + "\": " + reason),
-        file_(file),
-        reason_(reason) {}
-  const std::string& file() const { return file_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string file_, reason_;
-};
 
 // Who chose a file, which decides how it may be opened.
 enum class FileOwner {
@@ -58,6 +44,11 @@ class OutputFile {
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  // Takes over the other's file, open or not; the other is left closed.
+  OutputFile(OutputFile&& other) noexcept;
+  // Closes this file first (a failure throws IOError), then takes over the
+  // other's.
+  OutputFile& operator=(OutputFile&& other);
   // Closes the file without a word; call Close to hear of failures.
   ~OutputFile();
 
@@ -84,6 +75,7 @@ class OutputFile {
 
   void writeOut();
   void release() noexcept;
+  void take(OutputFile& other) noexcept;
   [[noreturn]] void fail(const std::string& what, int error);
 
   std::string path_;

@@ -1,0 +1,39 @@
+#include "app/ProcessState.h"
+
+#include "app/StepRecorder.h"
+#include "base/FileIO.h"
+#include "graphics/GraphicsDialog.h"
+#include "graphics/Plotter.h"
+#include "kernel/Integrator.h"
+#include "kernel/SimState.h"
+#include "model/PredPrey.h"
+#include "reports/FrequencyTable.h"
+#include "reports/StatisticsReport.h"
+#include "reports/StatsAccumulators.h"
+#include "windows/MessagePump.h"
+#include "windows/OutputFiles.h"
+#include "windows/PopupMenus.h"
+#include "windows/StatusWindow.h"
+
+namespace tarven {
+
+void ResetProcessState() {
+  // From the top down. The files are closed (and flushed) by the
+  // assignments that replace them.
+  StepRecorder = {};
+  PredPrey = {};
+  GraphicsDialogInstance = nullptr;
+  ResetGraphicsState();
+  Report = {};
+  Frequencies = {};
+  StatsAccumulators = {};
+  StatusWindow = {};
+  PopupMenus = {};
+  OutputFiles = {};
+  MessagePump = {};
+  Integrator = {};
+  Sim = {};
+  ClearFailedOutput();
+}
+
+}  // namespace tarven

@@ -1,0 +1,129 @@
+#include "app/Session.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/StepRecorder.h"
+#include "base/Errors.h"
+#include "base/FileIO.h"
+#include "graphics/Plotter.h"
+#include "kernel/SimState.h"
+#include "model/PredPrey.h"
+#include "platform/ScriptedUser.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/qt/QtPlatformFactory.h"
+#include "platform/raster/OffscreenGui.h"
+#include "run/MainLoop.h"
+#include "windows/Dialogs.h"
+#include "windows/StatusWindow.h"
+
+namespace tarven {
+
+namespace {
+
+void reportIOError(const IOError& e) { std::fprintf(stderr, "predprey: %s\n", e.what()); }
+
+// Memory ran out where the program cannot do without it. Its files are
+// closed by now; the message is made without asking for memory, and the box
+// is tried after it.
+void reportOutOfMemory() {
+  char line[96] = "Out of memory at time ";
+  char* end = line + std::strlen(line);
+  end = std::to_chars(end, line + 48, TIME, std::chars_format::general, 10).ptr;
+  static constexpr char tail[] = ": the program cannot go on";
+  std::memcpy(end, tail, sizeof tail);
+  std::fprintf(stderr, "predprey: %s\n", line);
+  try {
+    if (hasPlatform()) ShowError(line);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// Whatever the way out: a failure is reported naming the file and makes the
+// status 2, unless the program already ends with an error of its own: a
+// normal end or a signal promises complete files, and that promise is broken.
+int CloseSessionFiles(int status) {
+  bool failed = false;
+  try {
+    FinishRecording();
+  } catch (const IOError& e) {
+    reportIOError(e);
+    failed = true;
+  }
+  OutputFile::CloseAll([&](const IOError& e) {
+    reportIOError(e);
+    failed = true;
+  });
+  if (failed && (status == 0 || status >= 128)) status = 2;
+  // A copy the user asked for (Save As, a picture) failed earlier; it was
+  // reported then, and the run went on.
+  if (OutputFailed() && status == 0) status = 2;
+  return status;
+}
+
+int RunSession(const CommandLine& options, int& argc, char** argv) {
+  ProgramTitle = ProgramTitleFromPath(argv[0]);
+  int status = 0;
+  try {
+    std::unique_ptr<ScriptedUser> user =
+        options.script.empty() ? std::make_unique<ScriptedUser>()
+                               : ScriptedUser::fromFile(options.script);
+    if (!options.transcript.empty()) user->openTranscript(options.transcript);
+
+    std::vector<std::string> args = options.positional;
+    const bool batch = !options.batchDir.empty();
+    if (batch) {
+      args.insert(args.begin(), "/so");
+      BatchPictureDir = options.batchDir;
+    }
+    std::unique_ptr<Platform> p;
+    std::string noDisplay;
+    if (!options.headless && !batch) p = CreateQtPlatform(argc, argv, std::move(user), &noDisplay);
+    if (!p) {
+      if (!options.headless && !batch) {
+        std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
+        return 64;
+      }
+      EnsureOffscreenGuiApplication(argc, argv);
+      p = std::make_unique<HeadlessPlatform>(std::move(user));
+    }
+    setPlatform(std::move(p));
+
+    InstallPredPreyModel();
+    if (!options.record.empty()) StartRecording(options.record);
+    RunProgram(args);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+    if (!end.reason.empty()) std::fprintf(stderr, "predprey: %s\n", end.reason.c_str());
+  } catch (const IOError& e) {
+    reportIOError(e);
+    // Whatever else was written is on disk before the box waits for a person.
+    status = CloseSessionFiles(2);
+    try {
+      if (hasPlatform()) ShowError(std::string("Input/output error: ") + e.what());
+    } catch (...) {
+    }
+  } catch (const ScriptError& e) {
+    status = 3;
+    std::fprintf(stderr, "predprey: %s\n", e.what());
+  } catch (const std::bad_alloc&) {
+    status = CloseSessionFiles(1);
+    reportOutOfMemory();
+  } catch (const std::exception& e) {
+    status = 1;
+    std::fprintf(stderr, "predprey: %s\n", e.what());
+  }
+  status = CloseSessionFiles(status);
+  setPlatform(nullptr);
+  return status;
+}
+
+}  // namespace tarven

@@ -1,8 +1,0 @@
-#pragma once
-// Everything process-wide, put back to the state at program start (tests).
-
-namespace tarven {
-
-void ResetProcessState();
-
-}  // namespace tarven

@@ -1,0 +1,2 @@
+#include "reports/Table.h"
+#include <vector>

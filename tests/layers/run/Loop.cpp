@@ -1,0 +1,2 @@
+#include "run/Loop.h"
+#include "kernel/Clock.h"
