@@ -121,6 +121,8 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
     status = 1;
     std::fprintf(stderr, "predprey: %s\n", e.what());
   }
+  // A signal that ended the session goes to the transcript before it closes.
+  if (hasPlatform()) platform().programEnds();
   status = CloseSessionFiles(status);
   setPlatform(nullptr);
   return status;

@@ -1,6 +1,6 @@
 #include "base/FileIO.h"
 
-#include "platform/Cp1252.h"
+#include "base/Cp1252.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

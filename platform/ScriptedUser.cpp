@@ -91,19 +91,19 @@ std::vector<std::string> tabColumns(const std::string& line) {
 namespace {
 
 // The kinds of interaction and their names in the transcript.
-constexpr Interaction kInteractions[] = {
+constexpr Interaction AllInteractions[] = {
     Interaction::StatusOK, Interaction::RunningOption, Interaction::MessageBox,
     Interaction::InputBox, Interaction::PopupMenu,     Interaction::OpenFile,
     Interaction::SaveFile, Interaction::Color,         Interaction::Print,
     Interaction::GraphicsDialog};
-constexpr const char* kInteractionNames[] = {
+constexpr const char* InteractionNames[] = {
     "status-ok",   "running-options", "message-box",  "input-box",    "popup-menu",
     "open-dialog", "save-dialog",     "color-dialog", "print-dialog", "graphics-dialog"};
-static_assert(std::size(kInteractions) == std::size(kInteractionNames));
+static_assert(std::size(AllInteractions) == std::size(InteractionNames));
 
 using A = VerbArguments;
 using R = VerbRole;
-constexpr ScriptVerb kVerbs[] = {
+constexpr ScriptVerb Verbs[] = {
     {"ok", R::Answer, A::None, "ok takes nothing after it"},
     {"input", R::Answer, A::Text, ""},
     {"cancel", R::Answer, A::None, "cancel takes nothing after it"},
@@ -194,26 +194,26 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
 
 bool isTranscriptKind(const std::string& kind) {
   if (kind == "deed" || kind == "setting") return true;
-  for (std::size_t i = 0; i < std::size(kInteractionNames); ++i)
-    if (kind == kInteractionNames[i]) return true;
+  for (std::size_t i = 0; i < std::size(InteractionNames); ++i)
+    if (kind == InteractionNames[i]) return true;
   return false;
 }
 
 }  // namespace
 
-std::span<const ScriptVerb> ScriptVerbs() { return kVerbs; }
+std::span<const ScriptVerb> ScriptVerbs() { return Verbs; }
 
 const ScriptVerb* FindScriptVerb(std::string_view name) {
-  for (const ScriptVerb& v : kVerbs)
+  for (const ScriptVerb& v : Verbs)
     if (name == v.name) return &v;
   return nullptr;
 }
 
-std::span<const Interaction> Interactions() { return kInteractions; }
+std::span<const Interaction> Interactions() { return AllInteractions; }
 
 const char* interactionName(Interaction kind) {
-  for (std::size_t i = 0; i < std::size(kInteractions); ++i)
-    if (kInteractions[i] == kind) return kInteractionNames[i];
+  for (std::size_t i = 0; i < std::size(AllInteractions); ++i)
+    if (AllInteractions[i] == kind) return InteractionNames[i];
   return "?";
 }
 
@@ -303,7 +303,7 @@ bool ScriptedUser::readTranscriptLine(const std::vector<std::string>& columns, S
   if (kind == "setting" && v->role != VerbRole::Setting) refuse("a setting line without a setting");
   if (kind != "deed" && kind != "setting") {
     if (v->role != VerbRole::Answer) refuse("a wait answered without an answer");
-    for (Interaction i : kInteractions)
+    for (Interaction i : AllInteractions)
       if (kind == interactionName(i)) sl.expected = i;
     sl.expectedCaption = unfield(columns[1]);
     sl.withNext = sl.expected == Interaction::GraphicsDialog && columns[2] == "with the next";

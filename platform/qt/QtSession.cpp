@@ -10,8 +10,8 @@ namespace tarven {
 namespace {
 
 // How long the scripted user looks for a dialog that should have opened.
-constexpr int kFindEveryMs = 5;
-constexpr int kFindAttempts = 2000;  // 10 s: far beyond any opening time
+constexpr int FindEveryMs = 5;
+constexpr int FindAttempts = 2000;  // 10 s: far beyond any opening time
 
 }  // namespace
 
@@ -71,12 +71,12 @@ std::unique_ptr<QTimer> QtSession::driveWhenOpen(QWidget* target, bool popup,
                                                  std::function<void()> act) {
   auto owned = std::make_unique<QTimer>();
   QTimer* timer = owned.get();
-  timer->setInterval(kFindEveryMs);
+  timer->setInterval(FindEveryMs);
   auto attempts = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, target, [this, timer, target, popup, attempts, act] {
     QWidget* open = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
     if (open != target) {
-      if (++*attempts < kFindAttempts) return;
+      if (++*attempts < FindAttempts) return;
       timer->stop();
       fail(std::make_exception_ptr(
           ScriptError(user_->name() + ": the scripted user found no open " +

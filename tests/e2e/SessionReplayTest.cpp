@@ -30,15 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "app/ProcessState.h"
+#include "app/Session.h"
 #include "app/StepRecorder.h"
+#include "base/Errors.h"
 #include "e2e/ProgramRun.h"
-#include "graphics/GraphicsDialog.h"
-#include "graphics/Plotter.h"
-#include "kernel/MainLoop.h"
-#include "kernel/ProcessState.h"
-#include "kernel/Termination.h"
 #include "model/PredPrey.h"
-#include "platform/FileIO.h"
+#include "run/MainLoop.h"
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/qt/QtGraphicsDialog.h"
@@ -176,15 +174,13 @@ class SessionReplay : public ::testing::Test {
     ResetProcessState();
   }
 
-  // The program, as `main` runs it, on the person's windows.
+  // The program, as a session runs it, on the person's windows.
   int runSession(std::unique_ptr<PersonsPlatform> owned,
                  const std::function<std::vector<Step>(PersonsPlatform&)>& steps) {
     PersonsPlatform& p = *owned;
     setPlatform(std::move(owned));
     ProgramTitle = "predprey";
     InstallPredPreyModel();
-    InstallGraphicsHooks();
-    InstallGraphicsDialog();
     StartRecording("steps.txt");
     Person person(p, steps(p));
     int status = 0;
@@ -197,8 +193,7 @@ class SessionReplay : public ::testing::Test {
       status = 1;
     }
     platform().programEnds();
-    FinishRecording();
-    OutputFile::CloseAll([](const IOError& e) { ADD_FAILURE() << e.what(); });
+    EXPECT_EQ(CloseSessionFiles(status), status);
     EXPECT_EQ(person.done(), person.count())
         << "the person was still waiting for: " << person.stuckAt();
     setPlatform(nullptr);
