@@ -309,10 +309,16 @@ case_locale_session() {
     grep -q 'NODE RF\[1\]' "$dir/\$CON2" || fail "$loc: no trace in \$CON2"
     grep -q $'^graphics-dialog' "$dir/transcript.txt" || fail "$loc: the session did not reach the dialog"
   done
-  for f in '$CON1' '$CON2' steps.txt transcript.txt phase.bmp time.bmp dialog.bmp out.txt err.txt; do
+  for f in '$CON1' '$CON2' steps.txt phase.bmp time.bmp dialog.bmp out.txt err.txt; do
     [ -e "$CASE_DIR/C/$f" ] || { fail "$f was not written"; continue; }
     cmp -s "$CASE_DIR/C/$f" "$CASE_DIR/de_DE.UTF-8/$f" || fail "$f differs under de_DE.UTF-8"
   done
+  # The window manager's repaint requests come when they come, whatever the
+  # locale: the transcripts are the same without them.
+  for loc in C de_DE.UTF-8; do
+    grep -v $'^deed\t\t\t\tat [^ ]* expose [0-9]*\tperson$' "$CASE_DIR/$loc/transcript.txt" > "$CASE_DIR/$loc/asked.txt"
+  done
+  cmp -s "$CASE_DIR/C/asked.txt" "$CASE_DIR/de_DE.UTF-8/asked.txt" || fail "transcript.txt differs under de_DE.UTF-8"
   for f in phase.bmp time.bmp dialog.bmp; do
     [ "$(identify -format '%w %h' "$CASE_DIR/C/$f" 2> /dev/null)" = "392 356" ] || fail "$f is not a 392 x 356 picture"
   done

@@ -282,6 +282,12 @@ void QtGraphicWindows::flush(bool exposes) {
   }
 }
 
+bool QtGraphicWindows::exposesPending() const {
+  for (const auto& [handle, e] : windows_)
+    if (e.widget->exposePending()) return true;
+  return false;
+}
+
 void QtGraphicWindows::flushIfDue() {
   if (sinceFlush_.elapsed() >= 16) flush();
 }

@@ -55,6 +55,7 @@ class TGrafico : public QWidget {
   void showDirty();
   // True (once) when the window system asked for a paint since last asked.
   bool takeExpose();
+  bool exposePending() const { return exposed_; }
   // Save As was picked while a picture was half drawn; it waits.
   bool savePending() const { return savePending_; }
   // Told the name a picture was saved under (the dialog confirmed).
@@ -128,6 +129,8 @@ class QtGraphicWindows : public GraphicWindowHost {
   void flush(bool exposes = true);
   // flush() when ~16 ms have passed since the last one.
   void flushIfDue();
+  // A paint request of the window system waits for a picture being drawn.
+  bool exposesPending() const;
 
   TGrafico* window(int handle) const;
   int handleOfNumber(int number) const;

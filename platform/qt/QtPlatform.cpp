@@ -185,6 +185,8 @@ void QtPlatform::pump(PumpPoint point) {
   if (sinceGraphicsFlush_.elapsed() >= 16) {
     sinceGraphicsFlush_.restart();
     graphics_->flush(point != PumpPoint::Drawing && PicturesWhole());
+  } else {
+    repaintIfAsked(point);
   }
   // Drawing a graph of a million rows passes here millions of times; asking
   // the window system each time costs more than the drawing. Within a
@@ -201,9 +203,20 @@ void QtPlatform::pump(PumpPoint point) {
   session_->rethrowPending();
 }
 
+void QtPlatform::repaintIfAsked(PumpPoint point) {
+  // A repaint the window system asked for while a picture was being drawn is
+  // done at the first point after it, as near to the request as a replay can
+  // place it: a graph repainted at the end of a run instead would lose what
+  // the run's steps draw over it.
+  if (point == PumpPoint::Drawing || !graphics_->exposesPending() || !PicturesWhole()) return;
+  sinceGraphicsFlush_.restart();
+  graphics_->flush(true);
+}
+
 void QtPlatform::skipPump(PumpPoint point) {
   PassScope pass(user(), point);
   performDeeds(point);
+  repaintIfAsked(point);
   if (point == PumpPoint::Activation) recordPersonInterrupt();
   session_->rethrowPending();
 }

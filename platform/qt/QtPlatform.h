@@ -95,6 +95,8 @@ class QtPlatform : public Platform {
   void performConsoleDeeds();
   void pickInConsole(const Deed& deed);
   void processEvents(bool wait);
+  // The repaints asked for during a drawing, at the first point outside one.
+  void repaintIfAsked(PumpPoint point);
   // A person's deed, written where it happens.
   void recordPerson(Deed deed);
   // A person's Interrupt choice, written at the activation's poll that takes it.
