@@ -1,5 +1,6 @@
 #include "run/EventList.h"
 
+#include "base/Assert.h"
 #include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
@@ -32,7 +33,11 @@ void NextEvent() {
   const std::optional<EventNotice> n = FEL.takeFirstUnblocked();
   if (!n)
     ExecutionError("every notice on the future event list is blocked; no event can be taken");
+  const double before = TIME;
+  // A notice scheduled before the clock (a model's rounding) is taken at the
+  // clock's time: the clock never goes back.
   if (!(n->T < TIME)) TIME = n->T;
+  TARVEN_ASSERT(!(TIME < before), "the clock never goes back");
   EV = n->NODE;
   IEV = n->IND;
   EVP = n->EVP;
