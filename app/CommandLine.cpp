@@ -84,15 +84,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     auto value = [&]() -> std::string { return optarg ? optarg : ""; };
     switch (opt) {
       case 'h':
-      case HelpOption:
-        c.action = CommandLine::Action::Help;
-        return c;
-      case VersionOption:
-        c.action = CommandLine::Action::Version;
-        return c;
-      case HeadlessOption:
-        c.headless = true;
-        break;
+      case HelpOption: c.action = CommandLine::Action::Help; return c;
+      case VersionOption: c.action = CommandLine::Action::Version; return c;
+      case HeadlessOption: c.headless = true; break;
       case ScriptOption:
       case TranscriptOption:
       case BatchOption:
@@ -103,11 +97,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         (opt == ScriptOption       ? c.script
          : opt == TranscriptOption ? c.transcript
          : opt == BatchOption      ? c.batchDir
-                              : c.record) = v;
+                                   : c.record) = v;
         break;
       }
-      case ':':
-        return fail(longName(optopt) + " needs a value");
+      case ':': return fail(longName(optopt) + " needs a value");
       default:  // '?'
         if (optopt >= HeadlessOption) return fail("option " + longName(optopt) + " takes no value");
         if (optopt != 0) return fail(std::string("unknown option -") + static_cast<char>(optopt));

@@ -25,6 +25,7 @@ TEST(CommandLine, AcceptsWhatGnuProgramsAccept) {
     std::vector<std::string> args;
     std::string fields;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{}, "- script= transcript= batch= record= words="},
       {{"--headless", "--script", "a b.txt"}, "headless script=a b.txt transcript= batch= record= words="},
@@ -50,6 +51,7 @@ TEST(CommandLine, AcceptsWhatGnuProgramsAccept) {
       {{"/So", "ab/so"}, "- script= transcript= batch= record= words=[/So][ab/so]"},
       {{"--headless", "--", "--help"}, "headless script= transcript= batch= record= words=[--help]"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = {"predprey"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -64,12 +66,14 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
     std::vector<std::string> args;
     Action action;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"-h"}, Action::Help},         {{"--help"}, Action::Help},
       {{"--hel"}, Action::Help},       {{"--headless", "-h", "-x"}, Action::Help},
       {{"-hx"}, Action::Help},        {{"--version"}, Action::Version},
       {{"--v", "nonsense"}, Action::Version},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = {"predprey"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -82,6 +86,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
     std::vector<std::string> args;
     std::string error;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"--nonsense"}, "unknown option --nonsense"},
       {{"--nonsense=1"}, "unknown option --nonsense"},
@@ -96,6 +101,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
       {{"--transcript="}, "--transcript needs a value"},
       {{"--record", ""}, "--record needs a value"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = {"predprey"};
     args.insert(args.end(), c.args.begin(), c.args.end());
