@@ -45,6 +45,8 @@ TEST(CommandLine, AcceptsWhatGnuProgramsAccept) {
       {{"abc/SO"}, "- script= transcript= batch= record= words=[abc/SO]"},
       // After "--" every word is a word, even one that looks like an option.
       {{"--headless", "--", "/so"}, "headless script= transcript= batch= record= words=[/so]"},
+      // Qt's own choice of platform is Qt's.
+      {{"-platform", "xcb", "/so"}, "- script= transcript= batch= record= words=[/so]"},
       // Other words are kept for the run time, which ignores them: only the
       // first word can carry the switch, and only in lower or upper case.
       {{"-", "run"}, "- script= transcript= batch= record= words=[-][run]"},
@@ -100,6 +102,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
       // An empty value would silently turn the option off.
       {{"--transcript="}, "--transcript needs a value"},
       {{"--record", ""}, "--record needs a value"},
+      {{"--headless", "-platform"}, "-platform needs a value"},
   };
   // clang-format on
   for (const auto& c : cases) {
