@@ -70,6 +70,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // getopt_long reorders the words it is given, so it works on copies and
   // the caller's argv (which Qt reads later) stays as it was.
   std::vector<std::string> words = args.empty() ? std::vector<std::string>{"predprey"} : args;
+  // The window system's own "-platform NAME", which people type by habit to
+  // choose a platform, is left for Qt, which reads it from the real argv.
+  for (std::size_t i = 1; i < words.size() && words[i] != "--";) {
+    if (words[i] != "-platform") {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= words.size() || words[i + 1].empty()) return fail("-platform needs a value");
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+  }
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -84,15 +95,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     auto value = [&]() -> std::string { return optarg ? optarg : ""; };
     switch (opt) {
       case 'h':
-      case HelpOption:
-        c.action = CommandLine::Action::Help;
-        return c;
-      case VersionOption:
-        c.action = CommandLine::Action::Version;
-        return c;
-      case HeadlessOption:
-        c.headless = true;
-        break;
+      case HelpOption: c.action = CommandLine::Action::Help; return c;
+      case VersionOption: c.action = CommandLine::Action::Version; return c;
+      case HeadlessOption: c.headless = true; break;
       case ScriptOption:
       case TranscriptOption:
       case BatchOption:
@@ -103,11 +108,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         (opt == ScriptOption       ? c.script
          : opt == TranscriptOption ? c.transcript
          : opt == BatchOption      ? c.batchDir
-                              : c.record) = v;
+                                   : c.record) = v;
         break;
       }
-      case ':':
-        return fail(longName(optopt) + " needs a value");
+      case ':': return fail(longName(optopt) + " needs a value");
       default:  // '?'
         if (optopt >= HeadlessOption) return fail("option " + longName(optopt) + " takes no value");
         if (optopt != 0) return fail(std::string("unknown option -") + static_cast<char>(optopt));

@@ -14,11 +14,11 @@ namespace {
 // Written once, at the first initialization: the "#" line names the values
 // the run started from. Later replications append their rows.
 void writeHeader() {
-  const std::string header = "TIME\nRABBITS\nFOXES\n# " + ExperimentTitle +
-                             "; RABBITS INITIAL " + FormatGeneral(RABBITS, 17) +
-                             "; FOXES INITIAL " + FormatGeneral(FOXES, 17) +
-                             "; RABBITS MAXIMUM " + FormatGeneral(RABBITSMAX, 17) +
-                             "; replication " + std::to_string(Replication) + "\n";
+  const std::string header = "TIME\nRABBITS\nFOXES\n# " + ExperimentTitle + "; RABBITS INITIAL " +
+                             FormatGeneral(RABBITS, 17) + "; FOXES INITIAL " +
+                             FormatGeneral(FOXES, 17) + "; RABBITS MAXIMUM " +
+                             FormatGeneral(RABBITSMAX, 17) + "; replication " +
+                             std::to_string(Replication) + "\n";
   StepRecorder.File.Write(header);
   StepRecorder.HeaderWritten = true;
 }

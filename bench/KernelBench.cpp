@@ -48,7 +48,8 @@ void BM_BasicExperimentWithoutDrawing(benchmark::State& state) {
     events += static_cast<std::int64_t>(TIME / 0.125);
     StandardOutputFile.Close();
   }
-  state.counters["events/s"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
+  state.counters["events/s"] =
+      benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
   setPlatform(nullptr);
 }
 BENCHMARK(BM_BasicExperimentWithoutDrawing)->Unit(benchmark::kMillisecond);

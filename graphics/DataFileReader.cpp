@@ -22,7 +22,6 @@ constexpr double StartMax = -1.7E38;
 // Characters of a bad token shown in a message; more is cut and marked.
 constexpr std::size_t ShownTokenLength = 24;
 
-
 // A bad token as a message can show it: printable, UTF-8, short.
 std::string shownToken(const char* begin, const char* end) {
   const std::size_t length = static_cast<std::size_t>(end - begin);
@@ -43,8 +42,8 @@ std::string shownToken(const char* begin, const char* end) {
 std::string DataFileError::Message() const {
   const std::string f = "\"" + file + "\"";
   auto where = [&] {
-    std::string w = " in the data file " + f + ", data row " + std::to_string(row) +
-                    ", column " + std::to_string(column);
+    std::string w = " in the data file " + f + ", data row " + std::to_string(row) + ", column " +
+                    std::to_string(column);
     if (!columnName.empty()) w += " (" + columnName + ")";
     return w + ": \"" + token + "\"";
   };
@@ -83,8 +82,8 @@ DataFileReader::DataFileReader(std::size_t blockSize)
 
 DataFileReader::~DataFileReader() { Close(); }
 
-bool DataFileReader::fail(DataFileFault fault, std::int64_t row, int column,
-                          const char* tokenBegin, const char* tokenEnd) {
+bool DataFileReader::fail(DataFileFault fault, std::int64_t row, int column, const char* tokenBegin,
+                          const char* tokenEnd) {
   const int savedErrno = errno;
   error_ = DataFileError{};
   error_.fault = fault;
@@ -220,9 +219,8 @@ DataFileReader::Read DataFileReader::readNumberSlow(double& x, std::int64_t row,
   return convert(x, row, column);
 }
 
-DataFileReader::Read DataFileReader::outOfRange(double& /*x*/, const char* s,
-                                                const char* /*from*/, const char* q,
-                                                std::int64_t row, int column) {
+DataFileReader::Read DataFileReader::outOfRange(double& /*x*/, const char* s, const char* /*from*/,
+                                                const char* q, std::int64_t row, int column) {
   // from_chars says so both when the magnitude rounds to infinity and when
   // it rounds to zero although a digit is not zero: neither is a value the
   // file holds, and either would be drawn silently wrong. (A number that

@@ -151,9 +151,9 @@ class DataFileReader {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::vector<char> buf_;
-  const char* p_ = nullptr;    // next unread byte in buf_
-  const char* end_ = nullptr;  // end of the bytes read into buf_
-  bool eof_ = false;           // nothing left in the file beyond end_
+  const char* p_ = nullptr;      // next unread byte in buf_
+  const char* end_ = nullptr;    // end of the bytes read into buf_
+  bool eof_ = false;             // nothing left in the file beyond end_
   std::int64_t bufOffset_ = 0;   // file offset of buf_[0]
   std::int64_t dataOffset_ = 0;  // file offset of the first byte after the "#" line
   bool scanned_ = false;

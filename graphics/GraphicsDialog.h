@@ -30,20 +30,20 @@ constexpr int MaxDependents = MaxGraphVars - 1;  // 14
 // 1..14 start with them and return to them at every Accept.
 constexpr std::array<Colour, MaxDependents + 1> DependentColors = {
     0,
-    RGB(0, 255, 255),   // aqua
-    RGB(0, 128, 0),     // green
-    RGB(0, 0, 255),     // blue
-    RGB(255, 0, 0),     // red
-    RGB(255, 0, 255),   // fuchsia
-    RGB(255, 255, 0),   // yellow
-    RGB(192, 192, 192), // silver
-    RGB(255, 255, 255), // white
-    RGB(128, 128, 0),   // olive
-    RGB(0, 0, 128),     // navy
-    RGB(0, 255, 0),     // lime
-    RGB(0, 128, 128),   // teal
-    RGB(128, 0, 128),   // purple
-    RGB(128, 0, 0),     // maroon
+    RGB(0, 255, 255),    // aqua
+    RGB(0, 128, 0),      // green
+    RGB(0, 0, 255),      // blue
+    RGB(255, 0, 0),      // red
+    RGB(255, 0, 255),    // fuchsia
+    RGB(255, 255, 0),    // yellow
+    RGB(192, 192, 192),  // silver
+    RGB(255, 255, 255),  // white
+    RGB(128, 128, 0),    // olive
+    RGB(0, 0, 128),      // navy
+    RGB(0, 255, 0),      // lime
+    RGB(0, 128, 128),    // teal
+    RGB(128, 0, 128),    // purple
+    RGB(128, 0, 0),      // maroon
 };
 
 // The choices for one graph; Selections entry g belongs to Graphs[g].
@@ -67,12 +67,12 @@ class TGraphicsDialog {
 
   // --- handlers -------------------------------------------------------------
   void FormActivate();
-  void VarDepSelected();   // Add
-  void SacarDepens();      // Drop
-  void SiAcepta();         // Accept
-  void Button4Click();     // Apply
-  void Button5Click();     // Finish
-  void Button6Click();     // New Graphic
+  void VarDepSelected();  // Add
+  void SacarDepens();     // Drop
+  void SiAcepta();        // Accept
+  void Button4Click();    // Apply
+  void Button5Click();    // Finish
+  void Button6Click();    // New Graphic
   void ComboBox1Change();
   void CambiaColor(int square);
   void RecogeTama(int edit);
@@ -85,8 +85,8 @@ class TGraphicsDialog {
 
   // --- state while the dialog runs ------------------------------------------
   std::vector<GraphSelection> Selections;
-  bool AddRequested = false, DropRequested = false, AcceptRequested = false,
-       ApplyRequested = false, FinishRequested = false, NewGraphRequested = false;
+  bool AddRequested = false, DropRequested = false, AcceptRequested = false, ApplyRequested = false,
+       FinishRequested = false, NewGraphRequested = false;
   PendingCell PendingCell1, PendingCell2;
 
  private:

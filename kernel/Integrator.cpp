@@ -17,8 +17,8 @@ namespace {
 std::string number(double v) { return FormatGeneral(v, 17); }
 
 [[noreturn]] void notFinite(std::int32_t v, double t, double value) {
-  throw SimulationFault("the derivative of continuous variable " + std::to_string(v) +
-                        " at time " + number(t) + " is " + number(value) +
+  throw SimulationFault("the derivative of continuous variable " + std::to_string(v) + " at time " +
+                        number(t) + " is " + number(value) +
                         ", not a finite number: the model's values overflowed or divided by zero");
 }
 
@@ -37,8 +37,8 @@ std::string variableName(std::int32_t v) {
 
 [[noreturn]] void stalled(double lastStep) {
   throw SimulationFault(variableName(LimitingVariable) + " cannot be integrated at time " +
-                        brief(IntegratedTo, 10) + ": its step has shrunk to " +
-                        brief(lastStep, 3) + ", and " + std::to_string(MaxStepsPerInterval) +
+                        brief(IntegratedTo, 10) + ": its step has shrunk to " + brief(lastStep, 3) +
+                        ", and " + std::to_string(MaxStepsPerInterval) +
                         " steps have not reached the event at " + brief(TIME, 10) +
                         " (the model's values change too fast to be integrated)");
 }
@@ -69,8 +69,7 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
       throw SimulationFault("the integration step shrank to nothing at time " + number(TIME) +
                             ": the model's equations change too fast to be integrated");
     }
-    const rkf45::Trial trial =
-        rkf45::TryStep(y0, n, TIME, Step, RelErr, AbsErr, derivatives, y4);
+    const rkf45::Trial trial = rkf45::TryStep(y0, n, TIME, Step, RelErr, AbsErr, derivatives, y4);
     LimitingVariable = first + trial.vmax;
     if (!std::isfinite(trial.ratio)) {
       throw SimulationFault("the integration error at time " + number(TIME) +

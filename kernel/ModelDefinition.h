@@ -15,8 +15,8 @@
 namespace tarven {
 
 struct NodeDefinition {
-  std::string name;        // at most 12 characters
-  char type = 'C';         // A, C, D, E, G, I, L, O, R; anything else: never activated
+  std::string name;  // at most 12 characters
+  char type = 'C';   // A, C, D, E, G, I, L, O, R; anything else: never activated
   std::int32_t instances = 1;
   std::int32_t listBase = 0;
   std::function<void(std::int32_t instance)> proc;
@@ -33,7 +33,7 @@ struct ModelDefinition {
   std::int32_t NumVariableInstances = 0;
   std::int32_t NumSystemTimeSlots = 0;
   std::int32_t NumGenerationSlots = 0;
-  std::vector<StatEntry> StatEntries;        // report order
+  std::vector<StatEntry> StatEntries;  // report order
   std::vector<VariableEntry> VariableEntries;
 
   // Continuous variables: how many, their names for messages (numbered from
@@ -49,7 +49,9 @@ struct ModelDefinition {
   std::function<void()> ReportHook;
 
   std::int32_t NodeCount() const { return static_cast<std::int32_t>(nodes.size()); }
-  const NodeDefinition& node(std::int32_t k) const { return nodes[static_cast<std::size_t>(k - 1)]; }
+  const NodeDefinition& node(std::int32_t k) const {
+    return nodes[static_cast<std::size_t>(k - 1)];
+  }
 };
 
 }  // namespace tarven

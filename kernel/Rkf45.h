@@ -34,9 +34,9 @@ inline constexpr double b1 = 0.1157407, b3 = 0.5489278, b4 = 0.5353313, b5 = -0.
 inline constexpr double AcceptRatio = 1.1;
 
 struct Trial {
-  double emax = 0.0;       // the largest |error estimate|
-  std::int32_t vmax = 0;   // where it is, counted from 0; the last of equal ones
-  double ratio = 1.0;      // emax / (|y4[vmax]| * relErr + absErr) + 1: never below 1
+  double emax = 0.0;      // the largest |error estimate|
+  std::int32_t vmax = 0;  // where it is, counted from 0; the last of equal ones
+  double ratio = 1.0;     // emax / (|y4[vmax]| * relErr + absErr) + 1: never below 1
 };
 
 // One trial step of size h from the values y0[0..n) at time t.
@@ -46,8 +46,8 @@ template <class Derivatives>
 Trial TryStep(const double* y0, std::int32_t n, double t, double h, double relErr, double absErr,
               Derivatives&& derivatives, double* y4) {
   double y[MaxVariables];
-  double k1[MaxVariables], k2[MaxVariables], k3[MaxVariables], k4[MaxVariables],
-      k5[MaxVariables], k6[MaxVariables];
+  double k1[MaxVariables], k2[MaxVariables], k3[MaxVariables], k4[MaxVariables], k5[MaxVariables],
+      k6[MaxVariables];
   // Each stage's derivatives go straight into its k, then times h.
   auto stage = [&](const double* at, double* k, double c) {
     derivatives(at, t + c * h, k);

@@ -24,7 +24,9 @@ constexpr int GraphicFrameWidth = 4 + 4;
 constexpr int GraphicFrameHeight = 4 + 16 + 20 + 4;
 constexpr int GraphicMaxClient = 8192;
 constexpr int graphicClientSize(int outer, int frame) {
-  return outer - frame < 1 ? 1 : outer - frame > GraphicMaxClient ? GraphicMaxClient : outer - frame;
+  return outer - frame < 1                  ? 1
+         : outer - frame > GraphicMaxClient ? GraphicMaxClient
+                                            : outer - frame;
 }
 constexpr int graphicClientWidth(int outerWidth) {
   return graphicClientSize(outerWidth, GraphicFrameWidth);
@@ -50,8 +52,8 @@ class GraphicSurface {
   virtual Colour pixel(int x, int y) const = 0;
   virtual void fillRect(int x, int y, int w, int h, Colour colour) = 0;
   // Text with its top left corner at x,y; `box` paints the text's box first.
-  virtual void drawText(int x, int y, const std::string& utf8, const FontSpec& font,
-                        Colour colour, const Colour* box) = 0;
+  virtual void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
+                        const Colour* box) = 0;
   virtual int textWidth(const std::string& utf8, const FontSpec& font) const = 0;
   virtual int textHeight(const std::string& utf8, const FontSpec& font) const = 0;
   // 24-bit Windows bitmap; false with errno-like reason text on failure.

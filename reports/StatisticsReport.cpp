@@ -259,11 +259,11 @@ void WriteListLine(std::int32_t l) {
   double devL = 0.0;
   if (StatTime != 0)
     devL = deviation((s.LengthSquareTime[at] - StatTime * s.MeanLength[at] * s.MeanLength[at]) /
-                         StatTime);
+                     StatTime);
   double devS = 0.0;
   if (s.Entries[at] > 0)
-    devS = deviation(
-        (s.StaySquareSum[at] - s.Entries[at] * s.MeanStay[at] * s.MeanStay[at]) / s.Entries[at]);
+    devS = deviation((s.StaySquareSum[at] - s.Entries[at] * s.MeanStay[at] * s.MeanStay[at]) /
+                     s.Entries[at]);
 
   WriteField("      ");
   WriteField(FormatInt(s.Entries[at], 6));

@@ -80,8 +80,12 @@ WallClockReading ReadWallClock() {
   localtime_r(&t, &local);
   auto cs = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
   auto u16 = [](long v) { return static_cast<std::uint16_t>(v); };
-  return {u16(local.tm_year + 1900), u16(local.tm_mon + 1), u16(local.tm_mday),
-          u16(local.tm_hour),        u16(local.tm_min),     u16(local.tm_sec),
+  return {u16(local.tm_year + 1900),
+          u16(local.tm_mon + 1),
+          u16(local.tm_mday),
+          u16(local.tm_hour),
+          u16(local.tm_min),
+          u16(local.tm_sec),
           u16(cs)};
 }
 

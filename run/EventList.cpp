@@ -1,5 +1,6 @@
 #include "run/EventList.h"
 
+#include "base/Assert.h"
 #include "base/TextFormat.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
@@ -30,16 +31,18 @@ void ScheduleEvent(std::uint16_t node, std::uint16_t instance, std::uint8_t valu
 void NextEvent() {
   if (FEL.empty()) ExecutionError("Empty FEL");
   const std::optional<EventNotice> n = FEL.takeFirstUnblocked();
-  if (!n)
-    ExecutionError("every notice on the future event list is blocked; no event can be taken");
+  if (!n) ExecutionError("every notice on the future event list is blocked; no event can be taken");
+  const double before = TIME;
+  // A notice scheduled before the clock (a model's rounding) is taken at the
+  // clock's time: the clock never goes back.
   if (!(n->T < TIME)) TIME = n->T;
+  TARVEN_ASSERT(!(TIME < before), "the clock never goes back");
   EV = n->NODE;
   IEV = n->IND;
   EVP = n->EVP;
   if (TraceOn) {
-    TraceFile.WriteLn("EVENT  " + FormatInt(EV, 3) + "  IEV " + FormatInt(IEV, 3) +
-                      "  " + std::string(18, '*') + std::string(14, '>') +
-                      std::string(9, ' ') + " TIME " +
+    TraceFile.WriteLn("EVENT  " + FormatInt(EV, 3) + "  IEV " + FormatInt(IEV, 3) + "  " +
+                      std::string(18, '*') + std::string(14, '>') + std::string(9, ' ') + " TIME " +
                       FormatFixed(TIME, 9, 3));
   }
   ShowClock(Replication, TIME);
@@ -56,8 +59,8 @@ void ShowFEL() {
   if (FEL.empty()) TraceFile.WriteLn("Future Event List Empty");
   for (const EventNotice* n = FEL.head(); n; n = n->Next) {
     std::string line = "NODE " + PadLeft(nodeName(n->NODE), 12) + "     T " +
-                       FormatFixed(n->T, 8, 3) + "  IND  " + FormatInt(n->IND, 4) +
-                       "  EVP    " + FormatInt(n->EVP, 4);
+                       FormatFixed(n->T, 8, 3) + "  IND  " + FormatInt(n->IND, 4) + "  EVP    " +
+                       FormatInt(n->EVP, 4);
     if (n->BLOCKED) line += "  BLOCKED";
     TraceFile.WriteLn(line);
   }

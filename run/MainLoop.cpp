@@ -46,19 +46,13 @@ void TryActivate(std::int32_t node) {
   bool activate = false;
   switch (n.type) {
     case 'A':
-    case 'I':
-      activate = eventsNode && CurrentInstance == IEV;
-      break;
+    case 'I': activate = eventsNode && CurrentInstance == IEV; break;
     case 'C':
-    case 'O':
-      activate = true;
-      break;
+    case 'O': activate = true; break;
     case 'E':
     case 'G':
     case 'L':
-    case 'R':
-      activate = eventsNode || listWaiting(n.listBase + CurrentInstance - 1);
-      break;
+    case 'R': activate = eventsNode || listWaiting(n.listBase + CurrentInstance - 1); break;
     case 'D': {
       activate = eventsNode;
       const auto& d = Model->DNodeLists;
@@ -70,8 +64,7 @@ void TryActivate(std::int32_t node) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (activate) ActivateNode(node);
 }

@@ -19,6 +19,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+# The cases are about the X desktop: a platform chosen for the offscreen
+# tests must not leak in.
+unset QT_QPA_PLATFORM
 
 CASES=(
   "status_buttons_with_graphs:openbox,fluxbox"

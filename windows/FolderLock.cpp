@@ -63,7 +63,8 @@ FolderLock::State FolderLock::Acquire(const std::string& path) {
       reason_ = std::strerror(error);
       return lockingUnsupported(error) ? State::Unsupported : State::Failed;
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(fd, &held) != 0 || lstat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
         held.st_ino != named.st_ino) {
       close(fd);
@@ -97,11 +98,12 @@ void FolderLock::Release() noexcept {
 }
 
 std::string FolderBusyMessage(long ownerPid) {
-  const std::string who =
-      ownerPid > 0 ? "another predprey (process " + std::to_string(ownerPid) + ")"
-                   : "another predprey";
-  return who + " is running in this folder and owns its output files $CON1 and $CON2; "
-               "start this one in another folder";
+  const std::string who = ownerPid > 0
+                              ? "another predprey (process " + std::to_string(ownerPid) + ")"
+                              : "another predprey";
+  return who +
+         " is running in this folder and owns its output files $CON1 and $CON2; "
+         "start this one in another folder";
 }
 
 }  // namespace tarven

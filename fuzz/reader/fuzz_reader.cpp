@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Rows, and a few past the end that read as zeros.
   std::size_t pos = want.dataStart;
-  const std::int64_t rowsToRead = std::min<std::int64_t>(std::max<std::int64_t>(want.dataRows, 0) + 3, 200);
+  const std::int64_t rowsToRead =
+      std::min<std::int64_t>(std::max<std::int64_t>(want.dataRows, 0) + 3, 200);
   for (std::int64_t row = 1; row <= rowsToRead; ++row) {
     Check(row == 1 ? r.FirstRow() : r.NextRow(), "row read");
     for (int c = 1; c <= n; ++c) {

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (auto a = user->answerFor(info)) {
         (void)describeAnswer(*a);
         // A dialog line is read as the dialog's views read it.
-        if (a->kind == Answer::Kind::Dialog) (void)ReadScriptedDialogCommand(*a, user->name(), true);
+        if (a->kind == Answer::Kind::Dialog)
+          (void)ReadScriptedDialogCommand(*a, user->name(), true);
       }
     } catch (const ScriptError&) {
       return 0;

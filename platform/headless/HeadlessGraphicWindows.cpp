@@ -1,6 +1,5 @@
 #include "platform/headless/HeadlessGraphicWindows.h"
 
-
 #include "base/FileIO.h"
 #include "platform/ScriptedUser.h"
 #include "platform/raster/RasterSurface.h"
@@ -45,9 +44,7 @@ void HeadlessGraphicWindows::closeAll() {
 
 GraphicSurface& HeadlessGraphicWindows::surface(int handle) { return raster(handle); }
 
-RasterSurface& HeadlessGraphicWindows::raster(int handle) {
-  return *windows_.at(handle)->surface;
-}
+RasterSurface& HeadlessGraphicWindows::raster(int handle) { return *windows_.at(handle)->surface; }
 
 void HeadlessGraphicWindows::setPaintHandler(int handle, std::function<void()> handler) {
   Window& w = *windows_.at(handle);

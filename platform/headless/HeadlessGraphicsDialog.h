@@ -62,8 +62,18 @@ class HeadlessGraphicsDialog : public GraphicsDialogView {
   std::vector<std::string> independentItems() const { return independentItems_; }
 
  private:
-  enum class Focus { None, FileList, Dependents, Independent, Edit1, Edit2, Edit3, Grid1, Grid2,
-                     Button };
+  enum class Focus {
+    None,
+    FileList,
+    Dependents,
+    Independent,
+    Edit1,
+    Edit2,
+    Edit3,
+    Grid1,
+    Grid2,
+    Button
+  };
   // Moves the input focus; leaving a grid or a window-size edit raises its
   // exit event.
   void focus(Focus to);
@@ -82,7 +92,7 @@ class HeadlessGraphicsDialog : public GraphicsDialogView {
   std::vector<std::string> independentItems_;
   int independentIndex_ = -1;
   std::string dataLines_ = "Number of data lines: ";
-  std::array<std::string, 4> edits_{"", "Graphic ", "", ""};  // from 1
+  std::array<std::string, 4> edits_{"", "Graphic ", "", ""};        // from 1
   std::array<std::array<std::string, DialogGridRows>, 3> grid1_{};  // [col][row]
   std::array<std::string, 2> grid2_{};
   std::array<std::pair<int, int>, 3> current_{};  // by grid, from 1: {col, row}

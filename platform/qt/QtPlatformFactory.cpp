@@ -14,8 +14,8 @@
 #include <xcb/xcb.h>
 
 #include "platform/qt/QtPlatform.h"
-#include "platform/raster/OffscreenGui.h"
 #include "platform/qt/QtProgramIdentity.h"
+#include "platform/raster/OffscreenGui.h"
 
 namespace tarven {
 
@@ -68,7 +68,7 @@ bool xDisplayOpens(const char* display, std::string* why) {
   if (why) {
     while (!told.empty() && (told.back() == '\n' || told.back() == ' ')) told.pop_back();
     if (told.find('\n') != std::string::npos) told.erase(told.find('\n'));
-    const std::string reason = !told.empty() ? told
+    const std::string reason = !told.empty()                        ? told
                                : error == XCB_CONN_CLOSED_PARSE_ERR ? "not a display name"
                                : error == XCB_CONN_CLOSED_INVALID_SCREEN
                                    ? "no such screen"
@@ -111,8 +111,7 @@ void startupFatal(QtMsgType type, const QMessageLogContext&, const QString& text
 }  // namespace
 
 std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
-                                           std::unique_ptr<ScriptedUser> user,
-                                           std::string* why) {
+                                           std::unique_ptr<ScriptedUser> user, std::string* why) {
   if (!QApplication::instance()) {
     const char* chosen = qtOption(argc, argv, "-platform");
     if (!chosen) chosen = std::getenv("QT_QPA_PLATFORM");

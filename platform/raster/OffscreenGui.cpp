@@ -30,7 +30,12 @@ void EnsureOffscreenGuiApplication(int& argc, char** argv) {
     mkdir(dir.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   }
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  // Only the program's name: a "-platform" meant for the desktop program
+  // must not take this one onto a display.
+  static char name[] = "predprey";
+  static int ownArgc = 1;
+  static char* ownArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(ownArgc, ownArgv);
   (void)app;
   KeepNumbersInTheCLocale();
 }

@@ -105,8 +105,7 @@ const QFontMetrics& RasterSurface::metrics(const FontSpec& wanted) const {
   return *metrics_;
 }
 
-void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style,
-                             int width) {
+void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
   const PenKey key{colour & 0xFFFFFF, style, std::max(1, width)};
   if (key.style == 5) return;  // the invisible pen
   const auto inside = [this](int x, int y) {
@@ -129,10 +128,8 @@ void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
     p.setPen(pen);
     pen_ = key;
   }
-  if (x1 == x2 && y1 == y2)
-    p.drawPoint(x1, y1);
-  else
-    p.drawLine(x1, y1, x2, y2);
+  if (x1 == x2 && y1 == y2) p.drawPoint(x1, y1);
+  else p.drawLine(x1, y1, x2, y2);
 }
 
 void RasterSurface::thinLine(int x1, int y1, int x2, int y2, QRgb colour) {

@@ -63,7 +63,9 @@ class RasterSurface : public GraphicSurface {
   const QFont& font(const FontSpec& wanted) const;
   const QFontMetrics& metrics(const FontSpec& wanted) const;
   bool save(const std::string& path, const char* format, std::string* error) const;
-  QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_); }
+  QRgb* row(int y) const {
+    return reinterpret_cast<QRgb*>(bits_ + static_cast<qsizetype>(y) * stride_);
+  }
   // A solid one-pixel line with both ends inside the picture, stepped
   // straight into memory.
   void thinLine(int x1, int y1, int x2, int y2, QRgb colour);

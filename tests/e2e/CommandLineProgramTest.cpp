@@ -51,8 +51,8 @@ TEST(CommandLineProgram, HelpListsEveryExitStatusAndPointsToTheManual) {
   ProgramDir dir;
   RunResult r = dir.run({"--help"}, "", false);
   ASSERT_EQ(r.status, 0);
-  for (const char* line : {"-h, --help", "  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  75 ",
-                           "  128+N ", "man predprey"})
+  for (const char* line :
+       {"-h, --help", "  0 ", "  1 ", "  2 ", "  3 ", "  64 ", "  75 ", "  128+N ", "man predprey"})
     EXPECT_TRUE(Has(r.out, line)) << line;
   EXPECT_FALSE(Has(r.out, "docs/")) << "a path inside the sources";
 }

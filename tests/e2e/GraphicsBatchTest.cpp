@@ -24,7 +24,8 @@ int CountColour(const std::string& bmp, int r, int g, int b) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::size_t at = offset + y * stride + x * 3;
       if (at + 2 >= bmp.size()) return n;
-      n += static_cast<unsigned char>(bmp[at]) == b && static_cast<unsigned char>(bmp[at + 1]) == g &&
+      n += static_cast<unsigned char>(bmp[at]) == b &&
+           static_cast<unsigned char>(bmp[at + 1]) == g &&
            static_cast<unsigned char>(bmp[at + 2]) == r;
     }
   return n;

@@ -23,7 +23,9 @@ std::vector<std::string> Flow(const std::vector<std::string>& transcript) {
 std::string DrawScript(const std::string& file) {
   return "ok\n"
          "menu 4\n"
-         "file " + file + "\n"
+         "file " +
+         file +
+         "\n"
          "dialog select RABBITS FOXES\n"
          "dialog add\n"
          "dialog accept\n"
@@ -75,16 +77,17 @@ TEST(GraphicsDialogProgram, OneEnterValidatesACellOnBothPlatforms) {
   const std::string script =
       "ok\nmenu 4\nfile data.txt\n"
       "dialog select RABBITS FOXES\ndialog add\ndialog accept\n"
-      "dialog cell 1 2 5\nok\n"        // Line 5
-      "dialog cell 2 0 800\nok\n"      // above FOXES' minimum
-      "dialog cell 2 1 1e9\n"           // a wider maximum: taken
-      "dialog range 0 x\nok\n"         // not a number
+      "dialog cell 1 2 5\nok\n"    // Line 5
+      "dialog cell 2 0 800\nok\n"  // above FOXES' minimum
+      "dialog cell 2 1 1e9\n"      // a wider maximum: taken
+      "dialog range 0 x\nok\n"     // not a number
       "dialog cell 1 2 3\n"
       "dialog apply\ndialog finish\nok\nok\nmenu 6\n";
   std::vector<std::string> flows[2];
   for (int desktop = 0; desktop <= 1; ++desktop) {
-    RunResult r = dir.run(desktop ? std::vector<std::string>{} : std::vector<std::string>{"--headless"},
-                          script);
+    RunResult r =
+        dir.run(desktop ? std::vector<std::string>{} : std::vector<std::string>{"--headless"},
+                script);
     ASSERT_EQ(r.status, 0) << desktop << r.err;
     flows[desktop] = Flow(dir.transcript());
   }
@@ -103,8 +106,9 @@ TEST(GraphicsDialogProgram, ABadFileIsReportedAndTheProgramGoesOn) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> flow = Flow(dir.transcript());
   ASSERT_EQ(flow.size(), 5u) << ::testing::PrintToString(flow);
-  EXPECT_EQ(flow[3], "message-box: Invalid number in the data file \"bad.txt\", data row 2, "
-                     "column 2 (RABBITS): \"1o10\"");
+  EXPECT_EQ(flow[3],
+            "message-box: Invalid number in the data file \"bad.txt\", data row 2, "
+            "column 2 (RABBITS): \"1o10\"");
   EXPECT_EQ(flow[4].rfind("popup-menu: &Initialize and run", 0), 0u);
 }
 

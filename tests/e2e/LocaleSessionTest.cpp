@@ -18,9 +18,9 @@ using namespace tarven::e2e;
 namespace {
 
 // Every output the session leaves.
-const std::vector<std::string> SessionFiles = {
-    "$CON1",    "$CON2",      "steps.txt",  "transcript.txt", "phase.bmp",
-    "time.bmp", "dialog.bmp", "stdout.txt", "stderr.txt"};
+const std::vector<std::string> SessionFiles = {"$CON1",          "$CON2",      "steps.txt",
+                                               "transcript.txt", "phase.bmp",  "time.bmp",
+                                               "dialog.bmp",     "stdout.txt", "stderr.txt"};
 
 struct Setting {
   const char* name;
@@ -32,9 +32,9 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
   const std::vector<std::string> c = {"LANG=C", "LC_ALL=C"};
   const std::vector<std::string> german = {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"};
   const std::vector<Setting> runs = {{"headless, C", c, {"--headless"}},
-                                 {"headless, de_DE", german, {"--headless"}},
-                                 {"desktop, C", c, {}},
-                                 {"desktop, de_DE", german, {}}};
+                                     {"headless, de_DE", german, {"--headless"}},
+                                     {"desktop, C", c, {}},
+                                     {"desktop, de_DE", german, {}}};
   std::vector<std::vector<std::string>> outputs;
   for (const Setting& run : runs) {
     SCOPED_TRACE(run.name);
@@ -52,10 +52,9 @@ TEST(LocaleSession, TheSameFilesUnderEveryLocaleHeadlessAndOnTheWidgets) {
 
     // What the session must have done, so that equal files mean something.
     const std::string transcript = dir.read("transcript.txt");
-    for (const char* seen :
-         {"Confirm or change data\tRABBITS INITIAL\t1e400\tinput inf",
-          "Aditional time\tEnter:\t               \tinput nan",
-          "message-box\tError\tInvalid number", "graphics-dialog"})
+    for (const char* seen : {"Confirm or change data\tRABBITS INITIAL\t1e400\tinput inf",
+                             "Aditional time\tEnter:\t               \tinput nan",
+                             "message-box\tError\tInvalid number", "graphics-dialog"})
       EXPECT_NE(transcript.find(seen), std::string::npos) << seen;
     EXPECT_NE(dir.read("$CON2").find("NODE RF[1]"), std::string::npos);
     EXPECT_NE(dir.read("steps.txt").find("RABBITS INITIAL 1200.5; FOXES INITIAL 750.25"),

@@ -35,8 +35,7 @@ TEST(OneProgramPerFolder, ASecondProgramIsRefusedAndALockDiesWithItsProgram) {
                               "first");
   ASSERT_GT(first, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (dir.read("$CON2").empty() && !exited(first) &&
-         std::chrono::steady_clock::now() < deadline)
+  while (dir.read("$CON2").empty() && !exited(first) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // Held still, so that its files cannot change while the others try.
   ASSERT_EQ(kill(first, SIGSTOP), 0) << dir.read("first.err");
@@ -48,9 +47,10 @@ TEST(OneProgramPerFolder, ASecondProgramIsRefusedAndALockDiesWithItsProgram) {
 
   // Every way of running the program writes $CON1 and $CON2 here, so every
   // one is refused: the desktop, headless, batch and /so.
-  const std::vector<std::vector<std::string>> modes = {
-      {"--record", "steps.txt"}, {"--headless", "--record", "steps.txt"},
-      {"--batch", "out"},        {"/so", "--headless"}};
+  const std::vector<std::vector<std::string>> modes = {{"--record", "steps.txt"},
+                                                       {"--headless", "--record", "steps.txt"},
+                                                       {"--batch", "out"},
+                                                       {"/so", "--headless"}};
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode[0]);
     RunResult r = dir.run(mode, "continue auto\nmenu 6\n");
@@ -59,7 +59,8 @@ TEST(OneProgramPerFolder, ASecondProgramIsRefusedAndALockDiesWithItsProgram) {
                          ") is running in this folder and owns its output files $CON1 and "
                          "$CON2; start this one in another folder\n");
     EXPECT_EQ(dir.read("transcript.txt"), "") << "refused before anything was opened";
-    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(dir.read(files[i]), before[i]) << files[i];
+    for (std::size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(dir.read(files[i]), before[i]) << files[i];
   }
   EXPECT_FALSE(fs::exists(dir.file("out")));
 

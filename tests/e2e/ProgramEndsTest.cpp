@@ -27,7 +27,9 @@ TEST(ProgramEnds, ExitStatusAndReasonForEachWayOut) {
   };
   const std::vector<Case> cases = {
       {{"--headless"}, std::string(StartAndRun) + "menu 9\n", 0, ""},
-      {{"--headless"}, "ok\nmenu 1\nok\nok\ninput 0\nmenu 1\n", 1,
+      {{"--headless"},
+       "ok\nmenu 1\nok\nok\ninput 0\nmenu 1\n",
+       1,
        "predprey: Execution error: the derivative of continuous variable 1"},
       {{"--headless"}, "ok\ninput 5\n", 3, "line 2: \"input 5\" does not fit the wait: popup-menu"},
       {{"--headless"}, "ok\n", 3, "the script ran out while the program waits at a popup-menu"},
@@ -72,8 +74,8 @@ TEST(ProgramEnds, ReplicationsAppendToTheSameRecording) {
   // Each replication ends by closing its graphs: "Closing Graphics" and a
   // Continue for each of the two.
   const std::string closing = "ok\nok\nok\n";
-  std::string script = "ok\nmenu 3\ninput 2\nno\nok\nok\nok\nmenu 1\n" + closing +
-                       "ok\nok\nok\n" + closing + "menu 2\nmenu 6\n";
+  std::string script = "ok\nmenu 3\ninput 2\nno\nok\nok\nok\nmenu 1\n" + closing + "ok\nok\nok\n" +
+                       closing + "menu 2\nmenu 6\n";
   RunResult r = dir.run({"--headless", "--record", "run.dat"}, script);
   ASSERT_EQ(r.status, 0) << r.err;
   auto lines = Lines(dir.read("run.dat"));

@@ -75,15 +75,16 @@ TEST(ProgramFaults, AnOutputFileThatCannotBeWrittenIsAnInputOutputErrorNamingIt)
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    std::string script;        // written to script.txt when not empty
-    long fileSizeLimit;        // bytes; 0: none
-    std::string says;          // in stderr
-    std::string wholeRecord;   // a --record file to check row by row
-    std::string wholeText;     // a text file that must end with a whole line
+    std::string script;       // written to script.txt when not empty
+    long fileSizeLimit;       // bytes; 0: none
+    std::string says;         // in stderr
+    std::string wholeRecord;  // a --record file to check row by row
+    std::string wholeText;    // a text file that must end with a whole line
   };
   const std::string quit = "ok\nmenu 6\n";
   // The basic experiment traced from its start, then Quit.
   const std::string traced = "ok\ncontinue auto\nmenu 1\nok\nok\nok\nmenu 7\nmenu 2\nmenu 6\n";
+  // clang-format off
   const Case cases[] = {
       {"--record on a full disk", {"--batch", "pics", "--record", "/dev/full"}, "", 0,
        "I/O error on \"/dev/full\": cannot write: No space left on device", "", ""},
@@ -111,6 +112,7 @@ TEST(ProgramFaults, AnOutputFileThatCannotBeWrittenIsAnInputOutputErrorNamingIt)
       {"a folder as the script", {"--headless", "--script", "home"}, "", 0,
        "I/O error on \"home\": cannot read: Is a directory", "", ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     if (c.says.find("/dev/full") != std::string::npos && !DevFullIsTheDevice()) {
       ADD_FAILURE() << c.what << ": /dev/full is not the device on this machine";
@@ -121,8 +123,8 @@ TEST(ProgramFaults, AnOutputFileThatCannotBeWrittenIsAnInputOutputErrorNamingIt)
     const int raw = WaitFor(dir.start(c.args, c.fileSizeLimit), 120);
     ASSERT_TRUE(WIFEXITED(raw)) << c.what << ": did not end by itself";
     EXPECT_EQ(WEXITSTATUS(raw), 2) << c.what << "\n" << dir.read("err.txt");
-    EXPECT_NE(dir.read("err.txt").find(c.says), std::string::npos)
-        << c.what << "\n" << dir.read("err.txt");
+    EXPECT_NE(dir.read("err.txt").find(c.says), std::string::npos) << c.what << "\n"
+                                                                   << dir.read("err.txt");
     if (!c.wholeRecord.empty()) {
       const std::string record = dir.read(c.wholeRecord);
       EXPECT_LE(record.size(), static_cast<std::size_t>(c.fileSizeLimit)) << c.what;
@@ -147,8 +149,7 @@ TEST(ProgramFaults, EverySignalThatEndsTheProgramLeavesEveryRowWhole) {
     const int raw = WaitFor(pid, 60);
     ASSERT_TRUE(WIFEXITED(raw)) << strsignal(sig) << ": killed instead of ending by itself";
     EXPECT_EQ(WEXITSTATUS(raw), 128 + sig) << strsignal(sig);
-    EXPECT_NE(dir.read("err.txt").find("ended by signal " + std::to_string(sig)),
-              std::string::npos)
+    EXPECT_NE(dir.read("err.txt").find("ended by signal " + std::to_string(sig)), std::string::npos)
         << dir.read("err.txt");
     EXPECT_GT(ExpectWholeRows(dir.read("run.dat"), strsignal(sig)), 2000);
   }

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 ProgramDir::ProgramDir() {
   std::random_device rd;
-  dir_ = fs::temp_directory_path() / ("predprey-e2e-" + std::to_string(rd()) + std::to_string(rd()));
+  dir_ =
+      fs::temp_directory_path() / ("predprey-e2e-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(dir_ / "home");
   // It is also the runtime folder, which Qt wants private.
   fs::permissions(dir_ / "home", fs::perms::owner_all);
@@ -72,8 +73,8 @@ int ProgramDir::start(const std::vector<std::string>& args, const std::string& s
                           " --transcript " + quote(name + ".transcript") + " > " +
                           quote(name + ".out") + " 2> " + quote(name + ".err") + " < /dev/null";
   // "exec" in front of the assignments: the shell becomes the program.
-  const std::string execCmd = "cd " + quote(dir_.string()) + " && exec env" +
-                              cmd.substr(cmd.find(" && ") + 3);
+  const std::string execCmd =
+      "cd " + quote(dir_.string()) + " && exec env" + cmd.substr(cmd.find(" && ") + 3);
   const pid_t pid = fork();
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", execCmd.c_str(), static_cast<char*>(nullptr));

@@ -40,8 +40,7 @@ bool StatusWaitFor(const std::vector<std::string>& transcript, const std::string
   return false;
 }
 
-const Lines Prompts = {"Confirm or modify:|ok", "Confirm or modify:|ok",
-                                          "Confirm or modify:|ok"};
+const Lines Prompts = {"Confirm or modify:|ok", "Confirm or modify:|ok", "Confirm or modify:|ok"};
 
 Lines Cat(std::initializer_list<Lines> parts) {
   Lines out;
@@ -55,8 +54,7 @@ class StatisticsMenu : public ::testing::TestWithParam<Mode> {
   // it is not available on this build.
   RunResult Run(const std::string& script) {
     RunResult r = dir_.run(GetParam().args, "continue auto\n" + script);
-    if (r.status == 64 && r.err.find("no display") != std::string::npos)
-      skipped_ = true;
+    if (r.status == 64 && r.err.find("no display") != std::string::npos) skipped_ = true;
     return r;
   }
 
@@ -64,19 +62,18 @@ class StatisticsMenu : public ::testing::TestWithParam<Mode> {
   bool skipped_ = false;
 };
 
-#define RUN_OR_SKIP(r, script)                                        \
-  RunResult r = Run(script);                                          \
+#define RUN_OR_SKIP(r, script)                                       \
+  RunResult r = Run(script);                                         \
   if (skipped_) GTEST_SKIP() << GetParam().name << " not available"; \
   ASSERT_EQ(r.status, 0) << r.err
 
 TEST_P(StatisticsMenu, AfterASingleRun) {
   RUN_OR_SKIP(r, "menu 1\nok\nok\nok\nmenu 1\nmenu 4\nok\nmenu 3\nmenu 6\n");
   const auto transcript = dir_.transcript();
-  const Lines expected =
-      Cat({{"main menu|menu 1"},
-           Prompts,
-           {"run menu|menu 1", "statistics menu|menu 4", "No tables defined|ok",
-            "statistics menu|menu 3", "main menu|menu 6"}});
+  const Lines expected = Cat({{"main menu|menu 1"},
+                              Prompts,
+                              {"run menu|menu 1", "statistics menu|menu 4", "No tables defined|ok",
+                               "statistics menu|menu 3", "main menu|menu 6"}});
   EXPECT_EQ(Questions(transcript), expected);
   // The model writes no report lines: the empty file is not shown.
   EXPECT_EQ(dir_.read("$CON1"), "");
@@ -137,8 +134,7 @@ TEST_P(StatisticsMenu, MenuAfterAReplicationShowsTheRunMenuAtTheNextFirstEvent) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, StatisticsMenu,
-                         ::testing::Values(Mode{"headless", {"--headless"}},
-                                           Mode{"desktop", {}}),
+                         ::testing::Values(Mode{"headless", {"--headless"}}, Mode{"desktop", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(CommandLine, AcceptsWhatGnuProgramsAccept) {
     std::vector<std::string> args;
     std::string fields;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{}, "- script= transcript= batch= record= words="},
       {{"--headless", "--script", "a b.txt"}, "headless script=a b.txt transcript= batch= record= words="},
@@ -44,12 +45,15 @@ TEST(CommandLine, AcceptsWhatGnuProgramsAccept) {
       {{"abc/SO"}, "- script= transcript= batch= record= words=[abc/SO]"},
       // After "--" every word is a word, even one that looks like an option.
       {{"--headless", "--", "/so"}, "headless script= transcript= batch= record= words=[/so]"},
+      // Qt's own choice of platform is Qt's.
+      {{"-platform", "xcb", "/so"}, "- script= transcript= batch= record= words=[/so]"},
       // Other words are kept for the run time, which ignores them: only the
       // first word can carry the switch, and only in lower or upper case.
       {{"-", "run"}, "- script= transcript= batch= record= words=[-][run]"},
       {{"/So", "ab/so"}, "- script= transcript= batch= record= words=[/So][ab/so]"},
       {{"--headless", "--", "--help"}, "headless script= transcript= batch= record= words=[--help]"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = {"predprey"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -64,12 +68,14 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows) {
     std::vector<std::string> args;
     Action action;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"-h"}, Action::Help},         {{"--help"}, Action::Help},
       {{"--hel"}, Action::Help},       {{"--headless", "-h", "-x"}, Action::Help},
       {{"-hx"}, Action::Help},        {{"--version"}, Action::Version},
       {{"--v", "nonsense"}, Action::Version},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = {"predprey"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -82,6 +88,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
     std::vector<std::string> args;
     std::string error;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"--nonsense"}, "unknown option --nonsense"},
       {{"--nonsense=1"}, "unknown option --nonsense"},
@@ -95,7 +102,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhy) {
       // An empty value would silently turn the option off.
       {{"--transcript="}, "--transcript needs a value"},
       {{"--record", ""}, "--record needs a value"},
+      {{"--headless", "-platform"}, "-platform needs a value"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = {"predprey"};
     args.insert(args.end(), c.args.begin(), c.args.end());

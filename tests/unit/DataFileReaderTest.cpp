@@ -47,6 +47,7 @@ struct CountCase {
 
 TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
   const double NoMin = 1.7E38, NoMax = -1.7E38;
+  // clang-format off
   const CountCase cases[] = {
       {"n = 3, two rows, final line break", "A\nB\nC\n#\n1 2 3\n4 5 6\n", 1, {1, 2, 3}, {4, 5, 6}},
       {"n = 3, two rows, no final line break: the last number is dropped",
@@ -67,6 +68,7 @@ TEST_F(DataFileReaderTest, CountsRowsAndRangesByTheFileEndRules) {
       {"a subnormal reads as itself", "A\n#\n4e-324\n", 1, {4.9406564584124654e-324},
        {4.9406564584124654e-324}},
   };
+  // clang-format on
   for (std::size_t block : BlockSizes) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
@@ -89,8 +91,8 @@ TEST_F(DataFileReaderTest, ReadsTheHeaderNames) {
   ASSERT_TRUE(r.Scan()) << r.Error().Message();
   ASSERT_EQ(r.ColumnCount, 4);
   EXPECT_EQ(r.Names[1], std::string(50, 'N'));  // a long line keeps its first 50
-  EXPECT_EQ(r.Names[2], "");                     // an empty line is a name
-  EXPECT_EQ(r.Names[3], "TIME");                 // without the CR of CR LF
+  EXPECT_EQ(r.Names[2], "");                    // an empty line is a name
+  EXPECT_EQ(r.Names[3], "TIME");                // without the CR of CR LF
   EXPECT_EQ(r.Names[4], "A B");
 
   // Names are 8-bit text; the program shows them as UTF-8.
@@ -143,7 +145,8 @@ TEST_F(DataFileReaderTest, SmallAndLargeBlocksAgreeOnALongFile) {
   for (int row = 0; row < 5000; ++row) {
     for (int c = 1; c <= 3; ++c) {
       last[c] = value(gen);
-      std::snprintf(buf, sizeof buf, "%.17g%s", last[c], c == 3 ? "\r\n" : (row % 7 ? " " : "\t  "));
+      std::snprintf(buf, sizeof buf, "%.17g%s", last[c],
+                    c == 3 ? "\r\n" : (row % 7 ? " " : "\t  "));
       text += buf;
     }
   }
@@ -172,6 +175,7 @@ struct BadCase {
 
 TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
   const std::string longToken(65, '1');
+  // clang-format off
   const BadCase cases[] = {
       {"a comma", "T\nX\n#\n1 2\n3 4,5\n", DataFileFault::NotANumber, 2, 2, "4,5"},
       {"letters", "T\n#\n1\nabc\n", DataFileFault::NotANumber, 2, 1, "abc"},
@@ -202,6 +206,7 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
       {"a control byte in the token is shown as ?", "T\n#\n1\x7F\n", DataFileFault::NotANumber,
        1, 1, "1?"},
   };
+  // clang-format on
   for (std::size_t block : BlockSizes) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));

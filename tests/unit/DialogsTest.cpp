@@ -17,6 +17,7 @@ TEST(ReadTypedReal, AcceptsThePointNotationAndNothingElse) {
     bool valid;
     double value;
   };
+  // clang-format off
   const Case cases[] = {
       {"1000", true, 1000},     {"   1000", true, 1000}, {"-2.5", true, -2.5},
       {"+7", true, 7},          {"1e3", true, 1000},      {"1.5E-2", true, 0.015},
@@ -48,6 +49,7 @@ TEST(ReadTypedReal, AcceptsThePointNotationAndNothingElse) {
       {"-nan", false, 0},
       {"nan(123)", false, 0},
   };
+  // clang-format on
   // Under a locale of decimal commas as under any other.
   tarven::testing::ScopedGermanLocale german;
   for (const auto& c : cases) {
@@ -92,6 +94,7 @@ TEST_F(ConfirmOrModifyTest, InvalidAnswersAreAskedAgainWithTheRejectedText) {
   double v = 5;
   ConfirmOrModify(v, "X", 0, 9);
   EXPECT_EQ(v, 12.0);
+  // clang-format off
   std::vector<std::string> expected = {
       "input-box\tConfirm or modify:\tX\t        5\tinput abc\tline 1",
       "message-box\tError\tInvalid input\t\tok\tline 2",
@@ -99,6 +102,7 @@ TEST_F(ConfirmOrModifyTest, InvalidAnswersAreAskedAgainWithTheRejectedText) {
       "message-box\tError\tInvalid input\t\tok\tline 4",
       "input-box\tConfirm or change data\tX\tabc\tinput 12\tline 5",
   };
+  // clang-format on
   EXPECT_EQ(Transcript(), expected);
 }
 
@@ -112,7 +116,8 @@ TEST_F(ConfirmOrModifyTest, TrailingBlankIsRefusedAndLongTextsAreCut) {
   ASSERT_EQ(t.size(), 3u);
   EXPECT_NE(t[0].find("\t" + std::string(80, 'P') + "\t"), std::string::npos);
   EXPECT_EQ(t[0].find(std::string(81, 'P')), std::string::npos);
-  EXPECT_EQ(t[2], "input-box\tConfirm or change data\t" + std::string(80, 'P') + "\t1000 \tinput 7\tline 3");
+  EXPECT_EQ(t[2], "input-box\tConfirm or change data\t" + std::string(80, 'P') +
+                      "\t1000 \tinput 7\tline 3");
   // Only the first 25 characters of an answer are read.
   UseScript("input 1234567890123456789012345junk\n");
   ConfirmOrModify(v, "X", 0, 9);

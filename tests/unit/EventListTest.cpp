@@ -104,7 +104,8 @@ TEST_F(EventListTest, ListingShowsEveryNoticeAndItsBlockedFlag) {
 TEST_F(EventListTest, ListingWithoutTraceCreatesTheFileAfreshAndShowsIt) {
   std::ofstream("$CON2", std::ios::binary) << "old text\r\n";
   ShowFEL();
-  EXPECT_EQ(ReadFile("$CON2"), "\r\nFuture Event List at Time   0.000\r\nFuture Event List Empty\r\n\r\n");
+  EXPECT_EQ(ReadFile("$CON2"),
+            "\r\nFuture Event List at Time   0.000\r\nFuture Event List Empty\r\n\r\n");
   EXPECT_TRUE(platform_->consoleVisible(ConsoleId::Trace));
   EXPECT_EQ(platform_->consoleText(ConsoleId::Trace)[2], "Future Event List Empty");
   EXPECT_EQ(Transcript().back().substr(0, 18), "status-ok\t\tContinu");
@@ -169,8 +170,12 @@ TEST(EventQueue, BehavesLikeASortedListUnderRandomSchedulesBlocksAndTakes) {
       // negative zero too.
       double t = smallTime(random) / 2.0;
       if (t == 0.0 && bits(random) < 128) t = -0.0;
-      EventNotice n{t, static_cast<std::uint16_t>(bits(random)), ++serial,
-                    static_cast<std::uint8_t>(bits(random)), bits(random) < 40, nullptr};
+      EventNotice n{t,
+                    static_cast<std::uint16_t>(bits(random)),
+                    ++serial,
+                    static_cast<std::uint8_t>(bits(random)),
+                    bits(random) < 40,
+                    nullptr};
       queue.schedule(n.T, n.NODE, n.IND, n.EVP, n.BLOCKED);
       expected.schedule(n);
     } else if (what < 499) {

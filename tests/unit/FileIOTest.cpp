@@ -61,8 +61,8 @@ void ExpectIOError(const std::function<void()>& op, std::initializer_list<std::s
     op();
     ADD_FAILURE() << what << ": no error";
   } catch (const IOError& e) {
-    for (const auto& p : pieces) EXPECT_NE(std::string(e.what()).find(p), std::string::npos)
-        << what << ": " << e.what();
+    for (const auto& p : pieces)
+      EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << what << ": " << e.what();
   }
 }
 
@@ -74,6 +74,7 @@ TEST_F(FileIOTest, TheProgramsOwnFilesRefuseWhatIsPlantedInTheirPlace) {
     const char* says;
     bool refusedForReading;  // reading a second name of a file harms nothing
   };
+  // clang-format off
   const Plant plants[] = {
       {"a link to another file", [&](const std::string& p) { fs::create_symlink(victim, p); },
        "symbolic link", true},
@@ -83,17 +84,20 @@ TEST_F(FileIOTest, TheProgramsOwnFilesRefuseWhatIsPlantedInTheirPlace) {
        true},
       {"a folder", [](const std::string& p) { fs::create_directory(p); }, "", true},
   };
+  // clang-format on
   struct Op {
     const char* what;
     std::function<void(const std::string&)> run;
     bool reads;
   };
   TextFile file;
+  // clang-format off
   const Op ops[] = {
       {"created", [&](const std::string& p) { file.Assign(p); file.Rewrite(); }, false},
       {"appended to", [&](const std::string& p) { file.Assign(p); file.Append(); }, false},
       {"read for its console", [](const std::string& p) { ReadTextLines(p); }, true},
   };
+  // clang-format on
   for (const auto& plant : plants) {
     for (const auto& op : ops) {
       if (op.reads && !plant.refusedForReading) continue;

@@ -89,6 +89,7 @@ TEST_F(FrequencyTablesTest, WritesTheTableWithBarsShowsItAndAsksAgain) {
   Script("input 1\nok\nok\ninput 0\n");
   FrequencyTables();
 
+  // clang-format off
   const std::vector<std::string> expected = {
       "",
       "Table T1 of variable WAIT",
@@ -103,6 +104,7 @@ TEST_F(FrequencyTablesTest, WritesTheTableWithBarsShowsItAndAsksAgain) {
       "Total              20   1.000",
       "",
   };
+  // clang-format on
   EXPECT_EQ(FileLines(), expected);
 
   const auto asked = Asked(Transcript());
@@ -133,6 +135,7 @@ TEST(FrequencyTableNumber, ReadsTheStartOfTheFirstFiveCharacters) {
     const char* answer;
     std::optional<long> number;
   };
+  // clang-format off
   const Case cases[] = {
       {"", std::nullopt},     {"0", 0},           {"1", 1},          {" 1", 1},
       {"\t2", 2},             {"1x", 1},          {"12 3", 12},      {"+3", 3},
@@ -141,6 +144,7 @@ TEST(FrequencyTableNumber, ReadsTheStartOfTheFirstFiveCharacters) {
       {"$1F", 31},            {"$", std::nullopt}, {"0x10", 16},      {"0X1g", 1},
       {"0x", 0},              {"-$A", -10},       {"$FFFFF", 0xFFFF}, {"1\xE2\x80\x9A", 1},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(ReadTableNumber(c.answer), c.number) << c.answer;
 }
 
@@ -151,6 +155,7 @@ TEST_F(FrequencyTablesTest, AnswersEndTheDialogueOrWriteOrAskAgain) {
     bool written;
     int questions;
   };
+  // clang-format off
   const Case cases[] = {
       {"input 0\n", false, 1},
       {"cancel\n", false, 1},
@@ -163,6 +168,7 @@ TEST_F(FrequencyTablesTest, AnswersEndTheDialogueOrWriteOrAskAgain) {
       {"input $1\nok\nok\ncancel\n", true, 2},
       {"input 2\nok\ninput 0\n", false, 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     StandardOutputFile.Rewrite();

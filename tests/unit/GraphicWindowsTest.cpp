@@ -240,7 +240,8 @@ TEST_F(GraphicWindowsTest, VerticalTextIsTheHorizontalTextTurnedAQuarter) {
   SetDrawColor(White);
   SetTextFont(0, 1, 1);
   WriteTextAt(40, 120, "  703");
-  const int w = TextWidthOf("  703"), h = Surface(2).textHeight("  703", CurrentGraphicWindow->Font);
+  const int w = TextWidthOf("  703"),
+            h = Surface(2).textHeight("  703", CurrentGraphicWindow->Font);
   for (int i = 0; i <= w; ++i)
     for (int j = 0; j <= h; ++j)
       ASSERT_EQ(Surface(2).pixel(40 + j, 120 - i), Surface(1).pixel(40 + i, 120 + j))

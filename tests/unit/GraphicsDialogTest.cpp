@@ -177,8 +177,8 @@ TEST_F(GraphicsDialogTest, DrawsEveryRowOfTheFileAndClosesTheGraphAfterContinue)
       "dialog accept\n"
       "dialog apply\n"
       "dialog finish\n"
-      "ok\n"    // Closing Graphics
-      "ok\n";   // Continue
+      "ok\n"   // Closing Graphics
+      "ok\n";  // Continue
   Run(script);
 
   EXPECT_EQ(View().dataLinesText(), "Number of Data lines 100");
@@ -317,22 +317,22 @@ TEST_F(GraphicsDialogTest, RangesCanBeWidenedButNeverNarrowed) {
       "dialog select RABBITS\n"
       "dialog add\n"
       "dialog accept\n"
-      "dialog cell 1 0 500\n"    // below the file's 1010: widened
-      "dialog cell 1 0 2000\n"   // above the current minimum: refused
+      "dialog cell 1 0 500\n"   // below the file's 1010: widened
+      "dialog cell 1 0 2000\n"  // above the current minimum: refused
       "ok\n"
       "dialog cell 1 1 abc\n"
       "ok\n"
       "dialog cell 1 1 1e4\n"
-      "dialog range 0 5\n"       // TIME's minimum is 1
+      "dialog range 0 5\n"  // TIME's minimum is 1
       "ok\n"
       "dialog range 1 1000\n"
-      "dialog cell 3 0 7\n"      // a row without a variable: blank again, no message
+      "dialog cell 3 0 7\n"  // a row without a variable: blank again, no message
       "dialog apply\n"
       "dialog finish\n"
       "ok\nok\n";
   Run(script);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Minimum > current minimum", "Invalid number",
-                                                 "Minimum > current minimum"}));
+                                                  "Minimum > current minimum"}));
   EXPECT_EQ(Before(script, "dialog cell 1 1 abc").cell[1][0], "500");  // reset to the minimum
   EXPECT_EQ(Before(script, "dialog cell 1 1 1e4").cell[1][1], "2010");
   const DialogState& before = Before(script, "dialog apply");
@@ -365,8 +365,8 @@ TEST_F(GraphicsDialogTest, LineWidthMustBeAWholeNumberFromOneToFour) {
       "dialog finish\n"
       "ok\nok\n";
   Run(script);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Line with must be 1..4", "Line with must be 1..4",
-                                                 "Invalid number"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Line with must be 1..4",
+                                                  "Line with must be 1..4", "Invalid number"}));
   // Each refusal shows the width the curve keeps.
   EXPECT_EQ(Before(script, "dialog apply").cell[2][2], "3");
   ASSERT_EQ(closed_.size(), 1u);
@@ -377,7 +377,8 @@ TEST_F(GraphicsDialogTest, LineWidthMustBeAWholeNumberFromOneToFour) {
 TEST_F(GraphicsDialogTest, FifteenDependentVariablesAreRefusedUntilOneIsDropped) {
   std::string names, row1, row2;
   for (int i = 1; i <= 15; ++i) names += "V" + std::to_string(i) + "\n";
-  for (int i = 0; i < 15; ++i) row1 += std::to_string(i) + " ", row2 += std::to_string(i + 100) + " ";
+  for (int i = 0; i < 15; ++i)
+    row1 += std::to_string(i) + " ", row2 += std::to_string(i + 100) + " ";
   Write("wide.txt", names + "#\n" + row1 + "\n" + row2 + "\n");
   const std::string script =
       "file wide.txt\n"
@@ -385,8 +386,8 @@ TEST_F(GraphicsDialogTest, FifteenDependentVariablesAreRefusedUntilOneIsDropped)
       "dialog add\n"
       "dialog accept\n"
       "ok\n"
-      "dialog drop\n"       // nothing selected: the request waits
-      "dialog pick V3\n"    // ... and removes V3 at once
+      "dialog drop\n"     // nothing selected: the request waits
+      "dialog pick V3\n"  // ... and removes V3 at once
       "dialog accept\n"
       "dialog apply\n"
       "dialog finish\n"
@@ -462,9 +463,9 @@ TEST_F(GraphicsDialogTest, OfTwoEqualNamesTheFirstColumnIsRead) {
 TEST_F(GraphicsDialogTest, EndsWithoutGraphsWhenNothingIsChosen) {
   WriteExample(3);
   const char* scripts[] = {
-      "cancel\n",                                           // no file
-      "file data.txt\ndialog add\n",                        // Add with nothing selected
-      "file data.txt\ndialog finish\n",                     // Finish at once
+      "cancel\n",                        // no file
+      "file data.txt\ndialog add\n",     // Add with nothing selected
+      "file data.txt\ndialog finish\n",  // Finish at once
       "file data.txt\ndialog select TIME\ndialog add\ndialog accept\ndialog finish\n",
   };
   for (const char* script : scripts) {
@@ -497,11 +498,13 @@ TEST_F(GraphicsDialogTest, ABadFileIsNamedInAnErrorBoxAndTheDialogEnds) {
   } cases[] = {
       {"token.txt",
        "Invalid number in the data file \"token.txt\", data row 2, column 2 (RABBITS): \"x\""},
-      {"names.txt", "The data file \"names.txt\" names more than 15 variables before its \"#\" line"},
+      {"names.txt",
+       "The data file \"names.txt\" names more than 15 variables before its \"#\" line"},
       {"nohash.txt",
        "The data file \"nohash.txt\" has no line beginning with \"#\" after its variable names"},
-      {"long.txt", "Number longer than 64 characters in the data file \"long.txt\", data row 1, "
-                   "column 1 (TIME): \"999999999999999999999999...\""},
+      {"long.txt",
+       "Number longer than 64 characters in the data file \"long.txt\", data row 1, "
+       "column 1 (TIME): \"999999999999999999999999...\""},
       {"folder", "The data file \"folder\" is a folder, not a regular file of numbers"},
   };
   for (const auto& c : cases) {
@@ -556,7 +559,8 @@ class OutOfMemoryTest : public GraphicsDialogTest {
   void SetUp() override {
     GraphicsDialogTest::SetUp();
     std::string text = "TIME\nX\n#\n";
-    for (int i = 1; i <= 100002; ++i) text += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
+    for (int i = 1; i <= 100002; ++i)
+      text += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
     Write("big.txt", text);
     PointBlockHook = [this](std::size_t bytes) {
       if (bytes > StoredPoints::DefaultBlockPoints * 2 * sizeof(double)) return false;
@@ -587,7 +591,7 @@ TEST_F(OutOfMemoryTest, AGraphThatFindsNoMemoryAtApplyEndsTheDialog) {
       "dialog select X\ndialog add\ndialog accept\ndialog apply\n"
       "dialog new\n"
       "dialog select X\ndialog add\ndialog accept\ndialog apply\n"
-      "ok\n"        // the second graph's error box
+      "ok\n"  // the second graph's error box
       "ok\nok\nok\n");
   EXPECT_EQ(Messages(),
             (std::vector<std::string>{"Out of memory at data row 1 of the data file \"big.txt\": "

@@ -21,7 +21,9 @@ class IntegratorTest : public RunTimeTest {
     model_.NumContinuous = 2;
     Model = &model_;
   }
-  void Derivative(std::function<double(std::int32_t, double)> d) { model_.Derivative = std::move(d); }
+  void Derivative(std::function<double(std::int32_t, double)> d) {
+    model_.Derivative = std::move(d);
+  }
   ModelDefinition model_;
 };
 
@@ -44,8 +46,8 @@ TEST(Rkf45, OneTrialStepOfYEqualsY) {
   const double y0[] = {1.0};
   double y4[1];
   const rkf45::Trial trial = rkf45::TryStep(
-      y0, 1, 0.0, 0.5, 1e-4, 1e-5,
-      [](const double* y, double, double* dydt) { dydt[0] = y[0]; }, y4);
+      y0, 1, 0.0, 0.5, 1e-4, 1e-5, [](const double* y, double, double* dydt) { dydt[0] = y[0]; },
+      y4);
   EXPECT_EQ(y4[0], 0x1.a613ae90e0d04p+0);  // 1.6487378219324578; e^0.5 = 1.64872127...
   EXPECT_EQ(trial.emax, 0x1.10546739c24p-15);
   EXPECT_EQ(trial.vmax, 0);
@@ -80,7 +82,7 @@ TEST(Rkf45, AcceptOrShrink) {
   };
   const Case cases[] = {
       {1.0, 0.125, true, 0.125},
-      {1.0 + 0.1, 0.125, true, 0.125},  // exactly 1.1: accepted
+      {1.0 + 0.1, 0.125, true, 0.125},                           // exactly 1.1: accepted
       {0x1.199999999999bp+0, 1.0, false, 0x1.f3f1ca5a6910ap-1},  // the next double above
       {16.0, 1.0, false, 0.5},                                   // by the fourth root
       {0x1.db014451b65e1p+3, 2.0, false, 0x1.04d861e2d5b0ep+0},  // y' = y at a step of 2

@@ -63,7 +63,7 @@ TEST_F(MainLoopTest, ActivationRulesByTypeLetter) {
       {"EG", 0, {{1, 1}, {1, 2}}},                  // E: any instance of the event's node
       {"LR", 4, {{1, 1}, {1, 2}, {2, 2}}},          // R: its own list (4 = instance 2) waits
       {"GL", 3, {{1, 1}, {1, 2}, {2, 1}}},
-      {"XZ", 3, {}},                                // unknown letters: never
+      {"XZ", 3, {}},  // unknown letters: never
   };
   for (const auto& c : cases) {
     Use(c.types);
@@ -129,10 +129,9 @@ TEST_F(MainLoopTest, CommandLineSwitch) {
     bool menu;
   };
   const std::vector<Case> cases = {
-      {{}, true},           {{"/so"}, false},        {{"/SO"}, false},
-      {{"/sox"}, false},    {{"abc/so"}, false},     {{"abc/SO"}, false},
-      {{"ab/so"}, true},    {{"/So"}, true},         {{"x", "/so"}, true},
-      {{"abc/sox"}, true},  {{"abcdefg"}, true},
+      {{}, true},           {{"/so"}, false},    {{"/SO"}, false},    {{"/sox"}, false},
+      {{"abc/so"}, false},  {{"abc/SO"}, false}, {{"ab/so"}, true},   {{"/So"}, true},
+      {{"x", "/so"}, true}, {{"abc/sox"}, true}, {{"abcdefg"}, true},
   };
   for (const auto& c : cases) {
     ReadCommandLine(c.args);
@@ -197,7 +196,8 @@ TEST_F(MainLoopTest, TraceLinesOfActivations) {
   std::vector<std::string> expected = {
       "",
       "Future Event List at Time   0.000",
-      "NODE           N2     T    1.000  IND     1  EVP       0", "",
+      "NODE           N2     T    1.000  IND     1  EVP       0",
+      "",
       "EVENT    2  IEV   1  ******************>>>>>>>>>>>>>>          TIME     1.000",
       "NODE N2[1]"};
   EXPECT_EQ(lines, expected);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,7 +167,8 @@ TEST(NumberText, KnownAnswers) {
   EXPECT_EQ(FormatFixed(-0.004, 0, 2), "-0.00");
   EXPECT_EQ(FormatFixed(123456789.0, 3, 0), "123456789");
   EXPECT_EQ(FormatFixed(4503599627370495.5, 0, 0), "4503599627370496");  // tie: to even
-  EXPECT_EQ(FormatFixed(9007199254740991.0, 0, 2), "9007199254740991.00");  // wider than its field: whole
+  EXPECT_EQ(FormatFixed(9007199254740991.0, 0, 2),
+            "9007199254740991.00");  // wider than its field: whole
   EXPECT_EQ(FormatFixed(1e300, 0, 2).size(), 304u);
   EXPECT_EQ(FormatFixed(std::nan(""), 6, 1), "   NaN");
   EXPECT_EQ(FormatFixed(-HUGE_VAL, 0, 1), "-Inf");

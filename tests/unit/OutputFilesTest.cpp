@@ -52,11 +52,15 @@ TEST(Cp1252, RoundTripsEveryDefinedByteAndReplacesBrokenUtf8) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
-  EXPECT_EQ(utf8ToCp1252("a\xC3"), "a?");          // cut off
-  EXPECT_EQ(utf8ToCp1252("\xFF" "b"), "?b");       // not a lead byte
+  EXPECT_EQ(utf8ToCp1252("a\xC3"), "a?");  // cut off
+  EXPECT_EQ(utf8ToCp1252("\xFF"
+                         "b"),
+            "?b");                                  // not a lead byte
   EXPECT_EQ(utf8ToCp1252("\xE2\x82\xAC"), "\x80");  // euro sign
   // Overlong forms of a line feed and of the euro sign: no bare LF in a file.
-  EXPECT_EQ(utf8ToCp1252("a\xC0\x8A" "b\xF0\x82\x82\xAC"), "a?b?");
+  EXPECT_EQ(utf8ToCp1252("a\xC0\x8A"
+                         "b\xF0\x82\x82\xAC"),
+            "a?b?");
 }
 
 class OversizedFileTest : public OutputFilesTest {
@@ -77,7 +81,9 @@ TEST_F(OversizedFileTest, CancelKeepsTheFileAndWritingContinuesInIt) {
   Oversized("ok\ncancel\nok\n");
   EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
   auto t = Transcript();
-  EXPECT_EQ(t[0], "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
+  EXPECT_EQ(
+      t[0],
+      "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
 }
 
 TEST_F(OversizedFileTest, AFileFarTooLargeIsOfferedWithoutBeingRead) {
@@ -89,8 +95,9 @@ TEST_F(OversizedFileTest, AFileFarTooLargeIsOfferedWithoutBeingRead) {
   { std::ofstream create("$CON1"); }
   std::filesystem::resize_file("$CON1", size);
   ShowStandardOutput("$CON1");
-  EXPECT_EQ(Transcript()[0],
-            "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
+  EXPECT_EQ(
+      Transcript()[0],
+      "message-box\tWarning\tOutput file too large. Save and use WordPad to see it\t\tok\tline 1");
   EXPECT_EQ(std::filesystem::file_size("$CON1"), size);
   std::filesystem::remove("$CON1");
 }
@@ -126,8 +133,10 @@ TEST_F(OversizedFileTest, AFailedMoveIsReportedAndLosesNothing) {
   EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
   auto t = Transcript();
   ASSERT_GE(t.size(), 3u);
-  EXPECT_NE(t[2].find("message-box\tError\tCannot move \"$CON1\" to \"no/such/folder/x.txt\": No such file"),
-            std::string::npos)
+  EXPECT_NE(
+      t[2].find(
+          "message-box\tError\tCannot move \"$CON1\" to \"no/such/folder/x.txt\": No such file"),
+      std::string::npos)
       << t[2];
 }
 

@@ -167,7 +167,7 @@ TEST_F(PlotterTest, TheXAxisLiesAtTheValueZeroOrTwentyPixelsAboveTheBottom) {
     g.VarMin[2] = c.min;
     g.VarMax[2] = c.max;
     Plot(g, 0, {1000, 50});
-    ASSERT_EQ(g.PlotHeight, 249);  // 0.7 x 356
+    ASSERT_EQ(g.PlotHeight, 249);                                   // 0.7 x 356
     const int expected = c.min == 0 ? 249 : c.min > 0 ? 229 : 124;  // 124.5 to even
     EXPECT_EQ(g.XAxisY, expected) << c.min;
     EXPECT_EQ(g.YTick, 20);
@@ -175,7 +175,8 @@ TEST_F(PlotterTest, TheXAxisLiesAtTheValueZeroOrTwentyPixelsAboveTheBottom) {
     EXPECT_EQ(g.YAxisTop, g.XAxisY - (10 - c.ticksBelow) * g.YTick) << c.min;
     // The axis is drawn there, in the colour of variable 1.
     int onAxis = 0;
-    for (int x = g.XAxisLeft + 2; x < g.XAxisRight - 2; ++x) onAxis += Surface(g).pixel(x, g.XAxisY) == Green;
+    for (int x = g.XAxisLeft + 2; x < g.XAxisRight - 2; ++x)
+      onAxis += Surface(g).pixel(x, g.XAxisY) == Green;
     EXPECT_GT(onAxis, (g.XAxisRight - g.XAxisLeft) / 2) << c.min;
   }
 }
@@ -200,7 +201,8 @@ TEST_F(PlotterTest, TimePlotOf353PixelsHasTicksOf15AndLabelsTo703) {
   SetDrawColor(Black);
   GraphicSurface& scratch = platform_->graphicWindows().surface(GraphicWindowHandle(2));
   const int h = scratch.textHeight("0", CurrentGraphicWindow->Font);
-  for (const auto& [i, label] : {std::pair{0, "     0"}, std::pair{1, "    37"}, std::pair{19, "   703"}}) {
+  for (const auto& [i, label] :
+       {std::pair{0, "     0"}, std::pair{1, "    37"}, std::pair{19, "   703"}}) {
     const int x = 75 + i * 15, y = g.YAxisBottom + 40;
     WriteTextAt(x, y, label);
     const int w = TextWidthOf(label), left = x - w / 2;
@@ -240,10 +242,10 @@ TEST_F(PlotterTest, RangesWidenOnlyFromTheSecondPoint) {
     bool changed;
   };
   const Case cases[] = {
-      {0, 5000, 6000, 0, 10800, true},     // above: 1.8 x the value
-      {0, 5000, -10, -12, 5000, true},     // below, not positive: 1.2 x
-      {100, 5000, 50, 40, 5000, true},     // below, positive: 0.8 x
-      {-100, -50, -20, -100, -16, true},   // above, not positive: 0.8 x
+      {0, 5000, 6000, 0, 10800, true},    // above: 1.8 x the value
+      {0, 5000, -10, -12, 5000, true},    // below, not positive: 1.2 x
+      {100, 5000, 50, 40, 5000, true},    // below, positive: 0.8 x
+      {-100, -50, -20, -100, -16, true},  // above, not positive: 0.8 x
       {0, 5000, 2500, 0, 5000, false},
   };
   for (const Case& c : cases) {
@@ -344,7 +346,8 @@ TEST_F(PlotterTest, LegendListsTheTimePlotsCurvesAndTheXYPlotsVariableOneFirst) 
     Plot(g, 0, {1000, 1000, 1000});
     for (int k = 1; k <= 3; ++k)
       for (int line = 1; line <= 3; ++line) {
-        const bool shown = Has(ColoursInRows(g, g.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
+        const bool shown =
+            Has(ColoursInRows(g, g.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
         EXPECT_EQ(shown, c.lineOf[k - 1] == line)
             << c.kind << " width " << c.width << " variable " << k << " line " << line;
       }
@@ -454,7 +457,8 @@ TEST_F(PlotterTest, AGraphWithoutAWindowDrawsNothingAnywhere) {
   for (int p = 0; p < 3; ++p) Plot(g, p, {1000.0 + p, 750});
   EXPECT_EQ(g.WindowNo, 0);
   EXPECT_FALSE(g.WindowOpen);
-  EXPECT_EQ(Count("message-box\tError\tMaximum number of Graphic Windows exceeded\t\tok\tdefault"), 1);
+  EXPECT_EQ(Count("message-box\tError\tMaximum number of Graphic Windows exceeded\t\tok\tdefault"),
+            1);
   for (int y = 0; y < last.height(); ++y)
     for (int x = 0; x < last.width(); ++x) ASSERT_EQ(last.pixel(x, y), corner);
   CloseGraphics();  // nothing of this graph is open: no wait, no window closed

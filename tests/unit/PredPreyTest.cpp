@@ -72,7 +72,8 @@ std::map<int, std::pair<double, double>> ReferenceSolution(double r0, double f0,
   const int perUnit = 1000;
   const LD h = 1.0L / perUnit;
   for (int i = 0; i <= 650 * perUnit; ++i) {
-    if (i % (50 * perUnit) == 0) out[i / perUnit] = {static_cast<double>(r), static_cast<double>(f)};
+    if (i % (50 * perUnit) == 0)
+      out[i / perUnit] = {static_cast<double>(r), static_cast<double>(f)};
     auto [a1, b1] = d(r, f);
     auto [a2, b2] = d(r + h / 2 * a1, f + h / 2 * b1);
     auto [a3, b3] = d(r + h / 2 * a2, f + h / 2 * b2);
@@ -145,8 +146,8 @@ TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
     ASSERT_EQ(RunDirect(), 0) << c.prompts;
     ASSERT_EQ(samples.size(), c.steps) << c.prompts;
     EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts;
-    EXPECT_EQ(Fingerprint(samples), c.fingerprint) << std::hex << Fingerprint(samples) << " for "
-                                                   << c.prompts;
+    EXPECT_EQ(Fingerprint(samples), c.fingerprint)
+        << std::hex << Fingerprint(samples) << " for " << c.prompts;
   }
 }
 
@@ -182,9 +183,11 @@ TEST_F(PredPreyTest, GraphsOutOfMemorySayWhereAndTheRunGoesOnUnchanged) {
       ": the run goes on, and the graph keeps only the points it has room for\t\tok\tdefault";
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "message-box\tError\tOut of memory while storing the points of graph 1 "
-                       "at time 250.125" + tail,
+                       "at time 250.125" +
+                           tail,
                        "message-box\tError\tOut of memory while storing the points of graph 2 "
-                       "at time 250.125" + tail}));
+                       "at time 250.125" +
+                           tail}));
 }
 
 TEST_F(PredPreyTest, EventsComeFromZeroAtShrinkingIntervals) {
@@ -243,9 +246,8 @@ TEST_F(PredPreyTest, StartingValuesThatStallTheIntegrationEndInAnExecutionError)
   // for ever, storing every step. Now the interval ends after a bounded
   // number of steps with a sentence naming the variable, the time and the
   // step.
-  const char* scripts[] = {"input 1e7\nok\nok\n", "input 1e8\nok\nok\n",
-                           "ok\nok\ninput -5\n", "ok\nok\ninput -1\n",
-                           "ok\nok\ninput 0.5\n"};
+  const char* scripts[] = {"input 1e7\nok\nok\n", "input 1e8\nok\nok\n", "ok\nok\ninput -5\n",
+                           "ok\nok\ninput -1\n", "ok\nok\ninput 0.5\n"};
   for (const char* script : scripts) {
     StartAfresh();
     GraphCount = 0;
@@ -259,10 +261,11 @@ TEST_F(PredPreyTest, StartingValuesThatStallTheIntegrationEndInAnExecutionError)
               std::string::npos)
         << t.back();
   }
-  EXPECT_EQ(Transcript().back(),
-            "message-box\tError\tExecution error: RABBITS cannot be integrated at time "
-            "6.739627238e-08: its step has shrunk to 6.74e-12, and 10000 steps have not reached "
-            "the event at 0.125 (the model's values change too fast to be integrated)\t\tok\tdefault");
+  EXPECT_EQ(
+      Transcript().back(),
+      "message-box\tError\tExecution error: RABBITS cannot be integrated at time "
+      "6.739627238e-08: its step has shrunk to 6.74e-12, and 10000 steps have not reached "
+      "the event at 0.125 (the model's values change too fast to be integrated)\t\tok\tdefault");
 }
 
 TEST_F(PredPreyTest, ASignalEndsTheProgramInsideALongIntegration) {

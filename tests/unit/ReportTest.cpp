@@ -114,7 +114,10 @@ ModelDefinition& BankModel() {
          }},
         {"DONE", 'A', 2, 0, [](std::int32_t k) { Enter(4 + k, Leave(2 + k)); }},
         {"DEPART", 'A', 2, 0, [](std::int32_t k) { Passage(k, Leave(4 + k)); }},
-        {"TELLER", 'A', 2, 0, [](std::int32_t k) { Enter(6 + k, {TIME, 0}); }},
+        {"TELLER", 'A', 2, 0,
+         [](std::int32_t k) {
+           Enter(6 + k, {TIME, 0});
+         }},
         {"QUEUE", 'A', 2, 0,
          [](std::int32_t k) {
            if (ListStats.Length[8 + k] == 0) Enter(8 + k, {TIME, 0});
@@ -127,14 +130,9 @@ ModelDefinition& BankModel() {
     m.NumGenerationSlots = 1;
     m.NumVariableInstances = 3;
     m.StatEntries = {
-        {"ARRIVE", 1, -2, 1},
-        {"SERVER", 2, 1, 3},
-        {"EXIT", 2, 5, -1},
-        {"BANK", 2, -1, 2},
-        {"TELLERS", 2, -1, 7},
-        {"QUEUE", 1, 0, 9},
-        {"END OF NETWORK", 0, 0, 0},
-        {"UNUSED", 0, 1, 0},
+        {"ARRIVE", 1, -2, 1},        {"SERVER", 2, 1, 3},   {"EXIT", 2, 5, -1},
+        {"BANK", 2, -1, 2},          {"TELLERS", 2, -1, 7}, {"QUEUE", 1, 0, 9},
+        {"END OF NETWORK", 0, 0, 0}, {"UNUSED", 0, 1, 0},
     };
     m.VariableEntries = {{"WAIT", 2}, {"EMPTY", 0}, {"LEVEL", 1}, {"NONE", -1}};
     m.AllocateLists = [] {
@@ -295,8 +293,9 @@ TEST_F(ReportTest, BankReportLineByLine) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
 
-  EXPECT_EQ(Asked(), (std::vector<std::string>{"status-ok|Standard Output", "status-ok|Continue",
-                                               "popup-menu|&Continue | &Menu | &Frequency tables"}));
+  EXPECT_EQ(Asked(),
+            (std::vector<std::string>{"status-ok|Standard Output", "status-ok|Continue",
+                                      "popup-menu|&Continue | &Menu | &Frequency tables"}));
   EXPECT_EQ(platform_->consoleText(ConsoleId::Standard), lines);
   EXPECT_FALSE(RunMenuRequest);
 }
@@ -338,7 +337,8 @@ TEST_F(ReportTest, ReportAtTheClearingTimePrintsZeroMeansAndDeviations) {
   // The teller still has its customer: length 1, yet no time has passed.
   EXPECT_EQ(lines[18], "      1           0    1     0" + Zeros + "     0.0");
   EXPECT_EQ(lines[13], "  Time in System: Mean ");
-  EXPECT_EQ(lines[29], "        WAIT  1             0.0     0.0                     0.0     0.0     0.0");
+  EXPECT_EQ(lines[29],
+            "        WAIT  1             0.0     0.0                     0.0     0.0     0.0");
 }
 
 // The predator-prey model's shape: one list, no rows, no variables.
@@ -368,8 +368,9 @@ TEST_F(ReportTest, ModelWithoutRowsWritesNothingButAdvancesItsList) {
   StatisticsReport();
   EXPECT_EQ(ListStats.TimeFree[1], 4.5);
   EXPECT_EQ(FileLines(), (std::vector<std::string>{"earlier", ""}));
-  EXPECT_EQ(Asked(), (std::vector<std::string>{"status-ok|Standard Output", "status-ok|Continue",
-                                               "popup-menu|&Continue | &Menu | &Frequency tables"}));
+  EXPECT_EQ(Asked(),
+            (std::vector<std::string>{"status-ok|Standard Output", "status-ok|Continue",
+                                      "popup-menu|&Continue | &Menu | &Frequency tables"}));
   EXPECT_TRUE(platform_->consoleVisible(ConsoleId::Standard));
 }
 
@@ -400,8 +401,10 @@ TEST_F(ReportTest, StatisticsMenuOutcomes) {
   const auto lines = FileLines();
   ASSERT_EQ(lines.size(), BankReport.size() + 1 + 11);
   EXPECT_EQ(lines[BankReport.size() + 2], "Table WAITING of variable WAIT");
-  EXPECT_EQ(lines[BankReport.size() + 8], "  2.00..<  3.00     1   0.500  " + std::string(44, '\x82'));
-  EXPECT_EQ(lines[BankReport.size() + 9], "       >=  3.00     1   0.500  " + std::string(44, '\x82'));
+  EXPECT_EQ(lines[BankReport.size() + 8],
+            "  2.00..<  3.00     1   0.500  " + std::string(44, '\x82'));
+  EXPECT_EQ(lines[BankReport.size() + 9],
+            "       >=  3.00     1   0.500  " + std::string(44, '\x82'));
 }
 
 TEST_F(ReportTest, DisablesInterruptAndShowsARunningTrace) {

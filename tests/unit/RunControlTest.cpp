@@ -65,8 +65,7 @@ TEST_F(RunControlTest, InitializeRunContinueReportMenuQuit) {
                          "status-ok: Start -> ok", "popup-menu: main menu -> menu 1",
                          "input-box: RABBITS INITIAL -> ok", "input-box: FOXES   INITIAL -> ok",
                          "input-box: RABBITS MAXIMUM -> ok", "popup-menu: run menu -> menu 1",
-                         "popup-menu: statistics menu -> menu 2",
-                         "popup-menu: main menu -> menu 6",
+                         "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 6",
                          // Quitting shows each graph in its final scale.
                          "status-ok: Closing Graphics -> ok", "status-ok: Continue -> ok",
                          "status-ok: Continue -> ok"}));
@@ -80,7 +79,8 @@ TEST_F(RunControlTest, AditionalTimeCannotBePickedUntilTheFirstRun) {
 }
 
 TEST_F(RunControlTest, AditionalTimeContinuesTheSameRun) {
-  EXPECT_EQ(Run(Start() + InitAndRun() + "menu 1\nmenu 2\nmenu 5\ninput x\ninput 100\nmenu 2\nmenu 6\n"),
+  EXPECT_EQ(Run(Start() + InitAndRun() +
+                "menu 1\nmenu 2\nmenu 5\ninput x\ninput 100\nmenu 2\nmenu 6\n"),
             0);
   EXPECT_EQ(TIME, 750.0);
   auto w = Waits();
@@ -95,10 +95,10 @@ TEST_F(RunControlTest, AditionalTimeContinuesTheSameRun) {
 TEST_F(RunControlTest, ThreeReplicationsWithStatisticsAfterEach) {
   const std::string closing = "ok\nok\nok\n";  // Closing Graphics, a Continue per graph
   std::string script = Start() + "menu 3\ninput 0\ninput 3\nyes\n" + "ok\nok\nok\n" +  // prompts
-                       "menu 1\n" +                       // run menu at start
+                       "menu 1\n" +                             // run menu at start
                        closing + "menu 2\n" + "ok\nok\nok\n" +  // report 1, prompts of 2
                        closing + "menu 2\n" + "ok\nok\nok\n" +  // report 2, prompts 3
-                       closing + "menu 2\nmenu 2\n" +   // report 3, twice
+                       closing + "menu 2\nmenu 2\n" +           // report 3, twice
                        "menu 6\n";
   EXPECT_EQ(Run(script), 0);
   auto w = Waits();
@@ -141,15 +141,15 @@ TEST_F(RunControlTest, InterruptBreaksIntoEveryReplicationAndAContinuedRun) {
   std::vector<std::string> menus;
   for (const auto& x : Waits())
     if (x.rfind("popup-menu", 0) == 0 || x.rfind("running-options", 0) == 0) menus.push_back(x);
-  EXPECT_EQ(menus, (std::vector<std::string>{
-                       "popup-menu: main menu -> menu 1", "popup-menu: run menu -> menu 1",
-                       "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 5",
-                       "running-options:  -> option M", "popup-menu: run menu -> menu 1",
-                       "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 3",
-                       "running-options:  -> option M", "popup-menu: run menu -> menu 1",
-                       "running-options:  -> option M", "popup-menu: run menu -> menu 1",
-                       "popup-menu: statistics menu -> menu 2",
-                       "popup-menu: main menu -> menu 6"}));
+  EXPECT_EQ(menus,
+            (std::vector<std::string>{
+                "popup-menu: main menu -> menu 1", "popup-menu: run menu -> menu 1",
+                "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 5",
+                "running-options:  -> option M", "popup-menu: run menu -> menu 1",
+                "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 3",
+                "running-options:  -> option M", "popup-menu: run menu -> menu 1",
+                "running-options:  -> option M", "popup-menu: run menu -> menu 1",
+                "popup-menu: statistics menu -> menu 2", "popup-menu: main menu -> menu 6"}));
   EXPECT_FALSE(platform_->interruptEnabled());
 }
 
@@ -178,7 +178,8 @@ TEST_F(RunControlTest, TraceAfterAListingContinuesTheSameFile) {
   EXPECT_EQ(lines[1], "Future Event List at Time   0.000");
   EXPECT_EQ(lines[4], "");  // the listing stays at the top, the trace follows
   EXPECT_EQ(lines[5], "Future Event List at Time   0.000");
-  EXPECT_EQ(lines[8], "EVENT    1  IEV   1  ******************>>>>>>>>>>>>>>          TIME     0.000");
+  EXPECT_EQ(lines[8],
+            "EVENT    1  IEV   1  ******************>>>>>>>>>>>>>>          TIME     0.000");
 }
 
 TEST_F(RunControlTest, TitleOptionsAndOtherRunMenuItems) {
@@ -187,7 +188,9 @@ TEST_F(RunControlTest, TitleOptionsAndOtherRunMenuItems) {
   EXPECT_EQ(Run(script), 0);
   auto t = Transcript();
   EXPECT_EQ(t[1].substr(0, 11), "popup-menu\t");
-  EXPECT_EQ(t[2], "input-box\tTitle of Experiment\tEnter title\tBasic Experiment                 \tinput My run\tline 3");
+  EXPECT_EQ(t[2],
+            "input-box\tTitle of Experiment\tEnter title\tBasic Experiment                 \tinput "
+            "My run\tline 3");
   EXPECT_EQ(ExperimentTitle, " ");  // reset by the main menu after the run
   auto w = Waits();
   EXPECT_NE(std::find(w.begin(), w.end(), "message-box: No experiments defined -> ok"), w.end());

@@ -16,6 +16,7 @@ TEST(TextFormat, Utf8CountsAndCutsWholeCharacters) {
     std::size_t count;
     std::string first;
   };
+  // clang-format off
   const Case cases[] = {
       {"", 3, 0, ""},
       {"FOXES", 0, 5, ""},
@@ -27,6 +28,7 @@ TEST(TextFormat, Utf8CountsAndCutsWholeCharacters) {
       {"\x80\x80x", 0, 1, "\x80\x80"},
       {"\x80\x80xy", 1, 2, "\x80\x80x"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(CharCount(c.text), c.count) << c.text;
     EXPECT_EQ(FirstChars(c.text, c.n), c.first) << c.text << " " << c.n;
