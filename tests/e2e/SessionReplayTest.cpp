@@ -22,10 +22,10 @@
 #include <QTimer>
 #include <chrono>
 #include <csignal>
-#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,12 +36,12 @@
 #include "base/Errors.h"
 #include "e2e/ProgramRun.h"
 #include "model/PredPrey.h"
-#include "run/MainLoop.h"
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/qt/QtGraphicsDialog.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtStatusWindows.h"
+#include "run/MainLoop.h"
 #include "windows/MessagePump.h"
 #include "windows/StatusWindow.h"
 
@@ -258,12 +258,15 @@ Step runningOption(PersonsPlatform& p, char option) {
             TfPresen2* o = p.runningOptionsWindow();
             return o && o->isVisible();
           },
-          [&p, option] { QTest::mouseClick(p.runningOptionsWindow()->button(option), Qt::LeftButton); }};
+          [&p, option] {
+            QTest::mouseClick(p.runningOptionsWindow()->button(option), Qt::LeftButton);
+          }};
 }
 
 // A file dialog: the name typed into its name field, then Enter.
 Step fileDialog(const char* name, const QString& file) {
-  return {std::string("file dialog ") + name + ": " + file.toStdString(), [name] { return modal(name); },
+  return {std::string("file dialog ") + name + ": " + file.toStdString(),
+          [name] { return modal(name); },
           [name, file] {
             auto* edit = modal(name)->findChild<QLineEdit*>("fileNameEdit");
             edit->setFocus();
@@ -331,8 +334,9 @@ std::vector<std::string> withoutSources(const std::vector<std::string>& lines) {
 // list saved from the trace console, the run to its end, a graph saved, a
 // round of the graphics dialog on a data file, its graph saved, Quit.
 TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
-  session_.write("data.txt", "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1100 700\n2 1300 720\n"
-                             "3 1250 800\n");
+  session_.write("data.txt",
+                 "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1100 700\n2 1300 720\n"
+                 "3 1250 800\n");
   auto user = std::make_unique<ScriptedUser>();
   user->openTranscript("transcript.txt");
   auto platform = std::make_unique<PersonsPlatform>(std::move(user));
@@ -426,14 +430,15 @@ void onSignal(int sig) {
 // no person's answer, and the transcript says where the signal came instead,
 // so that the replay ends there too, with the same status and files.
 TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer) {
-  struct sigaction action {}, old {};
+  struct sigaction action {
+  }, old{};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, &old);
   auto user = std::make_unique<ScriptedUser>();
   user->openTranscript("transcript.txt");
-  const int status = runSession(
-      std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
         return std::vector<Step>{
             okAt(p, "Start"),
             pick("MenuEnSal", "make &Replications"),
@@ -447,7 +452,8 @@ TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer)
   const std::vector<std::string> t = session_.transcript();
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back(), "deed\t\t\t\tat wait signal 15\tperson");
-  for (const std::string& line : t) EXPECT_EQ(line.rfind("message-box", 0), std::string::npos) << line;
+  for (const std::string& line : t)
+    EXPECT_EQ(line.rfind("message-box", 0), std::string::npos) << line;
 
   ProgramDir replay;
   const RunResult r = replay.run({"--headless"}, session_.read("transcript.txt"));
