@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -378,7 +379,21 @@ TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
                       clickEntry(dialogOf(p).ListBox1, "FOXES", Qt::ControlModifier);
                     }),
         dialogClick(p, DialogButton::Accept),
-        dialogClick(p, DialogButton::Apply),
+        // RABBITS' maximum typed into the grid as a person does, then Apply.
+        dialogClick(p, DialogButton::Apply,
+                    [&p] {
+                      QTableWidget* g = dialogOf(p).Grids[1];
+                      QTableWidgetItem* item = g->item(0, 1);
+                      const QPoint at = g->visualItemRect(item).center();
+                      QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+                      QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+                      auto* editor =
+                          qobject_cast<QLineEdit*>(g->indexWidget(g->indexFromItem(item)));
+                      if (!editor) return ADD_FAILURE() << "no editor in the grid's cell";
+                      editor->selectAll();
+                      QTest::keyClicks(editor, "3000");
+                      QTest::keyClick(editor, Qt::Key_Return);
+                    }),
         dialogClick(p, DialogButton::Finish),
         okAt(p, "Closing Graphics"),
         duringWaitForOk(p, "Continue", "Save As of the data file's graph", save(1)),
@@ -401,6 +416,7 @@ TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
             std::string::npos)
       << transcript;
   EXPECT_NE(transcript.find("\tdialog add\tperson\n"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("\tdialog cell 1 1 3000\tperson\n"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("at wait save 1 graph.bmp\tperson\n"), std::string::npos) << transcript;
 
   ProgramDir replay;
