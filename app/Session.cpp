@@ -73,9 +73,9 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   ProgramTitle = ProgramTitleFromPath(argv[0]);
   int status = 0;
   try {
-    std::unique_ptr<ScriptedUser> user =
-        options.script.empty() ? std::make_unique<ScriptedUser>()
-                               : ScriptedUser::fromFile(options.script);
+    std::unique_ptr<ScriptedUser> user = options.script.empty()
+                                             ? std::make_unique<ScriptedUser>()
+                                             : ScriptedUser::fromFile(options.script);
     if (!options.transcript.empty()) user->openTranscript(options.transcript);
 
     std::vector<std::string> args = options.positional;

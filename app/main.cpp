@@ -52,17 +52,12 @@ const char* UsageText =
 CommandLine parseOptions(int argc, char** argv) {
   CommandLine c = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (c.action) {
-    case CommandLine::Action::Help:
-      std::fputs(UsageText, stdout);
-      std::exit(0);
-    case CommandLine::Action::Version:
-      std::printf("predprey %s\n", TARVEN_VERSION);
-      std::exit(0);
+    case CommandLine::Action::Help: std::fputs(UsageText, stdout); std::exit(0);
+    case CommandLine::Action::Version: std::printf("predprey %s\n", TARVEN_VERSION); std::exit(0);
     case CommandLine::Action::Error:
       std::fprintf(stderr, "predprey: %s\n(see predprey --help)\n", c.error.c_str());
       std::exit(64);
-    case CommandLine::Action::Run:
-      break;
+    case CommandLine::Action::Run: break;
   }
   return c;
 }
@@ -110,8 +105,7 @@ void onExitFromALibrary() {
 // touched; 0 to go on, otherwise the exit status.
 int takeFolder(FolderLock& lock) {
   switch (lock.Acquire()) {
-    case FolderLock::State::Held:
-      return 0;
+    case FolderLock::State::Held: return 0;
     case FolderLock::State::Busy:
       std::fprintf(stderr, "predprey: %s\n", FolderBusyMessage(lock.OwnerPid()).c_str());
       return 75;
@@ -122,8 +116,7 @@ int takeFolder(FolderLock& lock) {
                    "another predprey from deleting its output files\n",
                    lock.Reason().c_str());
       return 0;
-    case FolderLock::State::Failed:
-      break;
+    case FolderLock::State::Failed: break;
   }
   std::fprintf(stderr, "predprey: I/O error on \"%s\": %s\n", OutputFolderLockName,
                lock.Reason().c_str());

@@ -272,7 +272,8 @@ std::string ReadWholeFile(const std::string& path, FileOwner owner) {
     }
   } else {
     fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw IOError(path, std::string("cannot open for reading: ") + std::strerror(errno));
+    if (fd < 0)
+      throw IOError(path, std::string("cannot open for reading: ") + std::strerror(errno));
   }
   std::string bytes;
   struct stat st;

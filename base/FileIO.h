@@ -17,8 +17,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "base/Errors.h"
 
@@ -82,8 +82,8 @@ class OutputFile {
   int fd_ = -1;
   bool regular_ = false;
   std::string buffer_;
-  long long offset_ = 0;     // where the buffer's first byte goes in the file
-  long long wholeUpTo_ = 0;  // end of the last whole line known to be on disk
+  long long offset_ = 0;            // where the buffer's first byte goes in the file
+  long long wholeUpTo_ = 0;         // end of the last whole line known to be on disk
   OutputFile* nextOpen_ = nullptr;  // the open files, for CloseAll
   OutputFile* prevOpen_ = nullptr;
 };

@@ -51,8 +51,7 @@ void drawPenLine(GraphicWindow& w, int x1, int y1, int x2, int y2) {
 struct Placed {
   int x, y, width, height;
 };
-Placed writeHorizontal(GraphicWindow& w, GraphicSurface& s, int x, int y,
-                       const std::string& text) {
+Placed writeHorizontal(GraphicWindow& w, GraphicSurface& s, int x, int y, const std::string& text) {
   const int width = s.textWidth(text, w.Font);
   const int height = s.textHeight(text, w.Font);
   if (w.HorzAlign == 1) x -= width / 2;
@@ -105,9 +104,9 @@ void paintWindow(int n, int handle) {
 }  // namespace
 
 GraphicWindow::DrawState GraphicWindow::saveState() const {
-  return {CurrentX,    CurrentY,   HorzAlign, VertAlign, VerticalText, WindowColor,
-          BrushColor,  BrushClear, PenColor,  PenStyle,  PenWidth,     PenX,
-          PenY,        Font,       FontColor};
+  return {CurrentX,    CurrentY,   HorzAlign,  VertAlign, VerticalText,
+          WindowColor, BrushColor, BrushClear, PenColor,  PenStyle,
+          PenWidth,    PenX,       PenY,       Font,      FontColor};
 }
 
 void GraphicWindow::restoreState(const DrawState& s) {
@@ -146,7 +145,9 @@ int OpenGraphicWindow(std::int32_t width, std::int32_t height, const std::string
   // Place it: beside the row the previous windows form, or below them.
   int left = 1, top = 50;
   if (k > 1) {
-    auto geometry = [](int j) { return platform().graphicWindows().geometry(GraphicWindows[j]->Handle); };
+    auto geometry = [](int j) {
+      return platform().graphicWindows().geometry(GraphicWindows[j]->Handle);
+    };
     const ConsoleGeometry previous = geometry(k - 1);
     int rowWidth = previous.width, columnHeight = previous.height;
     for (int j = k - 1; j > 1; --j) {
@@ -164,8 +165,8 @@ int OpenGraphicWindow(std::int32_t width, std::int32_t height, const std::string
       top = previous.top;
     } else {
       left = geometry(1).left;
-      top = height < platform().screenHeight() - columnHeight ? columnHeight + 50
-                                                              : previous.top + 50;
+      top =
+          height < platform().screenHeight() - columnHeight ? columnHeight + 50 : previous.top + 50;
     }
   }
 

@@ -136,10 +136,8 @@ void TGraphicsDialog::doWork() {
   while (!work_.empty()) {
     Work w = std::move(work_.front());
     work_.pop_front();
-    if (w.kind == Work::Kind::Validate)
-      validate(w);
-    else
-      chooseColour(w.square);
+    if (w.kind == Work::Kind::Validate) validate(w);
+    else chooseColour(w.square);
   }
 }
 
@@ -161,7 +159,9 @@ void TGraphicsDialog::validate(const Work& w) {
   const int var = w.grid == 1 ? w.row + 1 : 1;
   if (w.grid == 1 && w.col == LineCol) {
     const auto v = ReadTypedInteger(w.text);
-    const char* error = !v ? "Invalid number" : (*v < 1 || *v > 4) ? "Line with must be 1..4" : nullptr;
+    const char* error = !v                   ? "Invalid number"
+                        : (*v < 1 || *v > 4) ? "Line with must be 1..4"
+                                             : nullptr;
     if (error) {
       ShowError(error);
       // The cell shows the width the curve keeps.
@@ -176,12 +176,9 @@ void TGraphicsDialog::validate(const Work& w) {
   double& bound = isMin ? s.ColMin[column] : s.ColMax[column];
   const auto v = ReadTypedReal(w.text);
   const char* error = nullptr;
-  if (!v || !std::isfinite(*v))
-    error = "Invalid number";
-  else if (isMin && *v > bound)
-    error = "Minimum > current minimum";
-  else if (!isMin && *v < bound)
-    error = "Maximum < current maximum";
+  if (!v || !std::isfinite(*v)) error = "Invalid number";
+  else if (isMin && *v > bound) error = "Minimum > current minimum";
+  else if (!isMin && *v < bound) error = "Maximum < current maximum";
   if (error) {
     ShowError(error);
     view_->setCell(w.grid, w.col, w.row, FormatGridNumber(bound));
@@ -201,12 +198,9 @@ void TGraphicsDialog::chooseColour(int square) {
   if (!colour) return;
   view_->setSquareColour(square, *colour);
   if (!graph_) return;  // the squares 15 and 16 are read again at Apply
-  if (dependent)
-    graph_->VarColor[square + 1] = *colour;
-  else if (square == 15)
-    graph_->VarColor[1] = *colour;
-  else
-    graph_->BackColor = *colour;
+  if (dependent) graph_->VarColor[square + 1] = *colour;
+  else if (square == 15) graph_->VarColor[1] = *colour;
+  else graph_->BackColor = *colour;
 }
 
 // --- the dialog ------------------------------------------------------------------
@@ -294,8 +288,9 @@ bool TGraphicsDialog::openFile() {
       ShowError(reader_.Error().Message());
       return false;
     }
-    const MessageResult r = platform().dialogs().messageBox(
-        MessageKind::Error, "File not found. (Abort or Retry) ", MessageButtons::CancelRetry);
+    const MessageResult r =
+        platform().dialogs().messageBox(MessageKind::Error, "File not found. (Abort or Retry) ",
+                                        MessageButtons::CancelRetry);
     CheckTermination();
     if (r != MessageResult::Retry) return false;
   }
@@ -410,8 +405,8 @@ void TGraphicsDialog::showTheRanges(const std::vector<std::string>& deps) {
   GraphSelection& s = current();
   for (int r = 1; r <= acceptedCount_; ++r) {
     // The first file column of that name: of two equal names, the first wins.
-    const int j = static_cast<int>(
-        std::find(fileItems_.begin(), fileItems_.end(), deps[r - 1]) - fileItems_.begin() + 1);
+    const int j = static_cast<int>(std::find(fileItems_.begin(), fileItems_.end(), deps[r - 1]) -
+                                   fileItems_.begin() + 1);
     s.DepColumn[r] = j;
     v.setSquareColour(r, DependentColors[r]);
     v.setCell(1, MinCol, r, FormatGridNumber(s.ColMin[j]));
@@ -524,7 +519,8 @@ void TGraphicsDialog::plotRemainingRows() {
       if (!graph) continue;
       const GraphSelection& s = Selections[g - 1];
       graph->Value[1] = reader_.Row[s.IndepColumn];
-      for (int k = 1; k <= graph->NumVars - 1; ++k) graph->Value[k + 1] = reader_.Row[s.DepColumn[k]];
+      for (int k = 1; k <= graph->NumVars - 1; ++k)
+        graph->Value[k + 1] = reader_.Row[s.DepColumn[k]];
       if (!plot(*graph, row)) return;
     }
   }

@@ -125,9 +125,10 @@ bool openWindow(TDatosGrafico& g) {
   // announced its points (a data file's rows) gets room for them all at once
   // and keeps them all; the others grow by blocks, at least four to the cap.
   const auto announced = static_cast<std::size_t>(std::max<std::int64_t>(0, g.ExpectedPoints));
-  const std::size_t block = announced > 0 ? announced
-                                          : std::clamp<std::size_t>(StoredPointCap / 4, 1,
-                                                                    StoredPoints::DefaultBlockPoints);
+  const std::size_t block =
+      announced > 0
+          ? announced
+          : std::clamp<std::size_t>(StoredPointCap / 4, 1, StoredPoints::DefaultBlockPoints);
   g.Points = std::make_unique<StoredPoints>(std::max(1, lastVar(g)), block,
                                             std::max(StoredPointCap, announced));
   return true;
@@ -173,7 +174,8 @@ void legend(TDatosGrafico& g) {
     SetDrawColor(g.VarColor[k]);
     const std::string name = FirstChars(g.VarName[k] + " ", 12);
     const std::string mnField = formatted(g.VarMin[k], g.FieldWidth[k], g.Decimals[k]);
-    const std::string mx = withoutLeadingBlanks(formatted(g.VarMax[k], g.FieldWidth[k], g.Decimals[k]));
+    const std::string mx =
+        withoutLeadingBlanks(formatted(g.VarMax[k], g.FieldWidth[k], g.Decimals[k]));
     WriteText(name + " ");
     WriteText(withoutLeadingBlanks(mnField));
     WriteText(":" + mx + " ");
@@ -335,7 +337,8 @@ void saveBatchPictures(int number, const TDatosGrafico& g) {
   fs::create_directories(BatchPictureDir, ec);
   if (ec) throw IOError(BatchPictureDir, ec.message());
   GraphicSurface& s = platform().graphicWindows().surface(w->Handle);
-  const std::string base = (fs::path(BatchPictureDir) / ("graph-" + std::to_string(number))).string();
+  const std::string base =
+      (fs::path(BatchPictureDir) / ("graph-" + std::to_string(number))).string();
   std::string error;
   if (!s.saveBmp(base + ".bmp", &error)) throw IOError(base + ".bmp", error);
   if (!s.savePng(base + ".png", &error)) throw IOError(base + ".png", error);
@@ -361,7 +364,8 @@ void closeGraph(int i, TDatosGrafico& g) {
 }
 
 void setInputEnabled(const TDatosGrafico& g, bool enabled) {
-  if (const GraphicWindow* w = windowOf(g)) platform().graphicWindows().setInputEnabled(w->Handle, enabled);
+  if (const GraphicWindow* w = windowOf(g))
+    platform().graphicWindows().setInputEnabled(w->Handle, enabled);
 }
 
 }  // namespace
@@ -371,17 +375,14 @@ std::int32_t PixelY(const TDatosGrafico& g, int k, double v) {
 }
 
 std::int32_t PixelX(const TDatosGrafico& g, double u) {
-  if (g.Kind == 'T')
-    return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
+  if (g.Kind == 'T') return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
   return Round((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
 }
 
 void PlotGraph(TDatosGrafico& graph) {
   DrawingScope drawing;
-  if (graph.FullRedraw)
-    fullRedraw(graph);
-  else
-    incrementalStep(graph);
+  if (graph.FullRedraw) fullRedraw(graph);
+  else incrementalStep(graph);
 }
 
 void RepaintGraph(TDatosGrafico& graph) {

@@ -26,7 +26,8 @@ std::vector<std::string> names(const std::string& s) {
     if (i >= s.size()) break;
     if (s[i] == '"') {
       const std::size_t close = s.find('"', i + 1);
-      if (close == std::string::npos) throw std::invalid_argument("a name without its closing quote");
+      if (close == std::string::npos)
+        throw std::invalid_argument("a name without its closing quote");
       out.push_back(s.substr(i + 1, close - i - 1));
       i = close + 1;
     } else {
@@ -135,8 +136,9 @@ DialogCommand ParseDialogCommand(const std::string& text) {
     const std::string name = trim(rest);
     if (std::find(std::begin(DialogControlNames), std::end(DialogControlNames), name) ==
         std::end(DialogControlNames))
-      throw std::invalid_argument("focus needs files, dependents, independent, grid, range, "
-                                  "caption, height, width or button");
+      throw std::invalid_argument(
+          "focus needs files, dependents, independent, grid, range, "
+          "caption, height, width or button");
     c.names = {name};
   } else if (verb == "color") {
     c.verb = V::Color;
@@ -165,10 +167,11 @@ int FindDialogEntry(const std::vector<std::string>& items, const std::string& na
   return -1;
 }
 
-ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer,
-                                                const std::string& scriptName, bool dialogShown) {
+ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer, const std::string& scriptName,
+                                                bool dialogShown) {
   ScriptedDialogCommand r;
-  r.where = scriptName + " line " + std::to_string(answer.line) + ": \"dialog " + answer.text + "\"";
+  r.where =
+      scriptName + " line " + std::to_string(answer.line) + ": \"dialog " + answer.text + "\"";
   try {
     r.command = ParseDialogCommand(answer.text);
   } catch (const std::invalid_argument& e) {

@@ -24,8 +24,11 @@ struct Answer;
 // Button1 .. Button6.
 enum class DialogButton { Add = 1, Drop, Accept, Apply, Finish, NewGraphic };
 // Controls whose enabled state the logic sets besides the buttons.
-enum class DialogControl { Dependents /* ListBox2 */, Independent /* ComboBox1 */,
-                           Caption /* Edit1 */ };
+enum class DialogControl {
+  Dependents /* ListBox2 */,
+  Independent /* ComboBox1 */,
+  Caption /* Edit1 */
+};
 
 // Grids: 1 is StringGrid1 (columns 0 Minimum, 1 Maximum, 2 Line; row 0 the
 // fixed header, rows 1..14 the dependent variables), 2 is StringGrid2
@@ -37,14 +40,14 @@ constexpr int DialogSquares = 16;
 constexpr char EnterKey = 13;
 
 struct GraphicsDialogEvents {
-  std::function<void()> activated;                   // FormActivate
-  std::function<void(DialogButton)> clicked;         // Button1..6 OnClick
-  std::function<void()> independentChanged;          // ComboBox1 OnChange
-  std::function<void(int square)> squareReleased;    // Shape OnMouseUp
-  std::function<void(int edit)> editExited;          // Edit2/Edit3 OnExit
+  std::function<void()> activated;                 // FormActivate
+  std::function<void(DialogButton)> clicked;       // Button1..6 OnClick
+  std::function<void()> independentChanged;        // ComboBox1 OnChange
+  std::function<void(int square)> squareReleased;  // Shape OnMouseUp
+  std::function<void(int edit)> editExited;        // Edit2/Edit3 OnExit
   std::function<void(int grid, char key)> gridKeyPressed;
   std::function<void(int grid, int col, int row)> gridTextChanged;  // OnSetEditText
-  std::function<void(int grid)> gridExited;          // OnExit
+  std::function<void(int grid)> gridExited;                         // OnExit
 };
 
 class GraphicsDialogView {
@@ -98,22 +101,39 @@ class GraphicsDialogView {
 // "Graphics dialog"). Both implementations apply it to their controls.
 struct DialogCommand {
   enum class Verb {
-    Select, Add, Pick, Drop, Independent, Accept, Apply, New, Finish,
-    Cell, Range, Caption, Height, Width, Color, Type, TypeRange, Focus
+    Select,
+    Add,
+    Pick,
+    Drop,
+    Independent,
+    Accept,
+    Apply,
+    New,
+    Finish,
+    Cell,
+    Range,
+    Caption,
+    Height,
+    Width,
+    Color,
+    Type,
+    TypeRange,
+    Focus
   };
   Verb verb = Verb::Add;
   // Select: entries; Pick, Independent: one; Focus: one of DialogControlNames
   std::vector<std::string> names;
-  int row = 0;                     // Cell, Type: 1..14
-  int column = 0;                  // Cell, Type: 0..2; Range, TypeRange: 0..1
-  int square = 0;                  // Color: 1..16
-  std::string text;                // Cell, Range, Type, TypeRange, Caption, Height, Width
+  int row = 0;       // Cell, Type: 1..14
+  int column = 0;    // Cell, Type: 0..2; Range, TypeRange: 0..1
+  int square = 0;    // Color: 1..16
+  std::string text;  // Cell, Range, Type, TypeRange, Caption, Height, Width
 };
 
 // The controls `dialog focus` names: the lists, the drop-down box, the two
 // grids, the three edits, and any button.
-inline constexpr const char* DialogControlNames[] = {
-    "files", "dependents", "independent", "grid", "range", "caption", "height", "width", "button"};
+inline constexpr const char* DialogControlNames[] = {"files",  "dependents", "independent",
+                                                     "grid",   "range",      "caption",
+                                                     "height", "width",      "button"};
 
 // Throws std::invalid_argument saying what is wrong with the line.
 DialogCommand ParseDialogCommand(const std::string& text);
@@ -125,8 +145,8 @@ struct ScriptedDialogCommand {
   DialogCommand command;
   std::string where;
 };
-ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer,
-                                                const std::string& scriptName, bool dialogShown);
+ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer, const std::string& scriptName,
+                                                bool dialogShown);
 
 // The entry a script names: "#N" is the N-th entry; otherwise the first
 // entry that reads NAME without its trailing blanks. -1 when none fits.

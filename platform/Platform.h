@@ -57,10 +57,10 @@ struct ConsoleGeometry {
 // Handlers the run-time windows logic installs. The platform calls them from
 // inside `pump`/`waitForEvents`, or from inside a modal loop.
 struct WindowEvents {
-  std::function<void()> okPressed;            // OK, key on OK, click on background
-  std::function<void()> interruptClicked;     // Interrupt button
-  std::function<void()> statusClosed;         // the status window is closing
-  std::function<void(char)> optionChosen;     // running options: 'T', 'U', 'M'
+  std::function<void()> okPressed;         // OK, key on OK, click on background
+  std::function<void()> interruptClicked;  // Interrupt button
+  std::function<void()> statusClosed;      // the status window is closing
+  std::function<void(char)> optionChosen;  // running options: 'T', 'U', 'M'
   // True once the program must end (a signal arrived): open dialogs and menus
   // are then closed so that the waiting code can unwind.
   std::function<bool()> endRequested;

@@ -91,14 +91,15 @@ std::vector<std::string> tabColumns(const std::string& line) {
 namespace {
 
 // The kinds of interaction and their names in the transcript.
-constexpr Interaction AllInteractions[] = {
-    Interaction::StatusOK, Interaction::RunningOption, Interaction::MessageBox,
-    Interaction::InputBox, Interaction::PopupMenu,     Interaction::OpenFile,
-    Interaction::SaveFile, Interaction::Color,         Interaction::Print,
-    Interaction::GraphicsDialog};
-constexpr const char* InteractionNames[] = {
-    "status-ok",   "running-options", "message-box",  "input-box",    "popup-menu",
-    "open-dialog", "save-dialog",     "color-dialog", "print-dialog", "graphics-dialog"};
+constexpr Interaction AllInteractions[] = {Interaction::StatusOK,   Interaction::RunningOption,
+                                           Interaction::MessageBox, Interaction::InputBox,
+                                           Interaction::PopupMenu,  Interaction::OpenFile,
+                                           Interaction::SaveFile,   Interaction::Color,
+                                           Interaction::Print,      Interaction::GraphicsDialog};
+constexpr const char* InteractionNames[] = {"status-ok",      "running-options", "message-box",
+                                            "input-box",      "popup-menu",      "open-dialog",
+                                            "save-dialog",    "color-dialog",    "print-dialog",
+                                            "graphics-dialog"};
 static_assert(std::size(AllInteractions) == std::size(InteractionNames));
 
 using A = VerbArguments;
@@ -166,8 +167,7 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
     case A::Path: return !rest.empty();
     case A::Code: return w.size() == 1 && number(w[0], 0, 255);
     case A::Colour:
-      return w.size() == 3 && number(w[0], 0, 255) && number(w[1], 0, 255) &&
-             number(w[2], 0, 255);
+      return w.size() == 3 && number(w[0], 0, 255) && number(w[1], 0, 255) && number(w[2], 0, 255);
     case A::Interrupt:
       return w.size() == 2 && parseLong(w[0], n) && n >= 1 && w[1].size() == 1 &&
              std::string("TUM").find(w[1][0]) != std::string::npos;
@@ -285,8 +285,8 @@ bool ScriptedUser::readTranscriptLine(const std::vector<std::string>& columns, S
   const std::string answer = unfield(columns[4]);
   auto refuse = [&](const std::string& why) {
     throw ScriptError(name_ + " line " + std::to_string(sl.number) +
-                      ": a transcript line the replay cannot use (" + why + "): \"" +
-                      columns[0] + " ... " + columns[4] + "\"");
+                      ": a transcript line the replay cannot use (" + why + "): \"" + columns[0] +
+                      " ... " + columns[4] + "\"");
   };
   // The choice in the running-options window is the interrupt's, written on
   // the deed line before it.
@@ -409,7 +409,8 @@ void ScriptedUser::takeHeadSettings(bool fresh) {
       h.until = place == "wait" ? Held::Until::Wait
                 : after         ? Held::Until::AfterPoints
                                 : Held::Until::Points;
-      h.remaining = place == "wait" ? 0 : std::stol(after ? place.substr(0, place.size() - 1) : place);
+      h.remaining =
+          place == "wait" ? 0 : std::stol(after ? place.substr(0, place.size() - 1) : place);
       h.countsThisPass = fresh;
       h.deed = deedOf(l, deedLine.substr(0, sp),
                       sp == std::string::npos ? std::string() : deedLine.substr(sp + 1));
@@ -466,9 +467,7 @@ std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
         if (h.remaining <= 0 && (counted ? counts : point == PumpPoint::Wait)) reached = true;
         else if (counted && counts && h.remaining > 0) --h.remaining;
         break;
-      case Held::Until::Wait:
-        reached = point == PumpPoint::Wait;
-        break;
+      case Held::Until::Wait: reached = point == PumpPoint::Wait; break;
     }
     if (!reached) return due;
     const bool interrupt = h.until == Held::Until::Activations;
@@ -530,8 +529,7 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
       fits(v == "ok");
       a.kind = Answer::Kind::OK;
       break;
-    case K::RunningOption:
-      mismatch(l, info, "the running options are chosen by an interrupt line");
+    case K::RunningOption: mismatch(l, info, "the running options are chosen by an interrupt line");
     case K::MessageBox:
       if (v == "ok") {
         fits(info.buttons == MessageButtons::OK, "this box has no OK button");
@@ -613,9 +611,7 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
 Answer ScriptedUser::defaultAnswer(const InteractionInfo& info) {
   Answer a;
   switch (info.kind) {
-    case Interaction::StatusOK:
-      a.kind = Answer::Kind::OK;
-      break;
+    case Interaction::StatusOK: a.kind = Answer::Kind::OK; break;
     case Interaction::MessageBox:
       a.kind = info.buttons == MessageButtons::OK      ? Answer::Kind::OK
                : info.buttons == MessageButtons::YesNo ? Answer::Kind::Yes
@@ -628,9 +624,7 @@ Answer ScriptedUser::defaultAnswer(const InteractionInfo& info) {
     case Interaction::OpenFile:
     case Interaction::SaveFile:
     case Interaction::Color:
-    case Interaction::Print:
-      a.kind = Answer::Kind::Cancel;
-      break;
+    case Interaction::Print: a.kind = Answer::Kind::Cancel; break;
     case Interaction::PopupMenu:
     case Interaction::RunningOption:
     case Interaction::GraphicsDialog: {
@@ -677,14 +671,14 @@ void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
   if (!writesTranscript()) return;
   lineComing();
   std::string how = answer.fromScript ? "line " + std::to_string(answer.line)
-                    : answer.byPerson                                        ? "person"
+                    : answer.byPerson ? "person"
                     : (info.kind == Interaction::StatusOK && continueAuto_) ? "auto"
-                                                                             : "default";
+                                                                            : "default";
   // A round of the graphics dialog's wait that took this line and the next
   // stays one round when the transcript is replayed.
   const std::string message =
       info.kind == Interaction::GraphicsDialog && answer.fromScript && sameRound_ ? "with the next"
-                                                                                 : info.message;
+                                                                                  : info.message;
   writeTranscript(std::string(interactionName(info.kind)) + '\t' + field(info.caption) + '\t' +
                   field(message) + '\t' + field(info.defaultText) + '\t' +
                   field(describeAnswer(answer)) + '\t' + how + '\n');

@@ -87,11 +87,11 @@ const ScriptVerb* FindScriptVerb(std::string_view name);
 std::span<const Interaction> Interactions();
 
 struct ScriptLine {
-  int number = 0;          // line number in the script file, from 1
-  std::string verb;        // "ok", "input", "menu", ...
+  int number = 0;    // line number in the script file, from 1
+  std::string verb;  // "ok", "input", "menu", ...
   VerbRole role = VerbRole::Answer;
-  std::string rest;        // everything after the verb and one blank
-  std::string text;        // the whole line as written
+  std::string rest;  // everything after the verb and one blank
+  std::string text;  // the whole line as written
   // A line of a transcript: the wait it answered there (nullopt for a deed),
   // and that wait's caption; the replay checks that the program waits alike.
   std::optional<Interaction> expected;
@@ -103,17 +103,15 @@ struct ScriptLine {
 
 // What the user does for one interaction.
 struct Answer {
-  enum class Kind {
-    OK, Input, Cancel, Yes, No, Retry, Menu, File, Color, Print, Option, Dialog
-  };
+  enum class Kind { OK, Input, Cancel, Yes, No, Retry, Menu, File, Color, Print, Option, Dialog };
   Kind kind = Kind::OK;
-  std::string text;        // input text, file path, print path, dialog command
-  int code = 0;            // menu code
+  std::string text;  // input text, file path, print path, dialog command
+  int code = 0;      // menu code
   std::uint32_t colour = 0;
-  char option = ' ';       // running option
-  int line = 0;            // script line that gave the answer (0: default)
+  char option = ' ';  // running option
+  int line = 0;       // script line that gave the answer (0: default)
   bool fromScript = false;
-  bool byPerson = false;   // a person at the display answered (script ran out)
+  bool byPerson = false;  // a person at the display answered (script ran out)
 };
 
 // Deeds: things the user does unasked, while the program runs or waits.
@@ -125,11 +123,11 @@ struct Deed {
   // that ends it.
   enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic, Console, PressOk, Signal };
   Kind kind = Kind::Interrupt;
-  char option = ' ';       // Interrupt: 'T', 'U' or 'M'
-  int window = 0;          // Expose, SaveGraphic: graphic window number;
-                           // Console: 0 standard, 1 trace, 2 report;
-                           // Signal: the signal's number
-  std::string path;        // SaveGraphic; Console: the menu item
+  char option = ' ';  // Interrupt: 'T', 'U' or 'M'
+  int window = 0;     // Expose, SaveGraphic: graphic window number;
+                      // Console: 0 standard, 1 trace, 2 report;
+                      // Signal: the signal's number
+  std::string path;   // SaveGraphic; Console: the menu item
   int line = 0;
   // Done at a place the script gave (an `at` line): at once, whatever the
   // deed waits for otherwise.
@@ -139,10 +137,10 @@ struct Deed {
 struct InteractionInfo {
   Interaction kind = Interaction::StatusOK;
   std::string caption;
-  std::string message;     // message or prompt
+  std::string message;  // message or prompt
   std::string defaultText;
   MessageButtons buttons = MessageButtons::OK;  // message boxes
-  std::vector<int> codes;  // popup menus: the codes that can be picked
+  std::vector<int> codes;                       // popup menus: the codes that can be picked
 };
 
 std::string describeAnswer(const Answer& answer);
@@ -213,8 +211,7 @@ class ScriptedUser {
   // going on, and an answer (or nothing) at the head of the script. Asked
   // first at every pass of message processing.
   bool nothingDue() const {
-    return immediateDeeds_.empty() && !held_ &&
-           (next_ >= lines_.size() || next_ == answerAtHead_);
+    return immediateDeeds_.empty() && !held_ && (next_ >= lines_.size() || next_ == answerAtHead_);
   }
 
   // The answer just taken shares its round of the graphics dialog's wait

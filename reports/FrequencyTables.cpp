@@ -98,9 +98,7 @@ bool classesInRange(double classes) {
   return classes >= MinClasses && classes < MaxClasses + 1;  // whole part 2..50; NaN fails
 }
 
-std::string classesText(double classes) {
-  return FormatGeneral(classes, 6);
-}
+std::string classesText(double classes) { return FormatGeneral(classes, 6); }
 
 }  // namespace
 
@@ -154,7 +152,8 @@ void FrequencyTables() {
       ShowWarning("No tables defined");
       return;
     }
-    const std::string answer = platform().dialogs().inputBox("Variable number", FrequencyTablePrompt(), "0");
+    const std::string answer =
+        platform().dialogs().inputBox("Variable number", FrequencyTablePrompt(), "0");
     CheckTermination();
     const std::optional<long> number = ReadTableNumber(answer);
     if (!number || *number <= 0) return;

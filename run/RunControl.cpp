@@ -105,9 +105,7 @@ void MainMenu() {
         CloseGraphics();
         ShowMainMenu();
         break;
-      default:
-        ShowMainMenu();
-        break;
+      default: ShowMainMenu(); break;
     }
   }
   if ((AtStart && MenuChoice != 6) || MenuChoice == 1) RunMenu();
@@ -150,9 +148,7 @@ void RunMenu() {
         RunCommand = 'Q';
         MenuDone = true;
         break;
-      default:
-        ShowRunMenu();
-        break;
+      default: ShowRunMenu(); break;
     }
   }
 }

@@ -39,8 +39,8 @@ void ShowOutOfMemory(const std::string& message) {
 }
 
 bool AskYesNo(const std::string& message) {
-  bool yes = platform().dialogs().messageBox(MessageKind::Confirm, message, MessageButtons::YesNo) ==
-             MessageResult::Yes;
+  bool yes = platform().dialogs().messageBox(MessageKind::Confirm, message,
+                                             MessageButtons::YesNo) == MessageResult::Yes;
   CheckTermination();
   return yes;
 }
@@ -115,7 +115,9 @@ void ConfirmOrModify(double& variable, const std::string& prompt, int decimals, 
       return;
     }
     ShowError("Invalid input");
-    answer = FirstChars(platform().dialogs().inputBox("Confirm or change data", shownPrompt, answer), 25);
+    answer =
+        FirstChars(platform().dialogs().inputBox("Confirm or change data", shownPrompt, answer),
+                   25);
     CheckTermination();
   }
 }

@@ -24,9 +24,11 @@ void DeleteOutputFiles() {
 
 void CreateOutputWindows() {
   platform().consoles().createConsole(ConsoleId::Standard, ProgramTitle + " Standard Output",
-                           {-3, 129, 706, 553});
-  platform().consoles().createConsole(ConsoleId::Trace, ProgramTitle + " Trace Output", {-3, 89, 706, 553});
-  platform().consoles().createConsole(ConsoleId::Report, ProgramTitle + " Report Output", {-3, 69, 600, 553});
+                                      {-3, 129, 706, 553});
+  platform().consoles().createConsole(ConsoleId::Trace, ProgramTitle + " Trace Output",
+                                      {-3, 89, 706, 553});
+  platform().consoles().createConsole(ConsoleId::Report, ProgramTitle + " Report Output",
+                                      {-3, 69, 600, 553});
 }
 
 void OutputConsoleStart() {

@@ -30,8 +30,7 @@ std::vector<PopupItem> PopupMenuItems(int kind) {
               {"display or &Skip statistics after replication", 6, true},
               {"&Trace", 7, true},
               {"&Quit", 9, true}};
-    default:
-      return {{"&Continue", 2, true}, {"&Menu", 3, true}, {"&Frequency tables", 4, true}};
+    default: return {{"&Continue", 2, true}, {"&Menu", 3, true}, {"&Frequency tables", 4, true}};
   }
 }
 

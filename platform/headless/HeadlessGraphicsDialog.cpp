@@ -21,11 +21,11 @@ const char* buttonName(DialogButton b) {
 HeadlessGraphicsDialog::HeadlessGraphicsDialog() {
   buttons_.fill(true);
   buttons_[static_cast<int>(DialogButton::Drop)] = false;
-  const Colour initial[] = {RGB(0, 255, 255), RGB(0, 128, 0),     RGB(0, 0, 255),
-                            RGB(255, 0, 0),   RGB(255, 0, 255),   RGB(255, 255, 0),
+  const Colour initial[] = {RGB(0, 255, 255),   RGB(0, 128, 0),     RGB(0, 0, 255),
+                            RGB(255, 0, 0),     RGB(255, 0, 255),   RGB(255, 255, 0),
                             RGB(192, 192, 192), RGB(255, 255, 255), RGB(128, 128, 0),
-                            RGB(0, 0, 128),   RGB(0, 255, 0),     RGB(0, 128, 128),
-                            RGB(128, 0, 128), RGB(128, 0, 0)};
+                            RGB(0, 0, 128),     RGB(0, 255, 0),     RGB(0, 128, 128),
+                            RGB(128, 0, 128),   RGB(128, 0, 0)};
   for (int s = 1; s <= 14; ++s) squares_[s] = initial[s - 1];
   squares_[15] = RGB(255, 255, 255);
   squares_[16] = RGB(0, 0, 0);
@@ -134,19 +134,22 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
     case V::Select: {
       focus(Focus::FileList);
       std::vector<bool> selected(fileVariables_.size(), false);
-      for (const auto& name : c.names) selected[entry(fileVariables_, name, "Variables in File")] = true;
+      for (const auto& name : c.names)
+        selected[entry(fileVariables_, name, "Variables in File")] = true;
       fileSelected_ = selected;
       break;
     }
     case V::Add: click(DialogButton::Add, where); break;
     case V::Pick:
-      if (!dependentsEnabled_) throw ScriptError(where + ": the list of dependent variables is disabled");
+      if (!dependentsEnabled_)
+        throw ScriptError(where + ": the list of dependent variables is disabled");
       focus(Focus::Dependents);
       selectedDependent_ = entry(dependents_, c.names[0], "Dependent Variables");
       break;
     case V::Drop: click(DialogButton::Drop, where); break;
     case V::Independent:
-      if (!independentEnabled_) throw ScriptError(where + ": the independent variable's box is disabled");
+      if (!independentEnabled_)
+        throw ScriptError(where + ": the independent variable's box is disabled");
       focus(Focus::Independent);
       independentIndex_ = entry(independentItems_, c.names[0], "the independent variable's box");
       if (events_.independentChanged) events_.independentChanged();
@@ -159,7 +162,8 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
     case V::Range:
     case V::Type:
     case V::TypeRange: {
-      if (!gridsEditable_) throw ScriptError(where + ": the grids cannot be typed into before Accept");
+      if (!gridsEditable_)
+        throw ScriptError(where + ": the grids cannot be typed into before Accept");
       const int grid = c.verb == V::Cell || c.verb == V::Type ? 1 : 2;
       const int row = grid == 1 ? c.row : 0;
       focus(grid == 1 ? Focus::Grid1 : Focus::Grid2);

@@ -3,9 +3,9 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "base/FileIO.h"
 #include "base/TextFormat.h"
 #include "platform/DrawingScope.h"
-#include "base/FileIO.h"
 
 namespace tarven {
 
@@ -63,15 +63,11 @@ bool HeadlessPlatform::performDeeds(PumpPoint point) {
         pendingOptionLine_ = deed.line;
         if (events_.interruptClicked) events_.interruptClicked();
         break;
-      case Deed::Kind::Expose:
-        graphics_.exposeNumber(deed.window);
-        break;
+      case Deed::Kind::Expose: graphics_.exposeNumber(deed.window); break;
       case Deed::Kind::CloseStatus:
         if (statusOpen_ && events_.statusClosed) events_.statusClosed();
         break;
-      case Deed::Kind::SaveGraphic:
-        graphics_.saveNumber(deed.window, deed.path);
-        break;
+      case Deed::Kind::SaveGraphic: graphics_.saveNumber(deed.window, deed.path); break;
       case Deed::Kind::Console:
         // Picked at the next wait for OK, as on the real windows, unless the
         // script placed it.
@@ -132,7 +128,8 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
   switch (kind) {
     case WaitKind::StatusOK: {
       if (!events_.okPressed)
-        throw std::logic_error("a wait for OK began before the status window's handlers were installed");
+        throw std::logic_error(
+            "a wait for OK began before the status window's handlers were installed");
       // A console's Save As or Print takes the script's next lines (the file
       // or print dialog's answer), after which another deed may stand first.
       okPressedByDeed_ = false;

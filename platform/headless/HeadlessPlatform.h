@@ -119,7 +119,7 @@ class HeadlessPlatform : public Platform,
   bool statusOpen_ = false;
   bool performingDeeds_ = false;
   bool okPressedByDeed_ = false;
-  bool signalled_ = false;  // a `signal` deed was done
+  bool signalled_ = false;          // a `signal` deed was done
   std::vector<Deed> consoleDeeds_;  // picked at the next wait for OK
   std::array<Console, 3> consoles_;
   HeadlessGraphicWindows graphics_;

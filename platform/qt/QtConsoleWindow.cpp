@@ -96,7 +96,8 @@ std::vector<std::string> TForm1::lines() const {
   std::vector<std::string> out;
   const QTextDocument* doc = Memo1->document();
   if (doc->characterCount() <= 1) return out;  // empty: no lines at all
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) out.push_back(b.text().toStdString());
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    out.push_back(b.text().toStdString());
   return out;
 }
 

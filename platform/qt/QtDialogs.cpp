@@ -64,7 +64,8 @@ MessageResult QtDialogs::messageBox(MessageKind kind, const std::string& text,
   const MessageResult fallback = buttons == MessageButtons::OK      ? MessageResult::OK
                                  : buttons == MessageButtons::YesNo ? MessageResult::No
                                                                     : MessageResult::Cancel;
-  ScriptedWait wait(session_, {Interaction::MessageBox, MessageCaption(kind), text, "", buttons, {}});
+  ScriptedWait wait(session_,
+                    {Interaction::MessageBox, MessageCaption(kind), text, "", buttons, {}});
   if (wait.abandoned()) return fallback;
 
   QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning
@@ -73,9 +74,7 @@ MessageResult QtDialogs::messageBox(MessageKind kind, const std::string& text,
                   MessageCaption(kind), qs(text), QMessageBox::NoButton);
   box.setObjectName("MessageBox");
   switch (buttons) {
-    case MessageButtons::OK:
-      box.setStandardButtons(QMessageBox::Ok);
-      break;
+    case MessageButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
     case MessageButtons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.button(QMessageBox::Yes)->setText("&Yes");
@@ -166,7 +165,7 @@ std::string QtDialogs::inputBox(const std::string& caption, const std::string& p
   std::string result = r == QDialog::Accepted ? dialog.textValue().toStdString() : defaultText;
   Answer person;
   // OK on the unchanged default reads as the script's "ok".
-  person.kind = r != QDialog::Accepted ? Answer::Kind::Cancel
+  person.kind = r != QDialog::Accepted  ? Answer::Kind::Cancel
                 : result == defaultText ? Answer::Kind::OK
                                         : Answer::Kind::Input;
   person.text = result;
@@ -259,8 +258,8 @@ int QtDialogs::popupMenu(int kind, const std::vector<PopupItem>& items, int x, i
 }
 
 std::optional<std::string> QtDialogs::fileDialog(const std::string& caption, bool save) {
-  ScriptedWait wait(session_, {save ? Interaction::SaveFile : Interaction::OpenFile, caption, "",
-                               "", {}, {}});
+  ScriptedWait wait(
+      session_, {save ? Interaction::SaveFile : Interaction::OpenFile, caption, "", "", {}, {}});
   if (wait.abandoned()) return std::nullopt;
 
   QFileDialog dialog(nullptr, qs(caption), QDir::currentPath());
@@ -372,10 +371,8 @@ bool QtDialogs::printDialog(QPrinter& printer, const std::string& consoleCaption
         SendKey(&dialog, Qt::Key_Escape);
         return;
       }
-      if (QAbstractButton* b = acceptButton(&dialog))
-        SendClick(b);
-      else
-        dialog.accept();
+      if (QAbstractButton* b = acceptButton(&dialog)) SendClick(b);
+      else dialog.accept();
     };
   }
   const int r = wait.run(&dialog, false, hands, [&dialog] { return dialog.exec(); });

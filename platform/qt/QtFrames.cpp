@@ -1,10 +1,10 @@
 #include "platform/qt/QtFrames.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,8 +50,10 @@ class X11 {
   }
 
   std::optional<Extents> extents(xcb_window_t w) {
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, w, frameExtents_, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c_,
+                               xcb_get_property(c_, 0, w, frameExtents_, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
     std::optional<Extents> e;
     if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
       const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
@@ -92,8 +94,8 @@ class X11 {
 
   // The client area's top left corner on the screen, native pixels.
   std::optional<QPoint> clientOrigin(xcb_window_t w) {
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* r =
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
     std::optional<QPoint> p;
     if (r) p = QPoint(r->dst_x, r->dst_y);
     std::free(r);

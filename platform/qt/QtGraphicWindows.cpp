@@ -12,8 +12,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,8 +136,9 @@ void TGrafico::GuardaGrafico() {
   std::string error;
   if (!SavePicture(picture, path.toStdString(), "BMP", &error)) {
     NoteFailedOutput(IOError(path.toStdString(), "the picture could not be saved: " + error));
-    QMessageBox::critical(this, "Error", QString("Cannot save the picture as %1:\n%2")
-                                             .arg(path, QString::fromStdString(error)));
+    QMessageBox::critical(
+        this, "Error",
+        QString("Cannot save the picture as %1:\n%2").arg(path, QString::fromStdString(error)));
   }
 }
 
@@ -148,8 +149,7 @@ QtGraphicWindows::QtGraphicWindows(int* depth) : depth_(depth ? *depth : ownDept
 }
 QtGraphicWindows::~QtGraphicWindows() = default;
 
-int QtGraphicWindows::open(int width, int height, const std::string& caption, int left,
-                           int top) {
+int QtGraphicWindows::open(int width, int height, const std::string& caption, int left, int top) {
   QtFrame frame(depth_);
   Entry e;
   e.width = width;

@@ -64,8 +64,7 @@ class ExitEdit : public QLineEdit {
  protected:
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason &&
-        onExit)
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && onExit)
       onExit();
   }
 };
@@ -111,10 +110,10 @@ class CellDelegate : public QStyledItemDelegate {
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &o, widget);
     if (text.isEmpty() || area.width() <= 0) return;
     painter->save();
-    painter->setPen(o.palette.color(o.state & QStyle::State_Enabled ? QPalette::Normal
-                                                                     : QPalette::Disabled,
-                                    o.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                     : QPalette::Text));
+    painter->setPen(
+        o.palette.color(o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                        o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                         : QPalette::Text));
     // Smaller type first, down to 10 pixels; what is still too wide is
     // narrowed.
     QFont font = o.font;
@@ -216,7 +215,9 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   QWidget* f = form_.get();
   static_cast<DialogForm*>(f)->onClose = [this] {
     if (byPerson()) note("finish");
-    fire([&] { if (events_.clicked) events_.clicked(DialogButton::Finish); });
+    fire([&] {
+      if (events_.clicked) events_.clicked(DialogButton::Finish);
+    });
   };
   f->setObjectName("GraphicsDialog");
   f->setWindowTitle("Graphics dialog");
@@ -275,16 +276,29 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
     sq->setGeometry(520, ShapeY[s], 17, s == 16 ? 12 : 14);
     sq->onRelease = [this, s] {
       if (byPerson()) note("color " + std::to_string(s));
-      fire([&] { if (events_.squareReleased) events_.squareReleased(s); });
+      fire([&] {
+        if (events_.squareReleased) events_.squareReleased(s);
+      });
     };
     Shapes[s] = sq;
   }
-  const Colour initial[DialogSquares + 1] = {
-      0,
-      RGB(0, 255, 255), RGB(0, 128, 0),     RGB(0, 0, 255),     RGB(255, 0, 0),
-      RGB(255, 0, 255), RGB(255, 255, 0),   RGB(192, 192, 192), RGB(255, 255, 255),
-      RGB(128, 128, 0), RGB(0, 0, 128),     RGB(0, 255, 0),     RGB(0, 128, 128),
-      RGB(128, 0, 128), RGB(128, 0, 0),     RGB(255, 255, 255), RGB(0, 0, 0)};
+  const Colour initial[DialogSquares + 1] = {0,
+                                             RGB(0, 255, 255),
+                                             RGB(0, 128, 0),
+                                             RGB(0, 0, 255),
+                                             RGB(255, 0, 0),
+                                             RGB(255, 0, 255),
+                                             RGB(255, 255, 0),
+                                             RGB(192, 192, 192),
+                                             RGB(255, 255, 255),
+                                             RGB(128, 128, 0),
+                                             RGB(0, 0, 128),
+                                             RGB(0, 255, 0),
+                                             RGB(0, 128, 128),
+                                             RGB(128, 0, 128),
+                                             RGB(128, 0, 0),
+                                             RGB(255, 255, 255),
+                                             RGB(0, 0, 0)};
   for (int s = 1; s <= DialogSquares; ++s) setSquareColour(s, initial[s]);
 
   Buttons[4] = button(f, "Button4", "Apply", 336, 400, 201, 25);
@@ -296,7 +310,9 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   edit2->setGeometry(0, 456, 145, 21);
   edit2->onExit = [this] {
     if (byPerson()) note("height " + Edits[2]->text().toStdString());
-    fire([&] { if (events_.editExited) events_.editExited(2); });
+    fire([&] {
+      if (events_.editExited) events_.editExited(2);
+    });
   };
   Edits[2] = edit2;
   label(f, "Label8", "Window width", 0, 488);
@@ -305,7 +321,9 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   edit3->setGeometry(0, 504, 145, 21);
   edit3->onExit = [this] {
     if (byPerson()) note("width " + Edits[3]->text().toStdString());
-    fire([&] { if (events_.editExited) events_.editExited(3); });
+    fire([&] {
+      if (events_.editExited) events_.editExited(3);
+    });
   };
   Edits[3] = edit3;
 
@@ -318,7 +336,8 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
           case DialogButton::Add: {
             // The selection the Add takes, made by clicks the list does not report.
             std::string select = "select";
-            for (int i : selectedFileVariables()) select += " " + entryName(fileVariables(), i, true);
+            for (int i : selectedFileVariables())
+              select += " " + entryName(fileVariables(), i, true);
             note(select);
             note("add");
             break;
@@ -335,13 +354,17 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
           case DialogButton::NewGraphic: note("new"); break;
         }
       }
-      fire([&] { if (events_.clicked) events_.clicked(id); });
+      fire([&] {
+        if (events_.clicked) events_.clicked(id);
+      });
     });
   }
   QObject::connect(ComboBox1, qOverload<int>(&QComboBox::activated), form_.get(), [this](int) {
     if (byPerson() && ComboBox1->currentIndex() >= 0)
       note("independent " + entryName(texts(ComboBox1), ComboBox1->currentIndex(), false));
-    fire([&] { if (events_.independentChanged) events_.independentChanged(); });
+    fire([&] {
+      if (events_.independentChanged) events_.independentChanged();
+    });
   });
   QObject::connect(ListBox2, &QListWidget::currentRowChanged, form_.get(), [this](int row) {
     if (byPerson() && row >= 0) note("pick " + entryName(dependents(), row, false));
@@ -397,7 +420,8 @@ QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
     horizontal->setFixedHeight(rowPitch);
     horizontal->setStyleSheet(
         "QHeaderView::section { background-color: palette(window); color: palette(window-text);"
-        " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
+        " border: none; border-right: 1px solid palette(mid); border-bottom: 1px solid "
+        "palette(mid);"
         " padding: 0px 2px; }");
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
       g->setHorizontalHeaderItem(c, new QTableWidgetItem(" "));
@@ -421,24 +445,29 @@ QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
     if (byPerson() && !personCommands_.empty()) {
       std::string& last = personCommands_.back();
       const std::string typed = grid == 1 ? "type " : "type-range ";
-      if (last.rfind(typed, 0) == 0) last = (grid == 1 ? "cell " : "range ") + last.substr(typed.size());
+      if (last.rfind(typed, 0) == 0)
+        last = (grid == 1 ? "cell " : "range ") + last.substr(typed.size());
     }
-    fire([&] { if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey); });
+    fire([&] {
+      if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
+    });
   };
   g->onEnter = enter;
   g->setItemDelegate(new CellDelegate(g, enter));
-  QObject::connect(g, &QTableWidget::itemChanged, form_.get(), [this, grid](QTableWidgetItem* item) {
-    if (byPerson()) {
-      const std::string text = item->text().toStdString();
-      note(grid == 1 ? "type " + std::to_string(gridRow(1, item->row())) + " " +
-                           std::to_string(item->column()) + " " + text
-                     : "type-range " + std::to_string(item->column()) + " " + text);
-    }
-    fire([&] {
-      if (events_.gridTextChanged)
-        events_.gridTextChanged(grid, item->column(), gridRow(grid, item->row()));
-    });
-  });
+  QObject::connect(g, &QTableWidget::itemChanged, form_.get(),
+                   [this, grid](QTableWidgetItem* item) {
+                     if (byPerson()) {
+                       const std::string text = item->text().toStdString();
+                       note(grid == 1
+                                ? "type " + std::to_string(gridRow(1, item->row())) + " " +
+                                      std::to_string(item->column()) + " " + text
+                                : "type-range " + std::to_string(item->column()) + " " + text);
+                     }
+                     fire([&] {
+                       if (events_.gridTextChanged)
+                         events_.gridTextChanged(grid, item->column(), gridRow(grid, item->row()));
+                     });
+                   });
   return g;
 }
 
@@ -466,7 +495,9 @@ void QtGraphicsDialog::onFocusChanged(QWidget* old, QWidget* now) {
   for (int g = 1; g <= 2; ++g) {
     auto within = [&](QWidget* w) { return w && (w == Grids[g] || Grids[g]->isAncestorOf(w)); };
     if (within(old) && !within(now))
-      fire([&] { if (events_.gridExited) events_.gridExited(g); });
+      fire([&] {
+        if (events_.gridExited) events_.gridExited(g);
+      });
   }
 }
 
@@ -479,7 +510,9 @@ void QtGraphicsDialog::show() {
   form_->show();
   form_->raise();
   form_->activateWindow();
-  fire([&] { if (events_.activated) events_.activated(); });
+  fire([&] {
+    if (events_.activated) events_.activated();
+  });
 }
 
 void QtGraphicsDialog::hide() { form_->hide(); }
@@ -510,7 +543,6 @@ void QtGraphicsDialog::setGridsEditable(bool editable) {
       }
   programmatic_ = false;
 }
-
 
 void QtGraphicsDialog::setFileVariables(const std::vector<std::string>& items) {
   programmatic_ = true;
@@ -596,10 +628,11 @@ std::pair<int, int> QtGraphicsDialog::currentCell(int grid) const {
 
 void QtGraphicsDialog::setSquareColour(int square, Colour c) {
   colours_.at(square) = c;
-  Shapes[square]->setStyleSheet(QString("background-color: rgb(%1, %2, %3); border: 1px solid black;")
-                                    .arg(c & 0xFF)
-                                    .arg((c >> 8) & 0xFF)
-                                    .arg((c >> 16) & 0xFF));
+  Shapes[square]->setStyleSheet(
+      QString("background-color: rgb(%1, %2, %3); border: 1px solid black;")
+          .arg(c & 0xFF)
+          .arg((c >> 8) & 0xFF)
+          .arg((c >> 16) & 0xFF));
 }
 
 Colour QtGraphicsDialog::squareColour(int square) const { return colours_.at(square); }
@@ -670,7 +703,8 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
     case V::Select: {
       ListBox1->setFocus(Qt::OtherFocusReason);
       std::vector<int> chosen;
-      for (const auto& name : c.names) chosen.push_back(entry(fileVariables(), name, "Variables in File"));
+      for (const auto& name : c.names)
+        chosen.push_back(entry(fileVariables(), name, "Variables in File"));
       ListBox1->clearSelection();
       for (int i : chosen) ListBox1->item(i)->setSelected(true);
       break;
@@ -689,13 +723,16 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       enabled(ComboBox1, "the independent variable's box");
       ComboBox1->setCurrentIndex(
           entry(texts(ComboBox1), c.names[0], "the independent variable's box"));
-      fire([&] { if (events_.independentChanged) events_.independentChanged(); });
+      fire([&] {
+        if (events_.independentChanged) events_.independentChanged();
+      });
       break;
     case V::Cell:
     case V::Range:
     case V::Type:
     case V::TypeRange: {
-      if (!gridsEditable_) throw ScriptError(where + ": the grids cannot be typed into before Accept");
+      if (!gridsEditable_)
+        throw ScriptError(where + ": the grids cannot be typed into before Accept");
       const int grid = c.verb == V::Cell || c.verb == V::Type ? 1 : 2;
       const int row = grid == 1 ? c.row : 0;
       QTableWidget* g = Grids[grid];
@@ -746,11 +783,15 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       Edits[edit]->setFocus(Qt::OtherFocusReason);
       Edits[edit]->setText(qs(c.text));
       // Typed and left.
-      fire([&] { if (events_.editExited) events_.editExited(edit); });
+      fire([&] {
+        if (events_.editExited) events_.editExited(edit);
+      });
       break;
     }
     case V::Color:
-      fire([&] { if (events_.squareReleased) events_.squareReleased(c.square); });
+      fire([&] {
+        if (events_.squareReleased) events_.squareReleased(c.square);
+      });
       break;
   }
 }

@@ -87,9 +87,9 @@ class QtGraphicsDialog : public GraphicsDialogView {
   QListWidget* ListBox2 = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QLabel* Label1 = nullptr;
-  std::array<QLineEdit*, 4> Edits{};         // Edit1..Edit3, from 1
-  std::array<QPushButton*, 7> Buttons{};     // Button1..Button6, from 1
-  std::array<QTableWidget*, 3> Grids{};      // StringGrid1, StringGrid2, from 1
+  std::array<QLineEdit*, 4> Edits{};                // Edit1..Edit3, from 1
+  std::array<QPushButton*, 7> Buttons{};            // Button1..Button6, from 1
+  std::array<QTableWidget*, 3> Grids{};             // StringGrid1, StringGrid2, from 1
   std::array<QFrame*, DialogSquares + 1> Shapes{};  // Shape1..Shape16, from 1
 
  private:
@@ -114,9 +114,9 @@ class QtGraphicsDialog : public GraphicsDialogView {
   std::array<Colour, DialogSquares + 1> colours_{};
   bool programmatic_ = false;  // the program is setting a control: no events
   bool gridsEditable_ = false;
-  bool performing_ = false;    // the scripted user acts
+  bool performing_ = false;  // the scripted user acts
   std::vector<std::string> personCommands_;
-  std::string lastCaption_;    // Edit1 as set or last noted
+  std::string lastCaption_;  // Edit1 as set or last noted
 };
 
 }  // namespace tarven

@@ -91,7 +91,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
     // a display takes this one.
     if (QScreen* screen = QGuiApplication::primaryScreen())
       this->user().recordSetting("screen " + std::to_string(screen->geometry().width()) + " " +
-                           std::to_string(screen->geometry().height()));
+                                 std::to_string(screen->geometry().height()));
   }
 
   sinceGraphicsFlush_.start();
@@ -128,9 +128,9 @@ void QtPlatform::recordPersonDialog() {
     a.kind = Answer::Kind::Dialog;
     a.text = commands[i];
     a.byPerson = true;
-    user().record({Interaction::GraphicsDialog, "Graphics dialog", more ? "with the next" : "",
-                   "", {}, {}},
-                  a);
+    user().record(
+        {Interaction::GraphicsDialog, "Graphics dialog", more ? "with the next" : "", "", {}, {}},
+        a);
   }
 }
 
@@ -268,22 +268,17 @@ bool QtPlatform::performDeeds(PumpPoint point) {
     switch (deed.kind) {
       case Deed::Kind::Interrupt:
         // A disabled button takes no click.
-        if (!statusWindow || !statusWindow->isVisible() ||
-            !statusWindow->Interrumpir->isEnabled())
+        if (!statusWindow || !statusWindow->isVisible() || !statusWindow->Interrumpir->isEnabled())
           break;
         pendingOption_ = deed.option;
         pendingOptionLine_ = deed.line;
         SendClick(statusWindow->Interrumpir);
         break;
-      case Deed::Kind::Expose:
-        graphics_->exposeNumber(deed.window);
-        break;
+      case Deed::Kind::Expose: graphics_->exposeNumber(deed.window); break;
       case Deed::Kind::CloseStatus:
         if (statusWindow && statusWindow->isVisible()) statusWindow->close();
         break;
-      case Deed::Kind::SaveGraphic:
-        graphics_->saveNumber(deed.window, deed.path);
-        break;
+      case Deed::Kind::SaveGraphic: graphics_->saveNumber(deed.window, deed.path); break;
       case Deed::Kind::Console:
         // Picked at the next wait for OK, unless the script placed it.
         if (deed.placed) pickInConsole(deed);

@@ -107,8 +107,8 @@ class QtPlatform : public Platform {
   std::unique_ptr<QtSession> session_;
   bool performingDeeds_ = false;
   bool okPressedByDeed_ = false;
-  bool signalled_ = false;     // a `signal` deed was done
-  char personOption_ = ' ';    // chosen by a person, not yet taken
+  bool signalled_ = false;   // a `signal` deed was done
+  char personOption_ = ' ';  // chosen by a person, not yet taken
   char pendingOption_ = ' ';
   int pendingOptionLine_ = 0;
   std::vector<Deed> consoleDeeds_;

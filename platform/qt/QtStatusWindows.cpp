@@ -2,19 +2,19 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QStyleHints>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRadioButton>
-#include <QPainterPath>
+#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 
@@ -274,8 +274,7 @@ bool SecondClickFilter::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -42,8 +42,8 @@ TEST_P(Deeds, ASaveRightAfterAWarningInsideTheClosingRedrawKeepsTheWholePicture)
   args.push_back("/so");
   RunResult r = dir.run(args,
                         "ok\ninput 100000\nok\nok\n"
-                        "ok\n"                         // Closing Graphics
-                        "ok\nsave 2 time.bmp\nok\n"    // the warning, the save, Continue
+                        "ok\n"                       // Closing Graphics
+                        "ok\nsave 2 time.bmp\nok\n"  // the warning, the save, Continue
                         "ok\nsave 1 phase.bmp\nok\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> t = dir.transcript();

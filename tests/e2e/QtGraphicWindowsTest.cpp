@@ -53,7 +53,9 @@ class QtGraphicWindowsTest : public ::testing::Test {
   static QImage Shown(TGrafico* w) {
     return w->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
-  static QImage Drawn(TGrafico* w) { return w->surface().image().convertToFormat(QImage::Format_RGB32); }
+  static QImage Drawn(TGrafico* w) {
+    return w->surface().image().convertToFormat(QImage::Format_RGB32);
+  }
 
   QtGraphicWindows windows_;
   std::filesystem::path dir_;
@@ -161,8 +163,7 @@ TEST_F(QtGraphicWindowsTest, TheSaveDialogOffersOnlyBitmapsAndCancelWritesNothin
   w->Save1->trigger();
   EXPECT_EQ(filters, QStringList{"Bitmaps (*.bmp)"});
   EXPECT_EQ(suffix, "bmp");
-  EXPECT_TRUE(std::filesystem::is_empty(dir_) ||
-              !std::filesystem::exists(dir_ / "g.bmp"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_) || !std::filesystem::exists(dir_ / "g.bmp"));
 }
 
 // Just enough of a platform to run the plotter on the Qt graphic windows:

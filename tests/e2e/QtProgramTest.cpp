@@ -93,7 +93,8 @@ TEST(QtProgram, PlaysTheScriptsAsTheHeadlessPlatformDoes) {
       {"run menu items sharing a letter, typed and refused answers",
        "continue auto\nmenu 2\ninput My run\nmenu 1\ninput 500\ninput abc\nok\ninput 600\n"
        "cancel\nmenu 6\nno\ninterrupt 3 M\nmenu 2\nmenu 2\nmenu 6\n",
-       {"input-box\tTitle of Experiment\tEnter title\tBasic Experiment                 \tinput My run",
+       {"input-box\tTitle of Experiment\tEnter title\tBasic Experiment                 \tinput My "
+        "run",
         "message-box\tError\tInvalid input\t\tok",
         "input-box\tConfirm or change data\tFOXES   INITIAL\tabc\tinput 600",
         "input-box\tConfirm or modify:\tRABBITS MAXIMUM\t    20000\tcancel",
@@ -131,7 +132,8 @@ TEST(QtProgram, ConsoleSaveAsAndPrintToPdf) {
   const auto t = dir.transcript();
   EXPECT_TRUE(contains(t, "deed\t\t\t\tat wait console trace save\tline 7")) << joined(t);
   EXPECT_TRUE(contains(t, "save-dialog\tSave As\t\t\tfile saved.txt\tline 8"));
-  EXPECT_TRUE(contains(t, "print-dialog\tPrint\tpredprey Trace Output\t\tprint printed.pdf\tline 10"));
+  EXPECT_TRUE(
+      contains(t, "print-dialog\tPrint\tpredprey Trace Output\t\tprint printed.pdf\tline 10"));
 
   const std::string listing = dir.read("$CON2");
   ASSERT_NE(listing.find("Future Event List"), std::string::npos);
@@ -146,9 +148,11 @@ TEST(QtProgram, ConsoleSaveAsAndPrintToPdf) {
   // Where the first words stand on the page, in character cells and lines
   // from the printable area, which starts half an inch (36 points) in.
   const std::string boxes = command("pdftotext -bbox '" + pdf + "' - 2>&1");
-  std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+  std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
   std::vector<std::tuple<double, double, double, std::string>> words;
-  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it)
     words.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4]);
   ASSERT_GE(words.size(), 6u) << boxes;
   auto find = [&](const std::string& w) {
@@ -186,10 +190,12 @@ TEST(QtProgram, OversizedFileOfferedForSaving) {
                         {}, {"PREDPREY_CONSOLE_CAPACITY=20"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto t = dir.transcript();
-    EXPECT_TRUE(contains(t, "message-box\tWarning\tTrace file too large. Save and use WordPad to see it\t\tok"))
+    EXPECT_TRUE(contains(
+        t, "message-box\tWarning\tTrace file too large. Save and use WordPad to see it\t\tok"))
         << joined(t);
     EXPECT_TRUE(contains(t, "save-dialog\tSave As\t\t\tfile keep.txt"));
-    EXPECT_TRUE(contains(t, std::string("message-box\tConfirm\tFile exists, overwite it ?\t\t") + c.answer));
+    EXPECT_TRUE(contains(t, std::string("message-box\tConfirm\tFile exists, overwite it ?\t\t") +
+                                c.answer));
     if (c.targetReplaced) {
       EXPECT_NE(dir.read("keep.txt").find("Future Event List"), std::string::npos);
       EXPECT_EQ(dir.read("$CON2"), "");  // started anew
@@ -204,8 +210,8 @@ TEST(QtProgram, OversizedFileOfferedForSaving) {
 // normally, with the output files on disk.
 TEST(QtProgram, ClosingTheStatusWindowEndsTheRun) {
   ProgramDir qt, headless;
-  const std::string script = "continue auto\nmenu 1\n" + std::string(StartingValues) +
-                             "menu 1\nclose-status\n";
+  const std::string script =
+      "continue auto\nmenu 1\n" + std::string(StartingValues) + "menu 1\nclose-status\n";
   RunResult rq = runQt(qt, script);
   RunResult rh = headless.run({"--headless"}, script);
   EXPECT_EQ(rq.status, 0) << rq.err;

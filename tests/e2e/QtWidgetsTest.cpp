@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,9 +120,11 @@ TEST_F(QtWidgets, RunningOptionsChoicesAndCloseBox) {
 }
 
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
-  platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
+  platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output",
+                                      {-3, 129, 706, 553});
   platform_->consoles().showConsole(ConsoleId::Standard);
-  ASSERT_TRUE(platform_->consoles().setConsoleText(ConsoleId::Standard, {"caf\xC3\xA9 \xE2\x82\xAC", "", "x"}));
+  ASSERT_TRUE(platform_->consoles().setConsoleText(ConsoleId::Standard,
+                                                   {"caf\xC3\xA9 \xE2\x82\xAC", "", "x"}));
   TForm1* c = platform_->console(ConsoleId::Standard);
   // No window manager offscreen: the window has the outer size.
   EXPECT_EQ(FrameGeometry(c).topLeft(), QPoint(-3, 129));
@@ -149,9 +151,11 @@ TEST_F(QtWidgets, ConsoleRefusesTextAboveItsCapacity) {
   unsetenv("PREDPREY_CONSOLE_CAPACITY");
   EXPECT_EQ(small.consoleCapacity(), 10u);
   small.consoles().createConsole(ConsoleId::Trace, "t", {0, 0, 706, 553});
-  EXPECT_TRUE(small.consoles().setConsoleText(ConsoleId::Trace, {"12345", "1234"}));  // 10 with the break
+  EXPECT_TRUE(
+      small.consoles().setConsoleText(ConsoleId::Trace, {"12345", "1234"}));  // 10 with the break
   EXPECT_FALSE(small.consoles().setConsoleText(ConsoleId::Trace, {"12345", "12345"}));
-  EXPECT_EQ(small.consoles().consoleText(ConsoleId::Trace), (std::vector<std::string>{"12345", "1234"}));
+  EXPECT_EQ(small.consoles().consoleText(ConsoleId::Trace),
+            (std::vector<std::string>{"12345", "1234"}));
   EXPECT_TRUE(small.consoles().setConsoleText(ConsoleId::Trace, {}));
   EXPECT_TRUE(small.consoles().consoleText(ConsoleId::Trace).empty());
 }
@@ -177,7 +181,8 @@ double contrast(const QColor& a, const QColor& b) {
 
 TEST_F(QtWidgets, DisabledCaptionsAreLegibleInEveryWindow) {
   platform_->status().showRunningOptions(true);
-  platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output", {-3, 129, 706, 553});
+  platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output",
+                                      {-3, 129, 706, 553});
   auto* dialog = static_cast<QtGraphicsDialog*>(platform_->graphicsDialogView());
   std::vector<QWidget*> windows{platform_->statusWindow(), platform_->runningOptionsWindow(),
                                 dialog->window(), platform_->console(ConsoleId::Standard)};

@@ -58,8 +58,9 @@ TEST(ScriptedUser, MismatchNamesTheLineAndTheWait) {
 }
 
 TEST(ScriptedUser, RejectsMalformedLinesWhenRead) {
-  for (const char* bad : {"menu x", "save 66666666666666 x.bmp", "expose 151", "color 1 2", "interrupt 0 T", "interrupt 3 X", "frobnicate",
-                          "continue sometimes", "ok now"}) {
+  for (const char* bad :
+       {"menu x", "save 66666666666666 x.bmp", "expose 151", "color 1 2", "interrupt 0 T",
+        "interrupt 3 X", "frobnicate", "continue sometimes", "ok now"}) {
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
   }
 }
@@ -163,9 +164,10 @@ TEST(ScriptedUser, ReadsTheTranscriptItWrote) {
   } catch (const ScriptError& e) {
     EXPECT_NE(std::string(e.what()).find("session.txt line 6"), std::string::npos) << e.what();
   }
-  for (const char* bad : {"deed\t\t\t\tok\tperson", "running-options\tRunning options\t\t\toption X\tperson",
-                          "input-box\tConfirm or modify:\tX\t1\tfrobnicate\tperson",
-                          "input-box\tConfirm or modify:\tX\t1\tinterrupt 2 T\tperson"})
+  for (const char* bad :
+       {"deed\t\t\t\tok\tperson", "running-options\tRunning options\t\t\toption X\tperson",
+        "input-box\tConfirm or modify:\tX\t1\tfrobnicate\tperson",
+        "input-box\tConfirm or modify:\tX\t1\tinterrupt 2 T\tperson"})
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
 }
 
