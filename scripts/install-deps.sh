@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
+  # the code's style (.clang-format; scripts/format.sh)
+  clang-format-14
   # Qt 6 Widgets and printing; the offscreen platform plugin
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6printsupport6 libgl-dev
   # fonts: "Arial" resolves to Liberation Sans; a monospace font for the consoles
