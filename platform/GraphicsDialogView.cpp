@@ -107,13 +107,14 @@ DialogCommand ParseDialogCommand(const std::string& text) {
     nothingAfter(V::New);
   } else if (verb == "finish") {
     nothingAfter(V::Finish);
-  } else if (verb == "cell") {
-    c.verb = V::Cell;
+  } else if (verb == "cell" || verb == "type") {
+    // A cell set whole, or typed key by key: the same place and text.
+    c.verb = verb == "cell" ? V::Cell : V::Type;
     auto w = leadingWords(rest, 2, c.text);
     c.row = number(w[0], 1, DialogGridRows - 1, "the row");
     c.column = number(w[1], 0, 2, "the column");
-  } else if (verb == "range") {
-    c.verb = V::Range;
+  } else if (verb == "range" || verb == "type-range") {
+    c.verb = verb == "range" ? V::Range : V::TypeRange;
     auto w = leadingWords(rest, 1, c.text);
     c.column = number(w[0], 0, 1, "the column");
   } else if (verb == "caption") {
@@ -122,15 +123,6 @@ DialogCommand ParseDialogCommand(const std::string& text) {
   } else if (verb == "height" || verb == "width") {
     c.verb = verb == "height" ? V::Height : V::Width;
     c.text = rest;
-  } else if (verb == "type") {
-    c.verb = V::Type;
-    auto w = leadingWords(rest, 2, c.text);
-    c.row = number(w[0], 1, DialogGridRows - 1, "the row");
-    c.column = number(w[1], 0, 2, "the column");
-  } else if (verb == "type-range") {
-    c.verb = V::TypeRange;
-    auto w = leadingWords(rest, 1, c.text);
-    c.column = number(w[0], 0, 1, "the column");
   } else if (verb == "focus") {
     c.verb = V::Focus;
     const std::string name = trim(rest);
