@@ -57,11 +57,7 @@ BENCHMARK(BM_BasicExperimentWithoutDrawing)->Unit(benchmark::kMillisecond);
 void BM_IntegratorStep(benchmark::State& state) {
   ResetProcessState();
   InstallPredPreyModel();
-  RABBITSMAX = 20000.0;
-  GROWTH = 0.18;
-  PREDATION = 0.00015;
-  DEATH = 0.2;
-  CONVERSION = 0.0001;
+  SetPredPreyParameters();
   for (auto _ : state) {
     Y[1] = 1000.0;
     Y[2] = 750.0;

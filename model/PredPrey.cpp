@@ -103,6 +103,14 @@ double PredPreyDerivative(std::int32_t variable, double) {
   return -DEATH * f + CONVERSION * r * f;
 }
 
+void SetPredPreyParameters() {
+  RABBITSMAX = 20000.0;
+  GROWTH = 0.18;
+  PREDATION = 0.00015;
+  DEATH = 0.2;
+  CONVERSION = 0.0001;
+}
+
 void PredPreyModelInit() {
   RunStartClock = ReadTimeOfDay();
   for (std::size_t l = 1; l < ListStats.Length.size(); ++l) ListStats.Length[l] = 0;
@@ -119,11 +127,7 @@ void PredPreyModelInit() {
   ScheduleEvent(1, 1, EVP, IntegratedTo, NodeBlocked[1]);
   RABBITS = 1000.0;
   FOXES = 750.0;
-  RABBITSMAX = 20000.0;
-  GROWTH = 0.18;
-  PREDATION = 0.00015;
-  DEATH = 0.2;
-  CONVERSION = 0.0001;
+  SetPredPreyParameters();
   BaseStep = 0.125;
   GraphWindowHeight = 400;
   GraphWindowWidth = 400;

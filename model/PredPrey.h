@@ -46,6 +46,9 @@ ModelDefinition& PredPreyModel();
 void InstallPredPreyModel();
 
 double PredPreyDerivative(std::int32_t variable, double time);
+// The parameters as every initialization sets them (RABBITSMAX, GROWTH,
+// PREDATION, DEATH, CONVERSION), before the prompts offer RABBITSMAX.
+void SetPredPreyParameters();
 void PredPreyModelInit();
 void RFProcedure(std::int32_t instance);
 

@@ -28,11 +28,7 @@ using namespace tarven;
 TEST(IntegratorAllocation, StepsAndTheDriverAllocateNothing) {
   ResetProcessState();
   InstallPredPreyModel();
-  RABBITSMAX = 20000.0;
-  GROWTH = 0.18;
-  PREDATION = 0.00015;
-  DEATH = 0.2;
-  CONVERSION = 0.0001;
+  SetPredPreyParameters();
   Y[1] = 1000.0;
   Y[2] = 750.0;
   IntegratedTo = 0.0;
