@@ -127,6 +127,13 @@ struct DialogCommand {
   int column = 0;    // Cell, Type: 0..2; Range, TypeRange: 0..1
   int square = 0;    // Color: 1..16
   std::string text;  // Cell, Range, Type, TypeRange, Caption, Height, Width
+
+  // Cell, Range, Type, TypeRange: the grid typed into (1 the variables', 2
+  // the range's), the row in it, and whether Enter ends the typing (a typed
+  // cell is left without it and checked when the grid is left).
+  int grid() const { return verb == Verb::Cell || verb == Verb::Type ? 1 : 2; }
+  int gridRow() const { return grid() == 1 ? row : 0; }
+  bool endsWithEnter() const { return verb == Verb::Cell || verb == Verb::Range; }
 };
 
 // The controls `dialog focus` names: the lists, the drop-down box, the two

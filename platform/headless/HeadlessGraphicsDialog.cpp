@@ -164,15 +164,12 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
     case V::TypeRange: {
       if (!gridsEditable_)
         throw ScriptError(where + ": the grids cannot be typed into before Accept");
-      const int grid = c.verb == V::Cell || c.verb == V::Type ? 1 : 2;
-      const int row = grid == 1 ? c.row : 0;
+      const int grid = c.grid(), row = c.gridRow();
       focus(grid == 1 ? Focus::Grid1 : Focus::Grid2);
       current_[grid] = {c.column, row};
       cellRef(grid, c.column, row) = c.text;
       if (events_.gridTextChanged) events_.gridTextChanged(grid, c.column, row);
-      // Typed and left without Enter: checked when the grid is left.
-      const bool enter = c.verb == V::Cell || c.verb == V::Range;
-      if (enter && events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
+      if (c.endsWithEnter() && events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
       break;
     }
     case V::Focus: {

@@ -733,8 +733,7 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
     case V::TypeRange: {
       if (!gridsEditable_)
         throw ScriptError(where + ": the grids cannot be typed into before Accept");
-      const int grid = c.verb == V::Cell || c.verb == V::Type ? 1 : 2;
-      const int row = grid == 1 ? c.row : 0;
+      const int grid = c.grid(), row = c.gridRow();
       QTableWidget* g = Grids[grid];
       // As a person does it: the cell chosen, its editor opened, the text
       // typed over what it held, and Enter.
@@ -747,7 +746,7 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       editor->selectAll();
       SendKey(editor, Qt::Key_Delete);
       for (const QChar ch : qs(c.text)) SendKey(editor, 0, QString(ch));
-      if (c.verb == V::Cell || c.verb == V::Range) {
+      if (c.endsWithEnter()) {
         SendKey(editor, Qt::Key_Return, "\r");
       } else {
         // Typed and left without Enter, as when another cell is clicked.
