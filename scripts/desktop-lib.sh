@@ -4,6 +4,19 @@
 # folder), PROGRAM (the program to run), CASE_DIR (the folder a program
 # starts in by default) and a function fail MESSAGE.
 
+# Ends what the sourcing script started and is still running (its own jobs
+# only, so that no process id reused by someone else is ever signalled), and
+# removes WORK. Each script makes it its EXIT trap.
+end_own_jobs() {
+  local live
+  live=$(jobs -p)
+  [ -n "$live" ] && kill $live 2> /dev/null && sleep 0.3
+  live=$(jobs -p)
+  [ -n "$live" ] && kill -9 $live 2> /dev/null
+  wait 2> /dev/null
+  rm -rf "$WORK"
+}
+
 # --- display and window manager ---------------------------------------------
 
 # The displays to use: DESKTOP_TEST_DISPLAYS="90-99" (the default) or one

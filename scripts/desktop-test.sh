@@ -62,21 +62,10 @@ OUT=$ROOT/build/desktop-test
 rm -rf "$OUT"
 mkdir -p "$OUT"
 WORK=$(mktemp -d /tmp/desktop-test.XXXXXX)
-# Ends what this script started and is still running: its own jobs only, so
-# that no process id reused by someone else is ever signalled.
-cleanup() {
-  local live
-  live=$(jobs -p)
-  [ -n "$live" ] && kill $live 2> /dev/null && sleep 0.3
-  live=$(jobs -p)
-  [ -n "$live" ] && kill -9 $live 2> /dev/null
-  wait 2> /dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 
 # Xvfb, the window managers, the program and its windows.
 source "$ROOT/scripts/desktop-lib.sh"
+trap end_own_jobs EXIT
 
 FAILURES=()
 SKIPS=()
@@ -127,21 +116,27 @@ case_status_buttons_with_graphs() {
 # A long run continued with additional time, both graphs open: Interrupt
 # takes a real click, the running options' close box only hides the window,
 # Interrupt shows it again, and a click on Go To Menu reaches the run menu.
+# Clicks Interrupt in the status window until the running options open.
+# The button is enabled as a run starts, a moment after the answer that
+# starts it: a click that came too early is repeated.
+interrupt_until_options() {
+  local tries=0
+  until has_window "Running options"; do
+    [ $tries -ge 20 ] && { fail "Interrupt never opened the running options"; return 1; }
+    program_running || { fail "the program ended"; return 1; }
+    click_in "$1" $INTERRUPT_AT
+    tries=$((tries + 1))
+    wait_until 1 has_window "Running options"
+  done
+}
+
 case_interrupt_with_graphs() {
   printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\ninput 1e9\n' > "$CASE_DIR/script.txt"
   start_program --script script.txt
   wait_until 60 transcript_has $'input-box\tAditional time' || { fail "the run did not go on"; return; }
-  local status tries=0
+  local status
   status=$(status_window)
-  # The button is enabled as the continued run starts, a moment after the
-  # answer: a click that came too early is repeated.
-  until has_window "Running options"; do
-    [ $tries -ge 20 ] && { fail "Interrupt never opened the running options"; return; }
-    program_running || { fail "the program ended"; return; }
-    click_in "$status" $INTERRUPT_AT
-    tries=$((tries + 1))
-    wait_until 1 has_window "Running options"
-  done
+  interrupt_until_options "$status" || return
   local options f
   options=$(window_named "Running options")
   [ "$(count_named "Basic Experiment")" = 2 ] || fail "the graphs were not both open at the Interrupt"
@@ -367,15 +362,7 @@ case_person_session_replays() {
   xdotool windowactivate --sync "$box" 2> /dev/null || xdotool windowfocus --sync "$box"
   xdotool type 1e9
   xdotool key Return
-  # The button is enabled as the continued run starts, a moment after the
-  # answer: a click that came too early is repeated.
-  until has_window "Running options"; do
-    [ $tries -ge 20 ] && { fail "Interrupt never opened the running options"; return; }
-    program_running || { fail "the program ended"; return; }
-    click_in "$status" $INTERRUPT_AT
-    tries=$((tries + 1))
-    wait_until 1 has_window "Running options"
-  done
+  interrupt_until_options "$status" || return
   click_in "$(window_named "Running options")" 30 88  # Go To Menu
   wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
   transcript_has $'^deed\t\t\t\tinterrupt [0-9]* M\tperson' || fail "the Interrupt was not written with its activation"

@@ -26,22 +26,13 @@ WORK=$(mktemp -d /tmp/guide-screenshots.XXXXXX)
 CASE_DIR=$WORK/session
 mkdir -p "$CASE_DIR/.config" "$CASE_DIR/.run"
 chmod 700 "$CASE_DIR/.run"
-cleanup() {
-  local live
-  live=$(jobs -p)
-  [ -n "$live" ] && kill $live 2> /dev/null && sleep 0.3
-  live=$(jobs -p)
-  [ -n "$live" ] && kill -9 $live 2> /dev/null
-  wait 2> /dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 fail() {
   echo "guide-screenshots: $* (the screen: $WORK.png)"
   import -window root "$WORK.png" 2> /dev/null
   exit 1
 }
 source "$ROOT/scripts/desktop-lib.sh"
+trap end_own_jobs EXIT
 
 # The screen once it has stopped changing (every window painted).
 settle() {
