@@ -238,8 +238,8 @@ void QtConsoleWindows::showConsole(ConsoleId id) {
   if (!c) return;
   const ConsoleGeometry& g = geometry_[static_cast<int>(id)];
   ShowPlaced(c, QPoint(g.left, g.top), QSize(g.width, g.height));
-  c->raise();
-  c->activateWindow();
+  BringToFront(c, true);
+  shown_ = true;
 }
 
 bool QtConsoleWindows::setConsoleText(ConsoleId id, const std::vector<std::string>& lines) {

@@ -3,6 +3,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -102,6 +103,37 @@ class X11 {
     return p;
   }
 
+  // Asks the window manager, as a pager would (EWMH source indication 2, a
+  // request on the person's behalf), to raise `w` above the other windows
+  // and, with `activate`, to give it the focus. A program's own requests
+  // are weighed by focus-stealing prevention, which refuses some of them
+  // (xfwm4, mutter) when the program's last input was on another of its
+  // windows.
+  void toFront(xcb_window_t w, bool activate) {
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = activate ? activeWindow_ : restackWindow_;
+    ev.data.data32[0] = 2;                 // source: a pager
+    ev.data.data32[1] = XCB_CURRENT_TIME;  // restack: sibling none
+    ev.data.data32[2] = activate ? 0 : XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c_);
+  }
+
+  // Asks the window manager to move `w`'s client area to `at` (native
+  // pixels), whatever Qt believes the window's place is.
+  void moveClient(xcb_window_t w, QPoint at) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(at.x()),
+                                    static_cast<std::uint32_t>(at.y())};
+    xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c_);
+  }
+
   // Waits until the window manager has mapped `w` in its frame.
   std::optional<Extents> waitMapped(xcb_window_t w) {
     xcb_flush(c_);
@@ -129,6 +161,8 @@ class X11 {
     wmCheck_ = atom("_NET_SUPPORTING_WM_CHECK");
     frameExtents_ = atom("_NET_FRAME_EXTENTS");
     requestFrameExtents_ = atom("_NET_REQUEST_FRAME_EXTENTS");
+    activeWindow_ = atom("_NET_ACTIVE_WINDOW");
+    restackWindow_ = atom("_NET_RESTACK_WINDOW");
   }
 
   xcb_atom_t atom(const char* name) {
@@ -152,7 +186,8 @@ class X11 {
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_atom_t wmCheck_ = XCB_ATOM_NONE, frameExtents_ = XCB_ATOM_NONE,
-             requestFrameExtents_ = XCB_ATOM_NONE;
+             requestFrameExtents_ = XCB_ATOM_NONE, activeWindow_ = XCB_ATOM_NONE,
+             restackWindow_ = XCB_ATOM_NONE;
 };
 
 xcb_window_t nativeId(const QWidget* w) { return static_cast<xcb_window_t>(w->winId()); }
@@ -216,6 +251,11 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
     if (std::abs(dx) < r && std::abs(dy) < r) return;
     const QPoint client(toLogical(origin->x() + dx, r), toLogical(origin->y() + dy, r));
     setClient(window, QRect(client, window->size()), fixed);
+    // Qt still believes the window is where it asked for it (it has not yet
+    // read the window manager's answer), and would send nothing when that
+    // is the place now asked for: a window manager that put the frame where
+    // the client was asked for (i3) is asked again directly.
+    x.moveClient(id, QPoint(origin->x() + dx, origin->y() + dy));
     // The window manager moves the frame when it gets to the request; wait
     // for the client to have moved before measuring again.
     const auto deadline = Clock::now() + MapWait;
@@ -290,6 +330,22 @@ void CentreByFrame(QWidget* window) {
   const QPoint frame(area.x() + (area.width() - outer.width()) / 2,
                      area.y() + (area.height() - outer.height()) / 2);
   settle(window, frame, false);
+}
+
+void BringToFront(QWidget* window, bool focus) {
+  if (!window || !window->isVisible()) return;
+  if (WindowManagerRunning() && !silentWindowManager()) {
+    // Only the window manager is asked: a program's own restacking request
+    // makes some of them (xfwm4) move the focus along with the window.
+    X11::get().toFront(nativeId(window), focus);
+    return;
+  }
+  window->raise();
+  if (focus) window->activateWindow();
+}
+
+void BringToFrontWhenShown(QWidget* window) {
+  QTimer::singleShot(0, window, [window] { BringToFront(window, true); });
 }
 
 QRect FrameGeometry(const QWidget* window) {

@@ -41,6 +41,15 @@ void ShowPlaced(QWidget* window, QPoint frameTopLeft, QSize outerSize = QSize(),
 // and input boxes). Nothing without a window manager: Qt centres them then.
 void CentreByFrame(QWidget* window);
 
+// Raises a shown window above the program's other windows and, with
+// `focus`, makes it the active window: what the program waits on must be in
+// front and take the keyboard, whatever the window manager stacked last.
+void BringToFront(QWidget* window, bool focus);
+
+// BringToFront(window, true) once the window is shown (modal dialogs, which
+// are shown by their own loop).
+void BringToFrontWhenShown(QWidget* window);
+
 // The window's outer frame as it stands on the screen now.
 QRect FrameGeometry(const QWidget* window);
 

@@ -54,10 +54,17 @@ class GraphicCanvas : public QWidget {
 // --- TGrafico ------------------------------------------------------------------
 
 TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
-    : QWidget(nullptr, Qt::Tool),
+    : QWidget(nullptr, Qt::Window),
       surface_(std::make_unique<RasterSurface>(clientWidth, clientHeight)) {
   setObjectName("TGrafico");
   setWindowTitle(caption);
+  // An ordinary window of the program, stacked with the others: a tool
+  // window is kept above every ordinary window of its program by most window
+  // managers, and would cover the status window's OK and Interrupt and the
+  // running options. No maximise button: the size is fixed.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   // The window's colour, black, is the picture's: a new surface is black
   // and covers the whole client area.
   setFocusPolicy(Qt::StrongFocus);
@@ -163,6 +170,7 @@ int QtGraphicWindows::open(int width, int height, const std::string& caption, in
     if (!scripted_ && onPersonSave) onPersonSave(numberOfHandle(handle), path);
   };
   windows_[handle] = std::move(e);
+  if (onOpened) onOpened();
   return handle;
 }
 
@@ -249,10 +257,12 @@ void QtGraphicWindows::setInputEnabled(int handle, bool enabled) {
 }
 
 void QtGraphicWindows::activate(int handle) {
+  // Brought to the front, so that the person sees which graph is being
+  // closed, but the keyboard stays where it is: every caller goes on to wait
+  // for the status window's OK, which must take Return.
   TGrafico* g = window(handle);
   if (!g || g->isActiveWindow()) return;
   g->raise();
-  g->activateWindow();
 }
 
 void QtGraphicWindows::savePending() {

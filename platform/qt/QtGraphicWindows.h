@@ -1,7 +1,7 @@
 #pragma once
 // The graphic windows on Qt Widgets.
 //
-// Each window (`TGrafico`) is a small fixed-size tool window with a File menu
+// Each window (`TGrafico`) is a small fixed-size window with a File menu
 // ("&Save As") over a black client area. The run time draws into a QImage of
 // the client size (a RasterSurface); the window's paint only copies that
 // picture. The program's own drawing marks dirty rectangles, which `flush`
@@ -116,7 +116,9 @@ class QtGraphicWindows : public GraphicWindowHost {
   bool saveNumber(int number, const std::string& path);
   ConsoleGeometry geometry(int handle) const override;
   void setInputEnabled(int handle, bool enabled) override;
-  // Gives the window the input focus unless it is already active.
+  // Brings the window to the front unless it is already active; the
+  // keyboard focus stays where it is (the status window's OK that the
+  // caller waits for next).
   void activate(int handle) override;
 
   // Carries out the Save As picked while pictures were half drawn. Call it
@@ -143,6 +145,8 @@ class QtGraphicWindows : public GraphicWindowHost {
   // called for the scripted user's own deeds.
   std::function<void(int number, const std::string& path)> onPersonSave;
   std::function<void(int number)> onRepaint;
+  // Called after each window has opened.
+  std::function<void()> onOpened;
   int count() const { return static_cast<int>(windows_.size()); }
 
  private:

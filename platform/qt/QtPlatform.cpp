@@ -41,6 +41,9 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   QApplication::setQuitOnLastWindowClosed(false);
   graphicsDialogDriver_ = [this](const Answer& a) { dialog_->perform(a, this->user().name()); };
   session_->beforeWait = [this](bool repaint) {
+    // Every box and menu the program waits on opens with the status window
+    // uncovered above the graphs (the box itself comes above all).
+    status_->bringToFront(false);
     if (repaint) flushDisplay();
     settleDeeds();
   };
@@ -93,6 +96,10 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
       this->user().recordSetting("screen " + std::to_string(screen->geometry().width()) + " " +
                                  std::to_string(screen->geometry().height()));
   }
+
+  // A graph window opens on top of the status window's OK and Interrupt:
+  // they are raised above it again, without the keyboard.
+  graphics_->onOpened = [this] { status_->bringToFront(false); };
 
   sinceGraphicsFlush_.start();
 }
@@ -329,6 +336,13 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   bool abandoned = false;
   switch (kind) {
     case WaitKind::StatusOK: {
+      // The status window in front of the graphs and consoles, its OK and
+      // Interrupt uncovered; the keyboard on OK, so that Return answers,
+      // unless a console was just shown to be read.
+      if (okCountInFront_ != status_->okCount()) {
+        status_->bringToFront(!consoles_->takeShown());
+        okCountInFront_ = status_->okCount();
+      }
       // A console's Save As or Print takes the script's next lines (the file
       // or print dialog's answer), after which another deed may stand first.
       okPressedByDeed_ = false;

@@ -106,6 +106,11 @@ class QtPlatform : public Platform {
 
   std::unique_ptr<QtSession> session_;
   bool performingDeeds_ = false;
+  // The status window was brought to the front for the wait for OK that
+  // began after OK had been pressed this many times: once per wait, not in
+  // every round of it, so that a person who turns to another window while
+  // the program waits (a graph's File menu) keeps it.
+  int okCountInFront_ = -1;
   bool okPressedByDeed_ = false;
   bool signalled_ = false;   // a `signal` deed was done
   char personOption_ = ' ';  // chosen by a person, not yet taken

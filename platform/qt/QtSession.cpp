@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/qt/QtFrames.h"
+
 namespace tarven {
 
 namespace {
@@ -114,6 +116,9 @@ int ScriptedWait::run(QWidget* window, bool popup, std::function<void()> hands,
                       const std::function<int()>& exec) {
   std::unique_ptr<QTimer> driver;  // the scripted user, until the window closes
   if (answer_ && hands) driver = session_.driveWhenOpen(window, popup, std::move(hands));
+  // A box the program waits on comes to the front with the keyboard, above
+  // graphs and consoles alike.
+  if (!popup) BringToFrontWhenShown(window);
   int result;
   {
     QtFrame frame(session_);

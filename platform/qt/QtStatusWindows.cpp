@@ -297,6 +297,7 @@ QtStatusWindows::~QtStatusWindows() = default;
 void QtStatusWindows::createStatusWindows(const std::string& title) {
   status_ = std::make_unique<TfPresen1>(qs(title));
   status_->onOK = [this] {
+    ++okCount_;
     if (personOk_) {
       Answer person;
       person.byPerson = true;
@@ -363,10 +364,24 @@ void QtStatusWindows::showRunningOptions(bool visible) {
   if (!options_) return;
   if (visible) {
     ShowPlaced(options_.get(), QPoint(3, 150), QSize(153, 141), true);
-    options_->raise();
+    // In front of the graphs it overlaps, with the keyboard on the first
+    // button that can be chosen and its focus mark showing (a focus given as
+    // by the Tab key draws the mark).
+    BringToFront(options_.get(), true);
+    for (QRadioButton* b : {options_->ActivaTrace, options_->SuspendTrace, options_->GoToMenu})
+      if (b->isEnabled()) {
+        b->setFocus(Qt::TabFocusReason);
+        break;
+      }
   } else {
     options_->hide();
   }
+}
+
+void QtStatusWindows::bringToFront(bool focus) {
+  if (!status_ || !status_->isVisible()) return;
+  BringToFront(status_.get(), focus);
+  if (focus) status_->Button1->setFocus(Qt::OtherFocusReason);
 }
 
 void QtStatusWindows::setRunningOptionEnabled(char option, bool enabled) {

@@ -130,6 +130,12 @@ class QtStatusWindows : public StatusWindows {
   // messages (a second OK there is taken by the same wait).
   bool scripted = false;
   bool inWaitForOk = false;
+  // Raises the status window above the program's other windows, so that
+  // its OK, message line, clock and Interrupt are uncovered; with `focus` it
+  // also takes the keyboard, on OK.
+  void bringToFront(bool focus);
+  // How many times OK was pressed: a wait for OK after a press is a new one.
+  int okCount() const { return okCount_; }
   // Closes both windows without reporting a close by the user.
   void close();
 
@@ -143,6 +149,7 @@ class QtStatusWindows : public StatusWindows {
   std::optional<InteractionInfo> personOk_;
   std::string simTime_, replication_;
   bool clockDirty_ = false;
+  int okCount_ = 0;
   QElapsedTimer sinceClockPaint_;
 };
 
