@@ -75,9 +75,43 @@ start_wm() {
       echo "background: none" > "$WORK/wmhome/.fluxbox/overlay"
       HOME=$WORK/wmhome fluxbox > "$WORK/wm.log" 2>&1 &
       ;;
+    xfwm4)
+      # Xfce's window manager on its own, with its default theme; it reads
+      # its settings over the session bus.
+      start_session_bus
+      HOME=$WORK/wmhome xfwm4 --replace --compositor=off > "$WORK/wm.log" 2>&1 &
+      ;;
+    metacity)
+      start_session_bus
+      HOME=$WORK/wmhome metacity --replace --sm-disable > "$WORK/wm.log" 2>&1 &
+      ;;
+    mutter)
+      # GNOME's window manager in X11 mode: a compositing manager, which
+      # shows each window from its own off-screen picture.
+      start_session_bus
+      HOME=$WORK/wmhome mutter --x11 --replace --sm-disable > "$WORK/wm.log" 2>&1 &
+      ;;
+    i3)
+      # The tiling window manager with no configuration beyond a font: what
+      # floats is what the windows ask for themselves.
+      mkdir -p "$WORK/wmhome/.config/i3"
+      printf '# i3 config file (v4)\nfont pango:DejaVu Sans 8\n' > "$WORK/wmhome/.config/i3/config"
+      HOME=$WORK/wmhome i3 -c "$WORK/wmhome/.config/i3/config" > "$WORK/wm.log" 2>&1 &
+      ;;
   esac
   WM_PID=$!
   wait_until 10 wm_running || { echo "desktop-test: $WM did not start"; return 1; }
+}
+
+# A session bus of our own for the window managers that want one (their
+# settings services start on it and end with it); no accessibility bus.
+start_session_bus() {
+  BUS_PID=
+  dbus-daemon --session --nofork --print-address=3 3> "$WORK/bus" > "$WORK/bus.log" 2>&1 &
+  BUS_PID=$!
+  wait_until 10 test -s "$WORK/bus" || { echo "desktop-test: no session bus"; return 1; }
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus")
+  export DBUS_SESSION_BUS_ADDRESS NO_AT_BRIDGE=1
 }
 
 stop_wm() {
@@ -85,6 +119,12 @@ stop_wm() {
   # fluxbox now and then ignores the request to end.
   wait_until 5 eval '! kill -0 "$WM_PID" 2> /dev/null' || kill -9 "$WM_PID" 2> /dev/null
   wait "$WM_PID" 2> /dev/null
+  if [ -n "${BUS_PID:-}" ]; then
+    kill "$BUS_PID" 2> /dev/null
+    wait "$BUS_PID" 2> /dev/null
+    BUS_PID=
+    unset DBUS_SESSION_BUS_ADDRESS
+  fi
   xprop -root -remove _NET_SUPPORTING_WM_CHECK 2> /dev/null
 }
 
@@ -176,6 +216,45 @@ click_in() {
 OK_AT="344 20"
 INTERRUPT_AT="640 20"
 status_window() { window_named predprey; }
+
+# The top-level window (the window manager's frame, or the window itself
+# where it has none) that holds a window: toplevel_of WINDOW
+toplevel_of() {
+  local w=$(($1)) parent root
+  root=$(($(xwininfo -root | awk '/Window id:/{print $4}')))
+  while :; do
+    parent=$(xwininfo -tree -id "$w" 2> /dev/null | awk '/Parent window id:/{print $4}')
+    [ -z "$parent" ] && break
+    [ "$((parent))" = "$root" ] && break
+    w=$((parent))
+  done
+  echo "$w"
+}
+
+# The top-level window the pointer finds at a point of a window's client
+# area (what a click there reaches): window_under WINDOW X Y
+window_under() {
+  local x y w h WINDOW=
+  read -r x y w h <<< "$(client_of "$1")"
+  xdotool mousemove $((x + $2)) $((y + $3))
+  sleep 0.05
+  eval "$(xdotool getmouselocation --shell 2> /dev/null)"
+  toplevel_of "${WINDOW:-0}"
+}
+
+# Whether the control at a point of WINDOW is uncovered, the window under
+# the pointer at it being WINDOW's own: owns_point WINDOW X Y WHAT (WHAT
+# names the control in the failure)
+owns_point() {
+  local under
+  under=$(window_under "$1" "$2" "$3")
+  [ "$under" = "$(toplevel_of "$1")" ] && return 0
+  fail "$4: the pointer at its centre is over $(printf 0x%x "$under") ($(xwininfo -id "$under" 2> /dev/null | sed -n 's/.*Window id: [^ ]* //p')), not the window $1 owning it"
+  return 1
+}
+
+# The window with the keyboard focus is WINDOW: has_focus WINDOW
+has_focus() { [ "$(($(xdotool getwindowfocus 2> /dev/null || echo 0)))" = "$(($1))" ]; }
 
 transcript_has() { grep -q -- "$1" "$CASE_DIR/transcript.txt" 2> /dev/null; }
 

@@ -39,6 +39,7 @@ CASES=(
   "silent_window_manager:none"
   "scale_2:openbox"
   "person_session_replays:openbox"
+  "core_session:openbox,fluxbox,xfwm4,metacity,i3"
 )
 
 PROGRAM=$ROOT/build/predprey
@@ -159,6 +160,131 @@ case_interrupt_with_graphs() {
   wait_until 10 transcript_has $'run menu.*menu 1\tperson' || fail "the run menu did not take Continue"
   close_box "$status"
   expect_exit 20 0
+}
+
+# The running options' buttons, client coordinates of their centres.
+ACTIVATE_AT="72 24"
+SUSPEND_AT="72 56"
+GO_TO_MENU_AT="72 88"
+
+# Interrupt during the long run, then a click on one running option (its
+# button and the other two checked with the pointer first): option_by_click
+# STATUS X Y NAME (X Y: the button's centre in the window)
+option_by_click() {
+  interrupt_until_options "$1" || return 1
+  local options
+  options=$(window_named "Running options")
+  wait_until 5 has_focus "$options" || fail "the running options did not take the keyboard"
+  owns_point "$options" $ACTIVATE_AT "Activate Trace"
+  owns_point "$options" $SUSPEND_AT "Suspend Trace"
+  owns_point "$options" $GO_TO_MENU_AT "Go To Menu"
+  click_in "$options" "$2" "$3"
+  wait_until 10 lacks_window "Running options" || { fail "$4 was not taken"; return 1; }
+}
+
+# The core session as a person plays it, with the real pointer and keyboard
+# on the window manager's desktop: OK, the three prompts, a run with both
+# graphs, the statistics menu, additional time, Interrupt with each running
+# option (the trace shown in its console), Quit and "Closing Graphics". At every wait the control waited on is the window under the
+# pointer at its centre and takes a real click; boxes and the running
+# options take the keyboard as they open, and Return answers every OK of
+# "Closing Graphics".
+case_core_session() {
+  PREDPREY_CONSOLE_CAPACITY=2000 start_program
+  wait_until 30 has_window predprey || { fail "no status window"; return; }
+  local status n box v graph
+  status=$(status_window)
+  owns_point "$status" $OK_AT "OK at start" || return
+  # A click while the window is still being mapped may be lost; it is
+  # repeated until one is taken.
+  for v in 1 2 3; do
+    click_in "$status" $OK_AT
+    wait_until 5 transcript_has $'^status-ok' && break
+  done
+  wait_until 20 menu_open || { fail "no main menu after OK"; return; }
+  xdotool key i
+  for v in 1 2 3; do
+    wait_until 20 has_window "Confirm or modify:" || { fail "starting value $v not asked"; return; }
+    box=$(window_named "Confirm or modify:")
+    wait_until 5 has_focus "$box" || { fail "starting value $v: the input box has no keyboard"; return; }
+    n=$(transcript_lines)
+    xdotool key Return
+    grown 10 "$n" || { fail "starting value $v not taken"; return; }
+  done
+  wait_until 20 menu_open || { fail "no run menu"; return; }
+  xdotool key c
+  wait_until 60 count_is "Basic Experiment" 2 || { fail "the graphs did not open"; return; }
+  wait_until 60 menu_open || { fail "no statistics menu"; return; }
+  owns_point "$status" $OK_AT "OK in the statistics menu"
+  xdotool key m
+  wait_until 20 transcript_has $'^popup-menu\tstatistics menu.*menu 3\tperson' || { fail "the statistics menu did not take Menu"; return; }
+  wait_until 20 menu_open || { fail "no main menu after the run"; return; }
+  xdotool key a
+  wait_until 20 has_window "Aditional time" || { fail "additional time not asked"; return; }
+  box=$(window_named "Aditional time")
+  wait_until 5 has_focus "$box" || { fail "the additional time's box has no keyboard"; return; }
+  xdotool type 1e9
+  xdotool key Return
+  wait_until 20 transcript_has $'^input-box\tAditional time.*person' || { fail "additional time not taken"; return; }
+  # The long run with both graphs open: the status window's controls are
+  # its own.
+  sleep 0.5
+  owns_point "$status" $OK_AT "OK during the run"
+  owns_point "$status" $INTERRUPT_AT "Interrupt during the run" || return
+  option_by_click "$status" $ACTIVATE_AT "Activate Trace" || return
+  wait_until 10 transcript_has $'^deed\t\t\t\tinterrupt [0-9]* T\tperson' || fail "Activate Trace was not written"
+  # Suspend Trace: the trace is shown in its console, too long for it (the
+  # console is made small), so that a warning and a file dialog come first;
+  # both take the keyboard as they open. Then the program waits for OK.
+  interrupt_until_options "$status" || return
+  click_in "$(window_named "Running options")" $SUSPEND_AT
+  wait_until 10 transcript_has $'^deed\t\t\t\tinterrupt [0-9]* U\tperson' || { fail "Suspend Trace was not taken"; return; }
+  wait_until 30 has_window Warning || { fail "no warning for the long trace"; return; }
+  box=$(window_named Warning)
+  wait_until 5 has_focus "$box" || fail "the warning box has no keyboard"
+  xdotool key Return
+  wait_until 10 has_window "Save As" || { fail "no save dialog after the warning"; return; }
+  box=$(window_named "Save As")
+  wait_until 5 has_focus "$box" || fail "the save dialog has no keyboard"
+  xdotool key Escape
+  wait_until 10 transcript_has $'^save-dialog\tSave As\t\t\tcancel\tperson' || { fail "the save dialog did not take Escape"; return; }
+  sleep 0.3
+  owns_point "$status" $OK_AT "OK with the trace console shown" || return
+  n=$(transcript_lines)
+  click_in "$status" $OK_AT  # Continue
+  grown 10 "$n" || { fail "OK after the trace was not taken"; return; }
+  # Suspend Trace ends in the run menu: Continue, and the run goes on.
+  wait_until 10 menu_open || { fail "no run menu after Suspend Trace"; return; }
+  xdotool key c
+  wait_until 10 transcript_has $'^popup-menu\trun menu.*menu 1\tperson' || { fail "the run menu did not take Continue"; return; }
+  option_by_click "$status" $GO_TO_MENU_AT "Go To Menu" || return
+  wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
+  # The future event list in the trace console, which takes the keyboard;
+  # the status window's OK stays uncovered above it.
+  xdotool key f
+  wait_until 20 transcript_has $'^popup-menu\trun menu.*menu 5\tperson' || { fail "the run menu did not take the event list"; return; }
+  wait_until 10 has_focus "$(window_named "predprey Trace Output")" || fail "the trace console did not take the keyboard"
+  owns_point "$status" $OK_AT "OK with the event list shown" || return
+  n=$(transcript_lines)
+  click_in "$status" $OK_AT  # Continue
+  grown 10 "$n" || { fail "OK after the event list was not taken"; return; }
+  wait_until 20 menu_open || { fail "no run menu after the event list"; return; }
+  xdotool key q
+  wait_until 20 transcript_has $'run menu.*menu 9\tperson' || { fail "the run menu did not take Quit"; return; }
+  # "Closing Graphics", then "Continue" for each graph: Return each time.
+  local tries=0
+  while program_running && [ $tries -lt 6 ]; do
+    wait_until 10 eval 'has_focus "$status" || program_gone' || { fail "the status window lost the keyboard while closing the graphs"; return; }
+    program_running || break
+    owns_point "$status" $OK_AT "OK while closing the graphs"
+    n=$(transcript_lines)
+    xdotool key Return
+    tries=$((tries + 1))
+    grown 10 "$n" || program_gone || { fail "Return $tries while closing the graphs was not taken"; return; }
+  done
+  expect_exit 20 0 || return
+  [ "$(grep -c $'^status-ok\tpredprey\t.*person' "$CASE_DIR/transcript.txt")" -ge 4 ] ||
+    fail "expected the OKs by the person: start, Continue, Closing Graphics and each graph"
 }
 
 # Six graphs 200 pixels wide from the graphics dialog: one row, one top.
@@ -386,6 +512,9 @@ case_person_session_replays() {
   local graph
   graph=$(windows_named "Basic Experiment" | head -1)
   [ -n "$graph" ] || { fail "no graph window"; return; }
+  # The wait for OK takes the keyboard to the status window as it starts;
+  # the person turns to the graph after that.
+  wait_until 10 has_focus "$status" || fail "the status window did not take the keyboard at Closing Graphics"
   focus_key "$graph" alt+f
   sleep 0.3
   xdotool key s
@@ -617,7 +746,7 @@ run_case() {
 }
 
 start_display || exit 2
-for wm in openbox fluxbox none; do
+for wm in openbox fluxbox xfwm4 metacity mutter i3 none; do
   wm_wanted "$wm" || continue
   todo=()
   for c in "${CASES[@]}"; do
@@ -627,6 +756,10 @@ for wm in openbox fluxbox none; do
   done
   [ ${#todo[@]} -eq 0 ] && continue
   echo "desktop-test: $wm on $DISPLAY"
+  if [ "$wm" != none ] && ! command -v "$wm" > /dev/null; then
+    FAILURES+=("$wm is missing (scripts/install-deps.sh)")
+    continue
+  fi
   if [ "$wm" != none ]; then start_wm "$wm" || { FAILURES+=("$wm did not start"); continue; }; fi
   for name in "${todo[@]}"; do run_case "$name" "$wm"; done
   [ "$wm" != none ] && stop_wm
