@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The desktop program in a person's conditions: Xvfb with a real window
-# manager (openbox, and fluxbox for the placement cases), real X input events
+# manager (openbox; fluxbox for the placement cases; xfwm4, metacity and i3
+# for the core session), real X input events
 # (xdotool), and checks through xwininfo, xprop and the files the program
 # writes. Each case drives the real program: a script takes it to the point
 # of interest, then the "person" (this script) clicks and types.
 #
 #   bash scripts/desktop-test.sh [-e PROGRAM] [-w WM[,WM...]] [CASE...]
 #
+# Window managers: openbox, fluxbox, xfwm4, metacity, mutter (X11), i3.
 # PROGRAM defaults to build/predprey; WM to every window manager a case names.
 # A failing case leaves a screenshot and the program's files in
 # build/desktop-test/.
@@ -40,7 +42,12 @@ CASES=(
   "scale_2:openbox"
   "person_session_replays:openbox"
   "core_session:openbox,fluxbox,xfwm4,metacity,i3"
+  "graphs_on_screen:openbox"
 )
+# Cases a person runs besides, as NAME:WMS words: the graphs on mutter's
+# screen miss a repaint now and then under load (an open fault), so that
+# check stays out of CI: DESKTOP_TEST_MORE="graphs_on_screen:mutter".
+for c in ${DESKTOP_TEST_MORE:-}; do CASES+=("$c"); done
 
 PROGRAM=$ROOT/build/predprey
 ONLY_WMS=""
@@ -285,6 +292,39 @@ case_core_session() {
   expect_exit 20 0 || return
   [ "$(grep -c $'^status-ok\tpredprey\t.*person' "$CASE_DIR/transcript.txt")" -ge 4 ] ||
     fail "expected the OKs by the person: start, Continue, Closing Graphics and each graph"
+}
+
+# What the screen shows of each graph is what the graph's window holds:
+# after a run, while the program waits at "Closing Graphics", a screenshot
+# of each graph's drawing area against the window's own picture of it
+# (under a compositing window manager, mutter, the window's off-screen copy
+# that the compositor shows; without one, the screen itself). The margins,
+# where the compositor's shadows of the status window and of the next graph
+# fall, are left out. Sizes on the screen: the pictures saved are 392 x 356.
+case_graphs_on_screen() {
+  printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nsave 1 one.bmp\nmenu 6\n' > "$CASE_DIR/script.txt"
+  start_program --script script.txt
+  wait_until 60 count_is "Basic Experiment" 2 || { fail "the graphs did not open"; return; }
+  wait_until 60 transcript_has $'main menu.*menu 6' || { fail "the script did not reach Quit"; return; }
+  wait_until 10 test -s "$CASE_DIR/one.bmp" || { fail "the picture was not saved"; return; }
+  [ "$(identify -format '%w %h' "$CASE_DIR/one.bmp" 2> /dev/null)" = "392 356" ] || fail "one.bmp is not 392 x 356"
+  sleep 1  # the compositor's next frame
+  local g n=0 x y w h diff area
+  import -window root "$CASE_DIR/screen.png" 2> /dev/null || { fail "no screenshot"; return; }
+  for g in $(windows_named "Basic Experiment"); do
+    n=$((n + 1))
+    read -r x y w h <<< "$(client_of "$g")"
+    import -window "$g" "$CASE_DIR/own-$n.png" 2> /dev/null || { fail "graph $n: no picture of the window"; continue; }
+    # The drawing area is the client below the menu bar, less the margins.
+    area="$((392 - 40))x$((356 - 50))"
+    convert "$CASE_DIR/screen.png" -crop "$area+$((x + 10))+$((y + h - 356 + 40))" +repage "$CASE_DIR/shown-$n.png"
+    convert "$CASE_DIR/own-$n.png" -crop "$area+10+$((h - 356 + 40))" +repage "$CASE_DIR/held-$n.png"
+    diff=$(compare -metric AE "$CASE_DIR/held-$n.png" "$CASE_DIR/shown-$n.png" null: 2>&1)
+    [ "$diff" = 0 ] || fail "graph $n: $diff pixels on the screen differ from the window's picture"
+  done
+  [ $n = 2 ] || fail "expected two graphs, found $n"
+  close_box "$(status_window)"
+  expect_exit 20 0
 }
 
 # Six graphs 200 pixels wide from the graphics dialog: one row, one top.
