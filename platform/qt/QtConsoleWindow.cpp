@@ -237,6 +237,11 @@ void QtConsoleWindows::showConsole(ConsoleId id) {
   TForm1* c = console(id);
   if (!c) return;
   const ConsoleGeometry& g = geometry_[static_cast<int>(id)];
+  // A tiling window manager would tile a console over the whole screen,
+  // behind the floating windows: as a dialog it floats at its place too.
+  if (!c->isVisible() && !c->property("placed").toBool() && TilingWindowManager())
+    c->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
   ShowPlaced(c, QPoint(g.left, g.top), QSize(g.width, g.height));
   BringToFront(c, true);
   shown_ = true;

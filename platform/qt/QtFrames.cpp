@@ -50,6 +50,24 @@ class X11 {
     return check && windowProperty(*check, wmCheck_) == check;
   }
 
+  // The name the running window manager gives itself (EWMH), or "".
+  std::string windowManagerName() {
+    if (!c_) return {};
+    auto check = windowProperty(root_, wmCheck_);
+    if (!check || windowProperty(*check, wmCheck_) != check) return {};
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c_,
+                               xcb_get_property(c_, 0, *check, atom("_NET_WM_NAME"),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                               nullptr);
+    std::string name;
+    if (r && r->format == 8)
+      name.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                  static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    std::free(r);
+    return name;
+  }
+
   std::optional<Extents> extents(xcb_window_t w) {
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(c_,
@@ -267,6 +285,8 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
 }  // namespace
 
 bool WindowManagerRunning() { return X11::get().usable() && X11::get().windowManagerRunning(); }
+
+bool TilingWindowManager() { return X11::get().usable() && X11::get().windowManagerName() == "i3"; }
 
 void ShowPlaced(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fixed) {
   if (window->property("placed").toBool()) {

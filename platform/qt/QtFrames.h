@@ -26,6 +26,11 @@ namespace tarven {
 // display now. Always false off X11.
 bool WindowManagerRunning();
 
+// Whether the window manager running is a tiling one (i3), which tiles
+// every ordinary window that can be resized and floats only dialogs and
+// windows of a fixed size.
+bool TilingWindowManager();
+
 // Shows `window` with its frame's top left corner at `frameTopLeft`. With a
 // valid `outerSize` the client area is sized so that the frame has that size
 // (a fixed size when `fixed`); otherwise the client keeps its size.

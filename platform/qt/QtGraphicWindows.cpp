@@ -262,7 +262,7 @@ void QtGraphicWindows::activate(int handle) {
   // for the status window's OK, which must take Return.
   TGrafico* g = window(handle);
   if (!g || g->isActiveWindow()) return;
-  g->raise();
+  BringToFront(g, false);
 }
 
 void QtGraphicWindows::savePending() {

@@ -368,6 +368,7 @@ void QtStatusWindows::showRunningOptions(bool visible) {
     // button that can be chosen and its focus mark showing (a focus given as
     // by the Tab key draws the mark).
     BringToFront(options_.get(), true);
+    options_->setAttribute(Qt::WA_KeyboardFocusChange);  // the focus mark, whenever it activates
     for (QRadioButton* b : {options_->ActivaTrace, options_->SuspendTrace, options_->GoToMenu})
       if (b->isEnabled()) {
         b->setFocus(Qt::TabFocusReason);

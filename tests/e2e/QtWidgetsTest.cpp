@@ -19,6 +19,7 @@
 
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtFrames.h"
+#include "platform/qt/QtGraphicWindows.h"
 #include "platform/qt/QtGraphicsDialog.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtStatusWindows.h"
@@ -117,6 +118,36 @@ TEST_F(QtWidgets, RunningOptionsChoicesAndCloseBox) {
   EXPECT_EQ(closes_, 0);
   platform_->statusWindow()->close();  // the status window's does not
   EXPECT_EQ(closes_, 1);
+}
+
+// What the program waits on has the keyboard: the running options on the
+// first button that can be chosen, with its focus mark; the status window's
+// OK at a wait for OK, even after a closing graph was brought forward (a
+// graph holding the keyboard there made Return do nothing).
+TEST_F(QtWidgets, WaitedOnWindowsTakeTheKeyboard) {
+  TfPresen2* o = platform_->runningOptionsWindow();
+  for (bool traceOn : {false, true}) {
+    platform_->status().setRunningOptionEnabled('T', !traceOn);
+    platform_->status().setRunningOptionEnabled('U', traceOn);
+    platform_->status().showRunningOptions(true);
+    QApplication::processEvents();
+    EXPECT_EQ(o->focusWidget(), traceOn ? o->SuspendTrace : o->ActivaTrace) << traceOn;
+    EXPECT_TRUE(o->testAttribute(Qt::WA_KeyboardFocusChange)) << "no focus mark";
+    platform_->status().showRunningOptions(false);
+  }
+  QtGraphicWindows& graphs = platform_->graphicWindows();
+  const int g = graphs.open(400, 400, "Basic Experiment", 1, 50);
+  graphs.window(g)->activateWindow();  // the person worked in the graph
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), graphs.window(g));
+  graphs.activate(g);                            // the graph being closed comes forward
+  platform_->waitForEvents(WaitKind::StatusOK);  // answered at once: nobody is at the display
+  TfPresen1* s = platform_->statusWindow();
+  EXPECT_EQ(QApplication::activeWindow(), s);
+  EXPECT_EQ(s->focusWidget(), s->Button1);
+  const int before = oks_;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(oks_, before + 1);
 }
 
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
