@@ -44,9 +44,10 @@ CASES=(
   "core_session:openbox,fluxbox,xfwm4,metacity,i3"
   "graphs_on_screen:openbox"
 )
-# Cases a person runs besides, as NAME:WMS words: the graphs on mutter's
-# screen miss a repaint now and then under load (an open fault), so that
-# check stays out of CI: DESKTOP_TEST_MORE="graphs_on_screen:mutter".
+# Cases a person runs besides, as NAME:WMS words, e.g.
+# DESKTOP_TEST_MORE="core_session:mutter graphs_on_screen:mutter": mutter
+# takes long to start, and its screen misses a repaint of a graph now and
+# then under load (an open fault), so CI leaves it out.
 for c in ${DESKTOP_TEST_MORE:-}; do CASES+=("$c"); done
 
 PROGRAM=$ROOT/build/predprey

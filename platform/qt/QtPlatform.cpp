@@ -12,6 +12,7 @@
 #include "platform/DrawingScope.h"
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFrames.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/qt/QtGraphicsDialog.h"
 #include "platform/qt/QtInput.h"
@@ -41,6 +42,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   QApplication::setQuitOnLastWindowClosed(false);
   graphicsDialogDriver_ = [this](const Answer& a) { dialog_->perform(a, this->user().name()); };
   session_->beforeWait = [this](bool repaint) {
+    activeBeforeBox_ = QApplication::activeWindow();
     // Every box and menu the program waits on opens with the status window
     // uncovered above the graphs (the box itself comes above all).
     status_->bringToFront(false);
@@ -96,6 +98,17 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
       this->user().recordSetting("screen " + std::to_string(screen->geometry().width()) + " " +
                                  std::to_string(screen->geometry().height()));
   }
+
+  // A box closed: the window manager gives the focus to a window of its
+  // choice, and mutter raises what it focuses (a graph, over OK and
+  // Interrupt). The keyboard goes back to the console the person was
+  // reading, or else to the status window, which stays in front.
+  session_->afterBox = [this] {
+    QWidget* before = activeBeforeBox_;
+    const bool console = before && qobject_cast<TForm1*>(before) && before->isVisible();
+    if (console) BringToFront(before, true);
+    status_->bringToFront(!console);
+  };
 
   // A graph window opens on top of the status window's OK and Interrupt:
   // they are raised above it again, without the keyboard.

@@ -17,6 +17,8 @@
 // QtGraphicWindows, QtGraphicsDialog), which share one QtSession.
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,6 +113,8 @@ class QtPlatform : public Platform {
   // every round of it, so that a person who turns to another window while
   // the program waits (a graph's File menu) keeps it.
   int okCountInFront_ = -1;
+  // The program's active window when its last box or menu opened.
+  QPointer<QWidget> activeBeforeBox_;
   bool okPressedByDeed_ = false;
   bool signalled_ = false;   // a `signal` deed was done
   char personOption_ = ' ';  // chosen by a person, not yet taken

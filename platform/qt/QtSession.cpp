@@ -124,6 +124,7 @@ int ScriptedWait::run(QWidget* window, bool popup, std::function<void()> hands,
     QtFrame frame(session_);
     result = exec();
   }
+  if (!popup && session_.afterBox) session_.afterBox();
   session_.rethrowPending();
   return result;
 }

@@ -40,6 +40,8 @@ class QtSession {
   // Called before every modal wait: the platform repaints what is due and
   // lets the scripted user's deeds that are due happen.
   std::function<void(bool repaint)> beforeWait;
+  // Called when a box or dialog the program waited on has closed.
+  std::function<void()> afterBox;
 
   // The answer for an interaction: the script's, else the default when nobody
   // is at the display, else nullopt (a person answers). Throws ScriptError
