@@ -1,5 +1,8 @@
 #include "app/Session.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "app/StepRecorder.h"
 #include "base/Errors.h"
 #include "base/FileIO.h"
+#include "base/MemoryReserve.h"
 #include "graphics/Plotter.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
@@ -19,8 +23,10 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
+#include "platform/raster/RasterSurface.h"
 #include "run/MainLoop.h"
 #include "windows/Dialogs.h"
+#include "windows/FolderLock.h"
 #include "windows/StatusWindow.h"
 
 namespace tarven {
@@ -44,6 +50,40 @@ void reportOutOfMemory() {
   } catch (...) {
   }
 }
+
+// The window system's library ends the process (abort) or crashes when
+// memory runs out while it starts: the program cannot start, and says so.
+// Only start-up, when the program has written nothing but its lock, is
+// handled this way; the handlers are taken away before the run.
+void cannotStart(int) {
+  static const char line[] =
+      "predprey: cannot start: the window system's library failed while starting (out of "
+      "memory?)\n";
+  (void)!::write(2, line, sizeof line - 1);
+  ::unlink(OutputFolderLockName);
+  ::_exit(1);
+}
+
+class StartUpGuard {
+ public:
+  StartUpGuard() {
+    struct sigaction action {};
+    action.sa_handler = cannotStart;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGABRT, &action, &oldAbort_);
+    sigaction(SIGSEGV, &action, &oldSegv_);
+  }
+  ~StartUpGuard() {
+    sigaction(SIGABRT, &oldAbort_, nullptr);
+    sigaction(SIGSEGV, &oldSegv_, nullptr);
+  }
+  StartUpGuard(const StartUpGuard&) = delete;
+  StartUpGuard& operator=(const StartUpGuard&) = delete;
+
+ private:
+  struct sigaction oldAbort_ {
+  }, oldSegv_{};
+};
 
 }  // namespace
 
@@ -84,18 +124,24 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
       args.insert(args.begin(), "/so");
       BatchPictureDir = options.batchDir;
     }
-    std::unique_ptr<Platform> p;
-    std::string noDisplay;
-    if (!options.headless && !batch) p = CreateQtPlatform(argc, argv, std::move(user), &noDisplay);
-    if (!p) {
-      if (!options.headless && !batch) {
-        std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
-        return 64;
+    {
+      StartUpGuard guard;
+      std::unique_ptr<Platform> p;
+      std::string noDisplay;
+      if (!options.headless && !batch)
+        p = CreateQtPlatform(argc, argv, std::move(user), &noDisplay);
+      if (!p) {
+        if (!options.headless && !batch) {
+          std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
+          return 64;
+        }
+        EnsureOffscreenGuiApplication(argc, argv);
+        p = std::make_unique<HeadlessPlatform>(std::move(user));
       }
-      EnsureOffscreenGuiApplication(argc, argv);
-      p = std::make_unique<HeadlessPlatform>(std::move(user));
+      setPlatform(std::move(p));
+      PrepareRasterFonts();
+      KeepMemoryReserve(std::size_t{4} << 20);
     }
-    setPlatform(std::move(p));
 
     InstallPredPreyModel();
     if (!options.record.empty()) StartRecording(options.record);
@@ -115,6 +161,7 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
     status = 3;
     std::fprintf(stderr, "predprey: %s\n", e.what());
   } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
     status = CloseSessionFiles(1);
     reportOutOfMemory();
   } catch (const std::exception& e) {

@@ -1,13 +1,21 @@
 // predprey: the predator-prey model on the TARVEN run time.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Session.h"
+#include "base/FileIO.h"
 #include "platform/Platform.h"
 #include "windows/FolderLock.h"
 #include "windows/MessagePump.h"
@@ -67,19 +75,85 @@ void onSignal(int sig) {
   TerminateRequested = 1;
 }
 
+int pendingEndingSignal() { return TerminateRequested ? static_cast<int>(TerminateSignal) : 0; }
+
+void takeBackSizeSignal() {
+  if (TerminateSignal == SIGXFSZ) {
+    TerminateSignal = 0;
+    TerminateRequested = 0;
+  }
+}
+
 // Every signal that would end the program ends it the same way: the handler
 // leaves a request, the next point of message processing unwinds to `main`,
-// and every file is flushed and closed. SIGXFSZ too: a write past the
-// file-size limit then fails with EFBIG and is reported as the I/O error it
-// is. A closed pipe (stderr, a --record to /dev/stdout) is a write error,
-// never a silent death.
+// and every file is flushed and closed. No SA_RESTART: a call that blocks on
+// a file (a FIFO nobody reads, a full pipe) fails with EINTR, and the file
+// layer unwinds from there (PendingEndingSignal), so a signal ends the
+// program whatever it waits on. SIGXFSZ too: a write past the file-size
+// limit then fails with EFBIG and is reported as the I/O error it is, naming
+// the file. A closed pipe (stderr) is a write error, never a silent death.
+// Installed first of all, before any file is touched.
 void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) sigaction(sig, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  PendingEndingSignal = pendingEndingSignal;
+  TakeBackSizeSignal = takeBackSizeSignal;
+}
+
+// Whether the program can write in `folder`, asked before anything is
+// written there: a temporary file that has no name (where the file system
+// makes them) or the access rights. 0, or the system's error.
+int cannotWriteIn(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+std::string workingFolder() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
+}
+
+// The working folder takes the output files and the lock: it is looked at
+// before anything is written there, which would otherwise fail at the lock
+// with no folder named. 0 to go on, otherwise the exit status.
+int checkWorkingFolder() {
+  if (const int error = cannotWriteIn(".")) {
+    std::fprintf(stderr,
+                 "predprey: cannot write in the working folder \"%s\": %s (its output files "
+                 "$CON1 and $CON2 and the lock $CON.lock go there)\n",
+                 workingFolder().c_str(), std::strerror(error));
+    return 2;
+  }
+  return 0;
+}
+
+// The --batch folder takes the graphs' pictures, written only at the end of
+// the run: it is made and looked at before the run. 0 to go on, otherwise
+// the exit status.
+int checkBatchFolder(const CommandLine& options) {
+  if (options.batchDir.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::create_directories(options.batchDir, ec);
+  const int error = ec ? ec.value() : cannotWriteIn(options.batchDir);
+  if (error == 0) return 0;
+  std::fprintf(stderr,
+               "predprey: cannot write in the --batch folder \"%s\": %s (the graphs' pictures "
+               "go there)\n",
+               options.batchDir.c_str(), std::strerror(error));
+  return 2;
 }
 
 // The folder lock, held for the program's whole life.
@@ -126,10 +200,16 @@ int takeFolder(FolderLock& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine options = parseOptions(argc, argv);
-  if (int refused = takeFolder(folderLock)) return refused;
-
   installSignalHandlers();
+  CommandLine options = parseOptions(argc, argv);
+  if (int refused = checkWorkingFolder()) return refused;
+  // No file the user names may take the place of one of these.
+  SetProgramFiles({"$CON1", "$CON2", "$CON3", OutputFolderLockName});
+  if (int refused = takeFolder(folderLock)) return refused;
+  if (int refused = checkBatchFolder(options)) return refused;
+  // A signal that came before the lock was taken ends the program here.
+  if (TerminateRequested) return 128 + TerminateSignal;
+
   std::atexit(onExitFromALibrary);
 
   return RunSession(options, argc, argv);

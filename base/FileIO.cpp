@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tarven {
 
@@ -39,11 +42,43 @@ std::string refusal(const std::string& path, int error) {
   return std::strerror(error);
 }
 
+// An ending signal interrupted a call on a file: the program ends with the
+// signal's status (see PendingEndingSignal). 0 when none came.
+int endingSignal() { return PendingEndingSignal ? PendingEndingSignal() : 0; }
+
+[[noreturn]] void endBySignal(int sig) {
+  throw ProgramEnd{128 + sig, "ended by signal " + std::to_string(sig)};
+}
+
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = ::open(path, flags, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  for (;;) {
+    const int fd = ::open(path, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+    if (const int sig = endingSignal()) endBySignal(sig);
+  }
+}
+
+std::vector<std::string> programFiles;
+
+// `path` with its folder resolved (links, "..", the working folder) and its
+// last name kept as written; empty when the folder cannot be resolved (the
+// file cannot be made there anyway).
+std::string resolvedPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  if (out.back() != '/') out += '/';
+  return out + name;
+}
+
+std::string lastName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void clearNonBlocking(int fd) {
@@ -71,6 +106,10 @@ void OutputFile::take(OutputFile& other) noexcept {
   path_ = std::move(other.path_);
   fd_ = std::exchange(other.fd_, -1);
   regular_ = other.regular_;
+  dev_ = other.dev_;
+  ino_ = other.ino_;
+  besidePath_ = std::move(other.besidePath_);
+  other.besidePath_.clear();
   buffer_ = std::move(other.buffer_);
   other.buffer_.clear();
   offset_ = other.offset_;
@@ -84,10 +123,22 @@ void OutputFile::take(OutputFile& other) noexcept {
 }
 
 OutputFile::~OutputFile() {
+  if (!besidePath_.empty()) {
+    discard();
+    return;
+  }
   try {
     Close();
   } catch (...) {
   }
+}
+
+void OutputFile::discard() noexcept {
+  const int fd = fd_;
+  release();
+  if (fd >= 0) ::close(fd);
+  if (!besidePath_.empty()) ::unlink(besidePath_.c_str());
+  besidePath_.clear();
 }
 
 void OutputFile::release() noexcept {
@@ -100,30 +151,114 @@ void OutputFile::release() noexcept {
 }
 
 void OutputFile::fail(const std::string& what, int error) {
-  const int fd = fd_;
-  release();
-  if (fd >= 0) ::close(fd);
+  discard();
   throw IOError(path_, what + ": " + std::strerror(error));
+}
+
+void SetProgramFiles(const std::vector<std::string>& names) {
+  programFiles.clear();
+  for (const auto& n : names) programFiles.push_back(resolvedPath(n));
+}
+
+// The one rule for a file the user named (see FileOwner::User): the target
+// is looked at, then a new file is made beside it, which a rename puts in
+// its place (at once for Create, at Close for Replace). A rename never
+// writes through what it replaces: a link planted after the look is
+// replaced itself, not followed; a folder planted there makes it fail.
+std::string OutputFile::targetRefusal(const std::string& path) {
+  const std::string name = lastName(path);
+  if (name.empty() || name == "." || name == "..") return "it is a folder, not a file";
+  struct stat target;
+  const bool exists = ::lstat(path.c_str(), &target) == 0;
+  if (exists && !S_ISREG(target.st_mode))
+    return "it is " + describe(target.st_mode) +
+           ", not a regular file; only a regular file is replaced, and this is left as it is";
+  const std::string resolved = resolvedPath(path);
+  for (const auto& own : programFiles)
+    if (!resolved.empty() && resolved == own)
+      return "it is one of the program's own files in the working folder, which no other "
+             "output may take";
+  for (OutputFile* f = openFiles; f; f = f->nextOpen_)
+    if ((exists && f->dev_ == target.st_dev && f->ino_ == target.st_ino) ||
+        (!resolved.empty() && resolvedPath(f->path_) == resolved))
+      return "the program is writing it already (as \"" + f->path_ + "\")";
+  return {};
+}
+
+std::string OutputTargetRefusal(const std::string& path) { return OutputFile::targetRefusal(path); }
+
+int OutputFile::openUserFile(const std::string& what, Mode mode) {
+  const auto refuse = [&](const std::string& why) { throw IOError(path_, what + ": " + why); };
+  if (std::string why = targetRefusal(path_); !why.empty()) refuse(why);
+  const std::string name = lastName(path_);
+  // Beside the target, under a name nobody else uses: a dot file with the
+  // process id, made new (never an existing file, never through a link).
+  static unsigned serial = 0;
+  const std::size_t slash = path_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    besidePath_ = folder + "." + name + ".predprey-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(++serial);
+    fd = openRetrying(besidePath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    besidePath_.clear();
+    refuse(std::strerror(error));
+  }
+  if (mode == Mode::Replace) return fd;
+  if (::rename(besidePath_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(besidePath_.c_str());
+    besidePath_.clear();
+    refuse(std::strerror(error));
+  }
+  besidePath_.clear();
+  return fd;
+}
+
+// A Replace file, written whole and on disk, takes its target's place. The
+// target is looked at again: what was planted there since the file was
+// opened is not replaced (a rename would replace a link or a node itself).
+void OutputFile::commit() {
+  struct stat target;
+  if (::lstat(path_.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    ::unlink(besidePath_.c_str());
+    besidePath_.clear();
+    throw IOError(path_, "cannot replace: it is " + describe(target.st_mode) +
+                             " now, not a regular file; it is left as it is");
+  }
+  if (::rename(besidePath_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(besidePath_.c_str());
+    besidePath_.clear();
+    throw IOError(path_, std::string("cannot replace: ") + std::strerror(error));
+  }
+  besidePath_.clear();
 }
 
 void OutputFile::Open(const std::string& path, Mode mode, FileOwner owner) {
   if (IsOpen()) Close();
   path_ = path;
   regular_ = false;
-  const std::string what = mode == Mode::Create ? "cannot create" : "cannot open for appending";
+  const std::string what = mode == Mode::Append ? "cannot open for appending" : "cannot create";
   if (path.empty()) fail(what, ENOENT);
   const bool own = owner == FileOwner::Program;
+  if (own && mode == Mode::Replace) fail(what, EINVAL);
+  if (!own && mode == Mode::Append) fail(what, EINVAL);
   // A program file is emptied only once it is known to be the program's
   // own: a regular file with no other name (a planted hard link is another
-  // file's second name).
+  // file's second name), owned by the user who runs the program.
   int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Create ? O_CREAT : O_APPEND);
-  if (mode == Mode::Create && !own) flags |= O_TRUNC;
-  if (own) flags |= O_NOFOLLOW | O_NONBLOCK;
-  const int fd = openRetrying(path.c_str(), flags, 0666);
+  flags |= O_NOFOLLOW | O_NONBLOCK;
+  const int fd = own ? openRetrying(path.c_str(), flags, 0666) : openUserFile(what, mode);
   if (fd < 0) {
     const int error = errno;
-    if (own) throw IOError(path_, what + ": " + refusal(path, error));
-    fail(what, error);
+    throw IOError(path_, what + ": " + refusal(path, error));
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -140,6 +275,10 @@ void OutputFile::Open(const std::string& path, Mode mode, FileOwner owner) {
     ::close(fd);
     throw IOError(path_, what + ": it has other names (hard links), which are not written");
   }
+  if (own && st.st_uid != ::geteuid()) {
+    ::close(fd);
+    throw IOError(path_, what + ": it belongs to another user, and is not written");
+  }
   if (own && mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
@@ -147,6 +286,8 @@ void OutputFile::Open(const std::string& path, Mode mode, FileOwner owner) {
   }
   clearNonBlocking(fd);
   fd_ = fd;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
   offset_ = regular_ && mode == Mode::Append ? static_cast<long long>(st.st_size) : 0;
   wholeUpTo_ = offset_;
   buffer_.reserve(BufferSize);
@@ -169,14 +310,20 @@ void OutputFile::Flush() {
 void OutputFile::writeOut() {
   std::size_t done = 0;
   int error = 0;
+  int signal = 0;
   while (done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      // Blocked (a full pipe, a FIFO nobody reads) until a signal came.
+      signal = endingSignal();
+      if (signal == 0) continue;
+      error = EINTR;
+      break;
     } else {
       error = n < 0 ? errno : EIO;
+      if (error == EFBIG && TakeBackSizeSignal) TakeBackSizeSignal();
       break;
     }
   }
@@ -196,17 +343,35 @@ void OutputFile::writeOut() {
     do r = ::ftruncate(fd_, static_cast<off_t>(wholeUpTo_));
     while (r != 0 && errno == EINTR);
   }
+  if (signal != 0) {
+    // The rest of the buffer is given up: the program ends now, as the
+    // signal asked, and this file is closed with its whole lines.
+    discard();
+    endBySignal(signal);
+  }
   fail("cannot write", error);
 }
 
 void OutputFile::Close() {
   if (!IsOpen()) return;
   writeOut();
+  // A copy that replaces a file is on the disk before it takes the name.
+  if (!besidePath_.empty() && ::fsync(fd_) != 0 && errno != EINVAL) fail("cannot write", errno);
   const int fd = fd_;
   release();
   // Linux releases the descriptor even when close reports an error; the
   // error (EIO, ENOSPC on a network file system) still means lost data.
   if (::close(fd) != 0 && errno != EINTR) fail("cannot close", errno);
+  if (!besidePath_.empty()) commit();
+}
+
+void OutputFile::FlushAll() {
+  // A failing file leaves the list; the next one is taken before.
+  for (OutputFile* f = openFiles; f;) {
+    OutputFile* next = f->nextOpen_;
+    if (!f->buffer_.empty()) f->writeOut();
+    f = next;
+  }
 }
 
 void OutputFile::CloseAll(const std::function<void(const IOError&)>& report) noexcept {
@@ -290,6 +455,9 @@ std::string ReadWholeFile(const std::string& path, FileOwner owner) {
       const int error = errno;
       ::close(fd);
       throw IOError(path, std::string("cannot read: ") + std::strerror(error));
+    } else if (const int sig = endingSignal()) {
+      ::close(fd);
+      endBySignal(sig);
     }
   }
   ::close(fd);
@@ -315,7 +483,7 @@ bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& l
                       std::string* error) {
   OutputFile file;
   try {
-    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
+    file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
     for (const auto& l : lines) {
       file.Write(utf8ToCp1252(l));
       file.Write("\r\n");

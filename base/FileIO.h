@@ -24,21 +24,57 @@
 
 namespace tarven {
 
+// The signals that end the program are caught without SA_RESTART, so a
+// system call that blocks on a file (a FIFO nobody reads, a full pipe, a
+// slow network file system) fails with EINTR when one arrives. The file
+// layer then asks here for the ending signal that came (0: none, the call is
+// made again) and, when there is one, gives up on the file and throws
+// ProgramEnd with the status 128+N, so that the program unwinds to its
+// ordinary end. Set once by the program; null where no handler is installed.
+inline int (*PendingEndingSignal)() = nullptr;
+// A write that failed at the file-size limit (EFBIG) brought its own
+// SIGXFSZ, which asks for no end: the failure is the I/O error of the file
+// it is. This takes back the end the handler asked for. Set with the above.
+inline void (*TakeBackSizeSignal)() = nullptr;
+
 // Who chose a file, which decides how it may be opened.
 enum class FileOwner {
   // The program's own files in the working directory: never through a
   // symbolic link, only a regular file, never waiting on a FIFO.
   Program,
-  // A file the user named (--record, --transcript, a Save As target): opened
-  // as a shell redirection would open it, so /dev/stdout or a pipe works.
+  // A file the user named (--record, --transcript, a Save As, a picture, a
+  // moved output file). One rule for all of them: a regular file or nothing.
+  // A symbolic link, a device, a FIFO, a socket or a folder under the name
+  // is refused and left as it is; so is one of the program's own files (see
+  // SetProgramFiles) and a file the program has open for writing. The file
+  // is made beside the target and put in its place by a rename, so an
+  // existing file is replaced whole, never written into, and a second name
+  // (hard link) it has keeps the old text.
   User,
 };
+
+// The program's own files in the working folder ($CON1, $CON2, $CON3 and
+// the lock), by name: no file the user names may be one of them, whether
+// it exists yet or not. The names are taken relative to the working folder
+// of the moment.
+void SetProgramFiles(const std::vector<std::string>& names);
+
+// Why the rule for a user's file refuses `path` as an output; empty when it
+// may be written (or replaced).
+std::string OutputTargetRefusal(const std::string& path);
 
 class OutputFile {
  public:
   enum class Mode {
-    Create,  // created, or emptied when it exists
-    Append,  // appended to; a missing file is an error
+    // Created, or emptied when it exists (a user's file: a new, empty file
+    // takes the name at once, and is written from then on).
+    Create,
+    // Appended to; a missing file is an error (the program's files only).
+    Append,
+    // A user's file written whole: it is written beside the target and put
+    // in its place only by a Close that succeeds, so the target keeps its
+    // old text until then and whenever anything fails.
+    Replace,
   };
 
   OutputFile() = default;
@@ -49,7 +85,8 @@ class OutputFile {
   // Closes this file first (a failure throws IOError), then takes over the
   // other's.
   OutputFile& operator=(OutputFile&& other);
-  // Closes the file without a word; call Close to hear of failures.
+  // Closes the file without a word (a Replace file is abandoned, its target
+  // left as it was); call Close to hear of failures.
   ~OutputFile();
 
   void Open(const std::string& path, Mode mode, FileOwner owner);
@@ -66,6 +103,12 @@ class OutputFile {
   // report: its failure has already been thrown.
   void Close();
 
+  // Hands what every open output file holds in its buffer to the system:
+  // before every wait for the user and at least once a second of a run, so
+  // that a crash or a kill loses at most the last second of the trace and
+  // the record, never a finished replication's. A failure throws IOError.
+  static void FlushAll();
+
   // The way out of the program: flushes and closes every open output file.
   // Each failure goes to `report`; none is thrown.
   static void CloseAll(const std::function<void(const IOError&)>& report) noexcept;
@@ -75,12 +118,23 @@ class OutputFile {
 
   void writeOut();
   void release() noexcept;
+  // Gives the file up: released, closed, and a Replace file's copy beside
+  // the target removed.
+  void discard() noexcept;
+  int openUserFile(const std::string& what, Mode mode);
+  static std::string targetRefusal(const std::string& path);
+  friend std::string OutputTargetRefusal(const std::string& path);
+  void commit();
   void take(OutputFile& other) noexcept;
   [[noreturn]] void fail(const std::string& what, int error);
 
   std::string path_;
   int fd_ = -1;
   bool regular_ = false;
+  // The open file's identity, which no other output may name.
+  unsigned long long dev_ = 0, ino_ = 0;
+  // A Replace file's copy beside its target, until Close renames it.
+  std::string besidePath_;
   std::string buffer_;
   long long offset_ = 0;            // where the buffer's first byte goes in the file
   long long wholeUpTo_ = 0;         // end of the last whole line known to be on disk

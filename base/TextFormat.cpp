@@ -156,4 +156,14 @@ char* WriteRoundTrip(char* out, double value) {
   return std::to_chars(out, out + MaxShortestText, value, std::chars_format::general, 17).ptr;
 }
 
+bool UnderflowsToZero(std::string_view token, double& value) {
+  // The mantissa of a token the program reads has at most 64 characters, so
+  // it lies below 1e64: out of range with a negative exponent is below the
+  // smallest subnormal, with any other exponent above the largest double.
+  const std::size_t e = token.find_first_of("eE");
+  if (e == std::string_view::npos || e + 1 >= token.size() || token[e + 1] != '-') return false;
+  value = !token.empty() && token[0] == '-' ? -0.0 : 0.0;
+  return true;
+}
+
 }  // namespace tarven

@@ -37,6 +37,14 @@ constexpr std::size_t MaxShortestText = 32;
 // double back from its text, for files that are read again.
 char* WriteRoundTrip(char* out, double value);
 
+// The one rule for a decimal number that std::from_chars finds out of range
+// (typed at a prompt or read from a data file): a magnitude too small for a
+// double is a number, and it is zero with the token's sign (what an IEEE
+// rounding gives; 4.9e-324 is already the smallest subnormal); a magnitude
+// too large is no number the program can hold. `token` is the text
+// from_chars read. True, with `value` set, when the token underflows.
+bool UnderflowsToZero(std::string_view token, double& value);
+
 // Texts inside the program are UTF-8, and fields are counted in characters,
 // not bytes: a character is a lead byte with the continuation bytes
 // (10xxxxxx) after it. A stray continuation byte at the start of a text

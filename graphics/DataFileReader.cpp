@@ -12,6 +12,7 @@
 
 #include "base/Cp1252.h"
 #include "base/FileIO.h"
+#include "base/TextFormat.h"
 
 namespace tarven {
 
@@ -219,12 +220,16 @@ DataFileReader::Read DataFileReader::readNumberSlow(double& x, std::int64_t row,
   return convert(x, row, column);
 }
 
-DataFileReader::Read DataFileReader::outOfRange(double& /*x*/, const char* s, const char* /*from*/,
+DataFileReader::Read DataFileReader::outOfRange(double& x, const char* s, const char* /*from*/,
                                                 const char* q, std::int64_t row, int column) {
   // from_chars says so both when the magnitude rounds to infinity and when
-  // it rounds to zero although a digit is not zero: neither is a value the
-  // file holds, and either would be drawn silently wrong. (A number that
-  // rounds to a subnormal double reads as that double.)
+  // it rounds to zero although a digit is not zero. Too small is zero, as
+  // at a prompt (UnderflowsToZero); too large is no value the file can
+  // hold, and drawn as infinity it would be silently wrong.
+  if (UnderflowsToZero(std::string_view(s, static_cast<std::size_t>(q - s)), x)) {
+    p_ = q;
+    return Read::Number;
+  }
   fail(DataFileFault::NumberOutOfRange, row, column, s, q);
   return Read::Fault;
 }

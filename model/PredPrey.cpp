@@ -53,9 +53,21 @@ void plot(TDatosGrafico& g, int number) {
   }
 }
 
+// The time the values of the step just accepted belong to: where the
+// driver puts IntegratedTo once this step is counted (the whole remaining
+// interval ends exactly at the clock). TIME is the event's clock, which a
+// step short of the interval has not reached yet.
+double stepEndTime() {
+  if (Step == TIME - IntegratedTo) return TIME;
+  const double end = IntegratedTo + Step;
+  return end > TIME ? TIME : end;
+}
+
 void plotStep() {
   syncFromY();
-  if (StepObserver) StepObserver(TIME, RABBITS, FOXES);
+  // The recorder takes each row at the step's own time; the graphs keep
+  // plotting at the clock, as they always have.
+  if (StepObserver) StepObserver(stepEndTime(), RABBITS, FOXES);
   // EnsureGraph gives a run continued after its graphics were closed fresh
   // records, so the continuation shows in new windows.
   TDatosGrafico* phase = 0.0 <= TIME && TIME <= 650.0 ? EnsureGraph(1) : nullptr;

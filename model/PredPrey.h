@@ -19,8 +19,9 @@ struct PredPreyState {
   double CONVERSION = 0.0;
   // RF schedules its next event while this is set.
   bool ContinuousActive = false;
-  // Called after every accepted step of RF with TIME and the new values (the
-  // values the graphs receive); used to record a run to a data file.
+  // Called after every accepted step of RF with the time the step ends at
+  // and the new values (the values the graphs receive); used to record a run
+  // to a data file.
   void (*StepObserver)(double time, double rabbits, double foxes) = nullptr;
   // Called at the end of every initialization, once the starting values are
   // confirmed.

@@ -182,7 +182,8 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
     case A::Size: return w.size() == 2 && number(w[0], 1, 100000) && number(w[1], 1, 100000);
     case A::Place: {
       std::string place, deed;
-      if (!splitPlace(rest, place, deed)) return false;
+      // Blanks before the place leave it empty: no place at all.
+      if (!splitPlace(rest, place, deed) || place.empty()) return false;
       // N, N+ (after the N-th point: at the next point or wait), or wait.
       const std::string count = place.back() == '+' ? place.substr(0, place.size() - 1) : place;
       if (place != "wait" && !(parseLong(count, n) && n >= 0)) return false;
@@ -331,6 +332,12 @@ void ScriptedUser::writeTranscript(const std::string& line) noexcept {
   try {
     transcriptFile_.Write(line);
     transcriptFile_.Flush();
+  } catch (const IOError& e) {
+    // Told at once, naming the transcript, and the exit status will say it
+    // even when no wait comes after (the last line of the session); the
+    // next wait ends the program.
+    NoteFailedOutput(e);
+    if (!transcriptError_) transcriptError_ = std::make_exception_ptr(ProgramEnd{2, ""});
   } catch (...) {
     if (!transcriptError_) transcriptError_ = std::current_exception();
   }
@@ -493,6 +500,10 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
   throwTranscriptError();
   takeHeadSettings();
   sameRound_ = false;
+  // Only the message boxes that tell of a refusal come between an input box
+  // and its asking again; any other wait ends that round.
+  if (info.kind != Interaction::MessageBox && info.kind != Interaction::InputBox)
+    defaultInput_.reset();
   if (info.kind == Interaction::StatusOK && continueAuto_) {
     Answer a;
     a.kind = Answer::Kind::OK;
@@ -503,6 +514,7 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
     mismatch(l, info, "the deed's place is not reached before this wait");
   }
   if (next_ >= lines_.size() || held_) return std::nullopt;
+  defaultInput_.reset();
   const ScriptLine& l = lines_[next_];
   Answer a;
   a.line = l.number;
@@ -606,6 +618,21 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
                lines_[next_ + 1].expected == Interaction::GraphicsDialog;
   ++next_;
   return a;
+}
+
+Answer ScriptedUser::defaultFor(const InteractionInfo& info) {
+  if (info.kind == Interaction::InputBox) {
+    std::string key = info.caption + '\n' + info.message + '\n' + info.defaultText;
+    // The box asks again with the very text it was given and refused (a
+    // value that is no number shown back, or blanks): that text is no
+    // default, and taking it again would go round for ever.
+    if (defaultInput_ && *defaultInput_ == key)
+      throw ScriptError("the script ran out while the program waits at an input box \"" +
+                        info.caption + "\" (" + info.message + "), whose shown text \"" +
+                        info.defaultText + "\" was refused: it has no default answer");
+    defaultInput_ = std::move(key);
+  }
+  return defaultAnswer(info);
 }
 
 Answer ScriptedUser::defaultAnswer(const InteractionInfo& info) {

@@ -173,6 +173,11 @@ class ScriptedUser {
   // Throws ScriptError for a popup menu or a running-options wait, which have
   // none.
   static Answer defaultAnswer(const InteractionInfo& info);
+  // The default for a wait of this session once the script ran out: as
+  // defaultAnswer, but an input box asked again, with only message boxes
+  // between, with the very text its default gave and the program refused
+  // has none (ScriptError), where taking it again would loop for ever.
+  Answer defaultFor(const InteractionInfo& info);
 
   // Writes one interaction to the transcript. It runs inside window
   // handlers, so it never throws: a transcript that cannot be written is
@@ -270,6 +275,9 @@ class ScriptedUser {
   std::optional<Held> held_;
   std::vector<Deed> immediateDeeds_;
   std::optional<std::pair<int, int>> screen_;
+  // The input box (caption, prompt, shown text) whose default was taken
+  // last, while only message boxes followed it.
+  std::optional<std::string> defaultInput_;
   // Since the last line written to the transcript.
   long pointsSinceLine_ = 0;
   long activationsSinceLine_ = 0;

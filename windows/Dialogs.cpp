@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/FileIO.h"
+#include "base/MemoryReserve.h"
 #include "base/TextFormat.h"
 #include "platform/Platform.h"
 #include "windows/MessagePump.h"
@@ -34,6 +35,8 @@ void ExecutionError(const std::string& text) {
 }
 
 void ShowOutOfMemory(const std::string& message) {
+  // The rest of the run, and this box, live on the room kept aside.
+  ReleaseMemoryReserve();
   WriteErrorLine(message);
   ShowError(message);
 }
@@ -70,14 +73,14 @@ std::optional<double> ReadTypedReal(std::string_view text) {
   bool plus = !number.empty() && number[0] == '+';
   if (plus) number.remove_prefix(1);
   double value = 0.0;
-  // from_chars reads the point whatever the locale says. A number beyond
-  // the range of a double (its magnitude rounds to infinity, or to zero
-  // although a digit is not zero) is refused like any other text that is no
-  // number the program can hold: taking it as infinity would make endless
-  // runs, and as zero a value the user never typed. A number that rounds to
-  // a subnormal double is read as that double.
+  // from_chars reads the point whatever the locale says. A number too large
+  // for a double is refused like any other text that is no number the
+  // program can hold (as infinity it would make endless runs); one too small
+  // is zero, as in a data file (UnderflowsToZero).
   auto r = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (r.ec != std::errc() || r.ptr != number.data() + number.size()) return std::nullopt;
+  if (r.ptr != number.data() + number.size()) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range && UnderflowsToZero(number, value)) return value;
+  if (r.ec != std::errc()) return std::nullopt;
   return value;
 }
 

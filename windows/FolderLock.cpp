@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace tarven {
@@ -31,6 +32,17 @@ long readOwnerPid(int fd) {
   return 0;
 }
 
+std::string refusedKind(mode_t mode) {
+  const char* kind = S_ISLNK(mode)    ? "a symbolic link"
+                     : S_ISDIR(mode)  ? "a folder"
+                     : S_ISFIFO(mode) ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "a special file";
+  return std::string("it is ") + kind + ", not a regular file; it is left as it is";
+}
+
 bool lockingUnsupported(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
@@ -45,11 +57,35 @@ FolderLock::State FolderLock::Acquire(const std::string& path) {
   // one that starts may have opened the old file just before: having locked
   // a file that is no longer the one under the name, it tries again.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // No symbolic link is followed: a link planted under the lock file's
-    // name must not make the program write its id into another file.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Whatever is planted under the name and is not a regular file (a
+    // symbolic link, a FIFO, a device, a folder) is refused before it is
+    // opened, since opening some devices already does something, and it is
+    // left where it is.
+    struct stat planted {};
+    if (lstat(path.c_str(), &planted) == 0 && !S_ISREG(planted.st_mode)) {
+      reason_ = refusedKind(planted.st_mode);
+      return State::Failed;
+    }
+    // No symbolic link is followed and nothing waits: the name may have
+    // changed since the look.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
-      reason_ = std::strerror(errno);
+      const int error = errno;
+      reason_ = error == ELOOP ? refusedKind(S_IFLNK) : std::strerror(error);
+      return State::Failed;
+    }
+    // The program's own file, like $CON1 and $CON2: a regular file with no
+    // other name (a planted hard link would have the process id written
+    // into the file it names), owned by the user who runs the program.
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        opened.st_uid != geteuid()) {
+      const int error = errno;
+      reason_ = !S_ISREG(opened.st_mode) ? refusedKind(opened.st_mode)
+                : opened.st_nlink > 1    ? "it has other names (hard links); it is left as it is"
+                : opened.st_uid != geteuid() ? "it belongs to another user; it is left as it is"
+                                             : std::strerror(error);
+      close(fd);
       return State::Failed;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -74,8 +110,16 @@ FolderLock::State FolderLock::Acquire(const std::string& path) {
     char* end = std::to_chars(id, id + sizeof id - 1, static_cast<long>(getpid())).ptr;
     *end++ = '\n';
     const auto length = static_cast<std::size_t>(end - id);
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, id, length, 0) != static_cast<ssize_t>(length)) {
-      reason_ = std::strerror(errno);
+    ssize_t written = -1;
+    errno = 0;
+    if (ftruncate(fd, 0) == 0) written = pwrite(fd, id, length, 0);
+    if (written != static_cast<ssize_t>(length)) {
+      // A write cut short sets no error: it met the file-size limit or a
+      // full disk (the next write would say which).
+      reason_ = written >= 0 ? "cannot write the process id: only " + std::to_string(written) +
+                                   " of " + std::to_string(length) +
+                                   " bytes fit (the file-size limit, or a full disk)"
+                             : std::string("cannot write the process id: ") + std::strerror(errno);
       unlink(path.c_str());
       close(fd);
       return State::Failed;

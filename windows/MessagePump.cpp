@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Errors.h"
+#include "base/FileIO.h"
 
 namespace tarven {
 
@@ -37,6 +38,13 @@ void Pump(PumpPoint point) {
   // click, a close or a key is still seen within a few); other points always
   // do. A signal's request to end is a flag, seen at every point.
   const std::int64_t now = coarseMilliseconds();
+  // Once a second of a run the trace and the record go to disk; never in the
+  // middle of a drawing, which an error must not cut in two, nor inside a
+  // window handler, through which no error may pass.
+  if (point != PumpPoint::Drawing && HandlerDepth == 0 && now - MessagePump.LastFlush >= 1000) {
+    MessagePump.LastFlush = now;
+    OutputFile::FlushAll();
+  }
   if (point != PumpPoint::Other && now - MessagePump.LastPump < 1) {
     platform().skipPump(point);
   } else {
@@ -48,6 +56,7 @@ void Pump(PumpPoint point) {
 
 void WaitRound(WaitKind kind) {
   CheckTermination();
+  if (HandlerDepth == 0) OutputFile::FlushAll();
   platform().waitForEvents(kind);
   CheckTermination();
 }

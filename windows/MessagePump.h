@@ -20,6 +20,8 @@ struct MessagePumpState {
   // When messages were last processed at a frequent pump point, in
   // milliseconds of a coarse monotonic clock.
   std::int64_t LastPump = -1'000'000;
+  // When the output files were last flushed during a run.
+  std::int64_t LastFlush = 0;
 };
 
 inline MessagePumpState MessagePump;
@@ -38,6 +40,7 @@ struct HandlerScope {
 // Processes pending messages once.
 void Pump(PumpPoint point = PumpPoint::Other);
 // Blocks until something arrives and processes it (one round of a wait).
+// Whatever the output files hold is on disk before it blocks.
 void WaitRound(WaitKind kind);
 // Throws ProgramEnd when an end was requested and no handler is running.
 void CheckTermination();

@@ -52,6 +52,10 @@ std::vector<std::string> ReadTextLines(const std::string& fileName) {
 }
 
 void MoveFile(const std::string& from, const std::string& to) {
+  // The target follows the rule of every output the user names: a regular
+  // file (replaced whole by the rename) or nothing.
+  if (std::string why = OutputTargetRefusal(to); !why.empty())
+    throw IOError(to, "cannot move there: " + why);
   if (std::rename(from.c_str(), to.c_str()) == 0) return;
   if (errno != EXDEV) throw IOError(to, std::strerror(errno));
   // Another file system: copy, and take the original away only once every
@@ -64,7 +68,7 @@ void MoveFile(const std::string& from, const std::string& to) {
                             (errno ? std::string(std::strerror(errno)) : "it is " + kind));
   OutputFile out;
   try {
-    out.Open(to, OutputFile::Mode::Create, FileOwner::User);
+    out.Open(to, OutputFile::Mode::Replace, FileOwner::User);
     std::vector<char> block(std::size_t{1} << 16);
     for (;;) {
       const ssize_t n = ::read(in, block.data(), block.size());
@@ -78,14 +82,8 @@ void MoveFile(const std::string& from, const std::string& to) {
     out.Close();
   } catch (...) {
     ::close(in);
-    // A torn copy is worth nothing; the original is still whole.
-    if (out.IsRegularFile()) {
-      try {
-        out.Close();
-      } catch (...) {
-      }
-      std::remove(to.c_str());
-    }
+    // A torn copy is worth nothing and is abandoned beside the target,
+    // which stays as it was; the original is still whole.
     throw;
   }
   ::close(in);
@@ -110,12 +108,16 @@ void OfferOversizedFile(ConsoleId console, TextFile& file, const std::string& fi
   auto target = platform().dialogs().saveFileDialog("Save As");
   CheckTermination();
   if (!target || target->empty() || sameFile(*target, fileName)) return;
-  std::error_code ec;
-  if (fs::exists(*target, ec)) {
-    if (!AskYesNo("File exists, overwite it ?")) return;
-    std::remove(target->c_str());
-  }
   try {
+    // A target the rule refuses (a device, a folder, a link, the lock) is
+    // told before any question, and nothing is deleted: a rename replaces
+    // a regular file whole, so the old target needs no removing first.
+    if (std::string why = OutputTargetRefusal(*target); !why.empty())
+      throw IOError(*target, "cannot move there: " + why);
+    std::error_code ec;
+    if (fs::symlink_status(*target, ec).type() != fs::file_type::not_found &&
+        !AskYesNo("File exists, overwite it ?"))
+      return;
     MoveFile(fileName, *target);
   } catch (const IOError& e) {
     // The output file stays where it was, whole; the user hears of it, and

@@ -35,8 +35,10 @@ Answer HeadlessPlatform::answer(const InteractionInfo& info) {
     none.text = info.defaultText;
     return none;
   }
+  // Whatever the program wrote is on disk before it waits for the user.
+  OutputFile::FlushAll();
   std::optional<Answer> a = user_->answerFor(info);
-  Answer given = a ? *a : ScriptedUser::defaultAnswer(info);
+  Answer given = a ? *a : user_->defaultFor(info);
   user_->record(info, given);
   return given;
 }

@@ -57,8 +57,10 @@ bool QtSession::endingNow() const {
 std::optional<Answer> QtSession::decide(const InteractionInfo& info, bool& abandoned) {
   abandoned = false;
   try {
+    // Whatever the program wrote is on disk before it waits for the user.
+    OutputFile::FlushAll();
     std::optional<Answer> a = user_->answerFor(info);
-    if (!a && unattended) a = ScriptedUser::defaultAnswer(info);
+    if (!a && unattended) a = user_->defaultFor(info);
     if (a) user_->record(info, *a);
     return a;
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "platform/raster/RasterSurface.h"
 
+#include <new>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageWriter>
@@ -55,8 +57,32 @@ QFont rasterFont(const FontSpec& wanted) {
   return f;
 }
 
+void PrepareRasterFonts() {
+  QString ascii;
+  for (char16_t c = 32; c < 127; ++c) ascii += QChar(c);
+  QImage scratch(64, 32, QImage::Format_RGB32);
+  QPainter p(&scratch);
+  // The plotter writes its labels in the default face (8 points); the
+  // others are there for the graphics primitives' other faces.
+  for (const char* face : {"Arial", "Roman", "Courier", "Times"}) {
+    const QFont f = rasterFont(FontSpec{face, 8});
+    const QFontMetrics fm(f, &scratch);
+    fm.horizontalAdvance(ascii);
+    for (const QChar c : ascii) {
+      fm.boundingRect(c);
+      fm.horizontalAdvance(c);
+    }
+    p.setFont(f);
+    p.drawText(QPoint(0, fm.ascent()), ascii);
+  }
+  p.end();
+}
+
 RasterSurface::RasterSurface(int width, int height)
     : image_(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
+  // A picture the memory could not hold is null, and drawing on it would
+  // write through a null pointer: memory has run out, as the program says.
+  if (image_.isNull()) throw std::bad_alloc();
   image_.fill(Qt::black);
   bits_ = image_.bits();
   stride_ = image_.bytesPerLine();
@@ -193,9 +219,29 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   p.drawText(QPoint(x, y + fm.ascent()), text);
 }
 
+namespace {
+
+// The next code point of UTF-8 text at `i`, which it moves past; a byte
+// that starts no character reads as U+FFFD. Decoded here, without a
+// QString, so that looking at a label asks for no memory.
+char32_t nextCodePoint(const std::string& s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  const int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (more < 0) return 0xFFFD;
+  char32_t c = b & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return c;
+}
+
+}  // namespace
+
 bool RasterSurface::staysInBox(const std::string& utf8, const QFontMetrics& fm) {
-  const QString text = QString::fromStdString(utf8);
-  for (const char32_t c : text.toUcs4()) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = nextCodePoint(utf8, i);
     auto it = fitsCell_.find(c);
     if (it == fitsCell_.end()) {
       // The glyph's pixels relative to its pen position on the baseline,
@@ -245,12 +291,12 @@ bool SavePicture(const QImage& image, const std::string& path, const char* forma
   }
   OutputFile file;
   try {
-    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
+    // Written beside the target and put in its place whole, or not at all.
+    file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
     file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     file.Close();
     return true;
   } catch (const IOError& e) {
-    if (file.IsRegularFile()) std::remove(path.c_str());
     if (error) *error = e.reason();
     return false;
   }

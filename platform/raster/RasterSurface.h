@@ -32,6 +32,13 @@ bool SavePicture(const QImage& image, const std::string& path, const char* forma
 // without antialiasing or kerning.
 QFont rasterFont(const FontSpec& wanted);
 
+// Loads, before the run, what drawing text needs from the font system (its
+// configuration, the font files, the glyphs and metrics of the plotter's
+// font): the font library does not survive memory running out inside it,
+// so that must happen at start, where it means "cannot start", and not in
+// the middle of a run, where the program ends with its own message.
+void PrepareRasterFonts();
+
 class RasterSurface : public GraphicSurface {
  public:
   // A black picture of w x h pixels (at least 1 x 1).

@@ -33,13 +33,15 @@ TEST(HeadlessProgram, TracedRunsStayByteForByte) {
   // A whole run traced from its first event, with every step recorded: the
   // default values, and RABBITS INITIAL 1e5, whose steps are rejected and
   // shortened. The values were taken from the program before its integrator
-  // was restructured and bounded.
+  // was restructured and bounded; the rows of 1e5 since carry each step's
+  // own time where a step ends short of its event (the values and the trace
+  // are the same).
   struct Case {
     const char* rabbits;
     std::uint64_t rows, trace;
   };
   for (const Case& c : {Case{"ok", 0xfcb66ff64b2d6788u, 0xd6ef5b01b3139fe1u},
-                        Case{"input 1e5", 0xe298fcae5990893fu, 0xc934afde5134d3edu}}) {
+                        Case{"input 1e5", 0xabe5348b2e9866fu, 0xc934afde5134d3edu}}) {
     ProgramDir dir;
     RunResult r = dir.run({"--headless", "--record", "rec.txt"},
                           std::string("continue auto\nmenu 1\n") + c.rabbits +

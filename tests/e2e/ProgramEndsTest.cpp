@@ -33,6 +33,18 @@ TEST(ProgramEnds, ExitStatusAndReasonForEachWayOut) {
        "predprey: Execution error: the derivative of continuous variable 1"},
       {{"--headless"}, "ok\ninput 5\n", 3, "line 2: \"input 5\" does not fit the wait: popup-menu"},
       {{"--headless"}, "ok\n", 3, "the script ran out while the program waits at a popup-menu"},
+      // A script that runs out after an answer the program refused: the box
+      // asked again has no default, and the program ends instead of asking
+      // for ever.
+      {{"--headless"},
+       "ok\nmenu 1\ninput abc\n",
+       3,
+       "input box \"Confirm or change data\" (RABBITS INITIAL), whose shown text \"abc\" was "
+       "refused"},
+      {{"--headless"},
+       "ok\ncontinue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nmenu 5\n",
+       3,
+       "input box \"Aditional time\" (Enter:)"},
       {{"--headless", "--nonsense"}, "", 64, "unknown option --nonsense"},
   };
   for (const auto& c : cases) {
@@ -67,6 +79,47 @@ TEST(ProgramEnds, RecordedRunRoundTrips) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.17g", rb);
   EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1, std::string(buf).size()), buf);
+}
+
+// The times of a run's rows (after its "#" line).
+std::vector<double> RowTimes(const std::string& recording) {
+  std::vector<double> times;
+  bool data = false;
+  for (const auto& l : Lines(recording)) {
+    if (!data) {
+      data = !l.empty() && l[0] == '#';
+      continue;
+    }
+    times.push_back(std::stod(l.substr(0, l.find(' '))));
+  }
+  return times;
+}
+
+// A row's time is the time its values belong to, the end of its step, not
+// the clock of the event whose interval the step lies in: a run whose steps
+// shrink far below the event interval (RABBITS MAXIMUM 1 stalls the
+// integrator at its first interval; RABBITS INITIAL 1e5 shrinks the steps
+// now and then) has rows whose times always rise.
+TEST(ProgramEnds, RecordedRowsCarryTheirStepsTime) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"RABBITS MAXIMUM 1", "ok\nmenu 1\nok\nok\ninput 1\nmenu 1\n"},
+      {"RABBITS INITIAL 1e5", "ok\nmenu 1\ninput 1e5\nok\nok\nmenu 1\nok\nok\nok\nok\nmenu 6\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramDir dir;
+    RunResult r = dir.run({"--headless", "--record", "run.dat"}, c.script);
+    const std::vector<double> times = RowTimes(dir.read("run.dat"));
+    ASSERT_GT(times.size(), 100u) << r.err;
+    std::size_t falls = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+      if (!(times[i] > times[i - 1])) ++falls;
+    EXPECT_EQ(falls, 0u);
+    EXPECT_LE(times.back(), 650.0);
+  }
 }
 
 TEST(ProgramEnds, ReplicationsAppendToTheSameRecording) {

@@ -134,8 +134,9 @@ pid_t ProgramDir::start(const std::vector<std::string>& args, long fileSizeLimit
     dup2(out, 1);
     dup2(err, 2);
     dup2(in, 0);
-    if (fileSizeLimit > 0) {
-      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    if (fileSizeLimit > 0 || fileSizeLimit == NoFileBytes) {
+      const rlim_t bytes = fileSizeLimit > 0 ? static_cast<rlim_t>(fileSizeLimit) : 0;
+      rlimit limit{bytes, bytes};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     execve(exe.c_str(), argv.data(), envp.data());

@@ -15,6 +15,9 @@ struct RunResult {
   std::string out, err;
 };
 
+// A file-size limit of no byte at all (ulimit -f 0).
+inline constexpr long NoFileBytes = -1;
+
 class ProgramDir {
  public:
   ProgramDir();
@@ -35,7 +38,8 @@ class ProgramDir {
 
   // Starts predprey with `args` inside the folder without waiting for it:
   // stdout to out.txt, stderr to err.txt (or to `stderrFd`), files no larger
-  // than `fileSizeLimit` bytes when it is above 0. Returns its process id.
+  // than `fileSizeLimit` bytes when it is above 0 (none at all for
+  // NoFileBytes). Returns its process id.
   pid_t start(const std::vector<std::string>& args, long fileSizeLimit = 0,
               int stderrFd = -1) const;
 

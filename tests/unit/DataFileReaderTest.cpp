@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -195,8 +196,6 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
        "1e999"},
       {"rounds to infinity", "T\n#\n-1.7976931348623159e308\n", DataFileFault::NumberOutOfRange,
        1, 1, "-1.7976931348623159e308"},
-      {"too small for a double: not a silent zero", "T\n#\n1\n1.5e-400\n",
-       DataFileFault::NumberOutOfRange, 2, 1, "1.5e-400"},
       {"no # line", "T\nX\n1 2\n", DataFileFault::NoHashLine, 0, 0, ""},
       {"an empty file", "", DataFileFault::NoHashLine, 0, 0, ""},
       {"no names", "#\n1 2\n", DataFileFault::NoNames, 0, 0, ""},
@@ -236,9 +235,31 @@ TEST_F(DataFileReaderTest, NumbersReadTheSameUnderAnyLocale) {
   EXPECT_EQ(r.FileMin[1], 0.125);
   EXPECT_EQ(r.FileMax[1], 1e300);
   EXPECT_EQ(r.FileMin[2], -0.0025);
-  for (const char* token : {"1.5e-400", "1.5e999", "0,125"}) {
+  for (const char* token : {"1.5e999", "0,125"}) {
     ASSERT_TRUE(r.Open(Write(std::string("A\n#\n") + token + "\n")));
     EXPECT_FALSE(r.Scan()) << token;
+  }
+}
+
+// A number too small for a double is zero with its sign, as at a prompt: it
+// is a number of the file's grammar, only not one a double can tell from 0.
+// Too large stays refused (above).
+TEST_F(DataFileReaderTest, ANumberTooSmallForADoubleIsZero) {
+  for (std::size_t block : BlockSizes) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    DataFileReader r(block);
+    ASSERT_TRUE(r.Open(Write("A\nB\n#\n1e-5000 -2e-324\n4.9e-324 +1.5E-400\n")));
+    ASSERT_TRUE(r.Scan()) << r.Error().Message();
+    EXPECT_EQ(r.FileMin[1], 0.0);
+    EXPECT_EQ(r.FileMax[1], 4.9e-324);
+    EXPECT_EQ(r.FileMin[2], 0.0);
+    ASSERT_TRUE(r.FirstRow());
+    EXPECT_EQ(r.Row[1], 0.0);
+    EXPECT_TRUE(std::signbit(r.Row[2])) << r.Row[2];
+    ASSERT_TRUE(r.NextRow());
+    EXPECT_EQ(r.Row[1], 4.9e-324);
+    EXPECT_EQ(r.Row[2], 0.0);
+    EXPECT_FALSE(std::signbit(r.Row[2]));
   }
 }
 

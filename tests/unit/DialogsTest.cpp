@@ -27,9 +27,10 @@ TEST(ReadTypedReal, AcceptsThePointNotationAndNothingElse) {
       {"--1", false, 0},        {"1e+", false, 0},        {".", false, 0},
       {"0x10", false, 0},       {"inf", false, 0},        {"nan", false, 0},
       // The edges of a double: a subnormal is read as itself, zero with any
-      // exponent is zero; what rounds to infinity, or to zero although a
-      // digit is not zero, is no number the program can hold and is refused
-      // as letters are. So are infinities and NaNs in every spelling.
+      // exponent is zero, and so is what is too small for a double (with
+      // its sign), as in a data file; what rounds to infinity is no number
+      // the program can hold and is refused as letters are. So are
+      // infinities and NaNs in every spelling.
       {"0.125", true, 0.125},
       {"4e-324", true, 4.9406564584124654e-324},
       {"1e-310", true, 9.9999999999999694e-311},
@@ -40,8 +41,10 @@ TEST(ReadTypedReal, AcceptsThePointNotationAndNothingElse) {
       {"1.5e999", false, 0},
       {"-1e400", false, 0},
       {"1.7976931348623159e308", false, 0},
-      {"1.5e-400", false, 0},
-      {"-2e-324", false, 0},
+      {"1.5e-400", true, 0.0},
+      {"1e-5000", true, 0.0},
+      {"-2e-324", true, -0.0},
+      {"+3e-99999", true, 0.0},
       {"INF", false, 0},
       {"-Infinity", false, 0},
       {"+inf", false, 0},

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,12 +49,26 @@ class FileIOTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// The tests that write to /dev/full need the device itself: opened for
-// writing, a missing one would be created as a plain file in its place.
-bool DevFullIsTheDevice() {
-  struct stat st;
-  return ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
-}
+// A file-size limit for this process while it lives; a write past it fails
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
 
 // Runs `op`, which must throw an IOError whose text holds every piece.
 void ExpectIOError(const std::function<void()>& op, std::initializer_list<std::string> pieces,
@@ -158,40 +174,152 @@ TEST_F(FileIOTest, ScriptsAndTranscriptsThatCannotBeUsedAreInputOutputErrors) {
   ExpectIOError([&] { ScriptedUser().openTranscript(Path("no/such/t.txt")); },
                 {"\"" + Path("no/such/t.txt") + "\"", "cannot create"}, "a transcript nowhere");
 
-  // Writing runs inside window handlers and never throws there; the next
-  // answer the program asks for carries the error.
-  if (!DevFullIsTheDevice()) GTEST_SKIP() << "/dev/full is not the device";
+  // Writing runs inside window handlers and never throws there: the error
+  // is told at once, and the next answer the program asks for ends it with
+  // status 2 (here the file-size limit).
   auto user = ScriptedUser::fromText("ok\nok\n");
-  user->openTranscript("/dev/full");
+  user->openTranscript(Path("t.txt"));
   InteractionInfo ok;
   ok.kind = Interaction::StatusOK;
   auto a = user->answerFor(ok);
   ASSERT_TRUE(a);
-  EXPECT_NO_THROW(user->record(ok, *a));
-  ExpectIOError([&] { user->answerFor(ok); }, {"\"/dev/full\"", "No space left"},
-                "a transcript on a full disk");
+  {
+    FileSizeLimit limit(10);
+    EXPECT_NO_THROW(user->record(ok, *a));
+  }
+  // It was told at once, and the exit status will say it.
+  EXPECT_TRUE(OutputFailed());
+  ClearFailedOutput();
+  try {
+    user->answerFor(ok);
+    ADD_FAILURE() << "the next wait went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 2);
+  }
 }
 
 TEST_F(FileIOTest, AMoveAcrossFileSystemsCopiesAndKeepsTheOriginalUntilTheCopyIsWhole) {
-  if (!DevFullIsTheDevice()) GTEST_SKIP() << "/dev/full is not the device";
   const std::string big = std::string(200000, 'x') + "\r\n";
   const std::string from = Write("$CON1", big);
-  // /dev is another file system: the rename fails with EXDEV, the copy
-  // fails on the full device, and the original stays whole.
-  ExpectIOError([&] { MoveFile(from, "/dev/full"); }, {"\"/dev/full\"", "No space left"},
-                "a copy to a full disk");
-  EXPECT_EQ(Read(from), big);
-  EXPECT_TRUE(DevFullIsTheDevice());
-
   struct stat here, shm;
   if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
       here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "no second writable file system";
   const std::string to = "/dev/shm/tarven-move-" + std::to_string(::getpid());
+  std::ofstream(to) << "old";
+  {
+    // The copy fails part-way: the original stays whole, and so does the
+    // file the copy was to replace.
+    FileSizeLimit limit(100000);
+    ExpectIOError([&] { MoveFile(from, to); }, {"\"" + to + "\"", "File too large"},
+                  "a copy cut short");
+  }
+  EXPECT_EQ(Read(from), big);
+  EXPECT_EQ(Read(to), "old");
   MoveFile(from, to);
   EXPECT_EQ(Read(to), big);
   EXPECT_FALSE(fs::exists(from));
   fs::remove(to);
+  for (const auto& e : fs::directory_iterator("/dev/shm"))
+    EXPECT_EQ(e.path().filename().string().find("tarven-move-" + std::to_string(::getpid()) +
+                                                ".predprey"),
+              std::string::npos)
+        << "a copy left beside: " << e.path();
+}
+
+// One rule for every file the user names: a regular file or nothing. What is
+// planted under the name (a link, a FIFO, a device, a folder), one of the
+// program's own files and a file the program is writing already are refused
+// and left exactly as they were, by every way of writing a user's file; a
+// regular file is replaced whole, and a second name it has keeps its text.
+TEST_F(FileIOTest, AUsersFileIsARegularFileOrNothing) {
+  const std::string victim = Write("victim", "precious\n");
+  OutputFile open;
+  open.Open(Path("open.txt"), OutputFile::Mode::Create, FileOwner::User);
+  SetProgramFiles({Path("$CON2"), Path("$CON.lock")});
+  struct Target {
+    const char* what;
+    std::function<std::string()> make;  // the path
+    const char* says;
+  };
+  // clang-format off
+  const Target targets[] = {
+      {"a symbolic link", [&] { fs::create_symlink(victim, Path("t")); return Path("t"); },
+       "it is a symbolic link"},
+      {"a FIFO", [&] { EXPECT_EQ(mkfifo(Path("t").c_str(), 0600), 0); return Path("t"); },
+       "it is a FIFO"},
+      {"a device", [] { return std::string("/dev/null"); }, "it is a character device"},
+      {"a folder", [&] { fs::create_directory(Path("t")); return Path("t"); }, "it is a folder"},
+      {"a folder's name with a slash", [&] { return dir_.string() + "/"; }, "it is a folder"},
+      {"the trace, not there yet", [&] { return Path("$CON2"); }, "the program's own files"},
+      {"the lock, by another way", [&] { std::ofstream(Path("$CON.lock")) << "1\n";
+         fs::create_directory(Path("sub")); return Path("sub/../$CON.lock"); },
+       "the program's own files"},
+      {"a file the program is writing", [&] { return Path("open.txt"); }, "writing it already"},
+  };
+  // clang-format on
+  struct Way {
+    const char* what;
+    std::function<void(const std::string&)> write;
+  };
+  const std::string moved = Write("moved", "moved text\n");
+  const Way ways[] = {
+      {"created",
+       [](const std::string& p) {
+         OutputFile f;
+         f.Open(p, OutputFile::Mode::Create, FileOwner::User);
+       }},
+      {"replaced",
+       [](const std::string& p) {
+         OutputFile f;
+         f.Open(p, OutputFile::Mode::Replace, FileOwner::User);
+         f.Write("new\n");
+         f.Close();
+       }},
+      {"a console's copy",
+       [](const std::string& p) {
+         std::string error;
+         if (!WriteConsoleCopy(p, {"line"}, &error)) throw IOError(p, error);
+       }},
+      {"a moved output file", [&](const std::string& p) { MoveFile(moved, p); }},
+  };
+  for (const auto& t : targets) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(t.what) + ", " + w.what);
+      const std::string path = t.make();
+      struct stat before {};
+      const bool existed = ::lstat(path.c_str(), &before) == 0;
+      ExpectIOError([&] { w.write(path); }, {"\"" + path + "\"", t.says}, w.what);
+      struct stat after {};
+      EXPECT_EQ(::lstat(path.c_str(), &after) == 0, existed);
+      if (existed) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+      }
+      EXPECT_EQ(Read(victim), "precious\n");
+      EXPECT_EQ(Read(moved), "moved text\n");
+      std::error_code ec;
+      fs::remove(Path("t"), ec);
+    }
+  }
+  // A regular file is replaced whole; its second name keeps the old text,
+  // and nothing is left beside it.
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.what);
+    const std::string target = Write("target", "old text\n");
+    fs::create_hard_link(target, Path("second-name"));
+    Write("moved", "moved text\n");
+    w.write(target);
+    EXPECT_NE(Read(target), "old text\n");
+    EXPECT_EQ(Read(Path("second-name")), "old text\n");
+    fs::remove(Path("second-name"));
+  }
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".predprey-"), std::string::npos)
+        << "left beside: " << e.path();
+  SetProgramFiles({});
+  open.Close();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -78,14 +80,42 @@ TEST_F(FolderLockTest, AnOwnerThatHasNotWrittenItsIdYetIsStillAnOwner) {
   close(fd);
 }
 
-TEST_F(FolderLockTest, ALinkInThePlaceOfTheLockFileIsNotFollowed) {
+// Whatever is planted under the lock file's name and is not a regular file
+// of the program's own (a link of either kind, a FIFO, a device, a folder)
+// is refused, named, and left exactly as it was; the file a hard link names
+// keeps its text.
+TEST_F(FolderLockTest, AnythingPlantedInThePlaceOfTheLockFileIsRefusedAndLeftAlone) {
   const fs::path target = dir_ / "precious.txt";
-  std::ofstream(target) << "keep me";
-  fs::create_symlink(target, path_);
-  FolderLock lock;
-  EXPECT_EQ(lock.Acquire(path_), FolderLock::State::Failed);
-  EXPECT_FALSE(lock.Reason().empty());
-  EXPECT_EQ(Read(target), "keep me");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* reason;
+  } cases[] = {
+      {"a symbolic link", [&] { fs::create_symlink(target, path_); }, "it is a symbolic link"},
+      {"a hard link", [&] { fs::create_hard_link(target, path_); }, "other names (hard links)"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, "it is a FIFO"},
+      {"a character device", [&] { fs::create_symlink("/dev/null", path_); },
+       "it is a symbolic link"},
+      {"a folder", [&] { fs::create_directory(path_); }, "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(target) << "keep me";
+    c.plant();
+    struct stat before {};
+    ASSERT_EQ(lstat(path_.c_str(), &before), 0);
+    FolderLock lock;
+    EXPECT_EQ(lock.Acquire(path_), FolderLock::State::Failed);
+    EXPECT_NE(lock.Reason().find(c.reason), std::string::npos) << lock.Reason();
+    EXPECT_NE(lock.Reason().find("left as it is"), std::string::npos) << lock.Reason();
+    struct stat after {};
+    ASSERT_EQ(lstat(path_.c_str(), &after), 0) << "removed";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Read(target), "keep me");
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
 }
 
 TEST_F(FolderLockTest, AFolderThatCannotHoldTheFileFails) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "base/Cp1252.h"
 #include "base/Errors.h"
 #include "support/TestSupport.h"
+#include "windows/Dialogs.h"
 #include "windows/OutputFiles.h"
 #include "windows/StatusWindow.h"
 
@@ -46,6 +49,29 @@ TEST_F(OutputFilesTest, FilesAreWindows1252WithCrLfAndConsolesDecodeThem) {
   EXPECT_EQ(platform_->consoleCaption(ConsoleId::Standard), "Predprey Standard Output");
   EXPECT_EQ(platform_->consoleCaption(ConsoleId::Trace), "Predprey Trace Output");
   EXPECT_EQ(Transcript().back(), "status-ok\tPredprey\tContinue\t\tok\tline 1");
+}
+
+// What the trace and the record hold is on disk before the program waits
+// for the user, while their files stay open: a crash or a kill during the
+// wait cuts nothing.
+TEST_F(OutputFilesTest, EveryWaitForTheUserFindsTheOpenFilesOnDisk) {
+  UseScript("ok\nok\n");
+  CreateStatusWindows();
+  TraceFile.Assign("$CON2");
+  TraceFile.Rewrite();
+  TraceFile.WriteLn("NODE RF[1]");
+  OutputFile record;
+  record.Open("rec.txt", OutputFile::Mode::Create, FileOwner::User);
+  record.Write("0.125 1 2\n");
+  ShowContinue();
+  EXPECT_EQ(ReadFile("$CON2"), "NODE RF[1]\r\n");
+  EXPECT_EQ(ReadFile("rec.txt"), "0.125 1 2\n");
+  // A message box is a wait too.
+  TraceFile.WriteLn("again");
+  ShowWarning("look");
+  EXPECT_EQ(ReadFile("$CON2"), "NODE RF[1]\r\nagain\r\n");
+  TraceFile.Close();
+  record.Close();
 }
 
 TEST(Cp1252, RoundTripsEveryDefinedByteAndReplacesBrokenUtf8) {
@@ -138,6 +164,51 @@ TEST_F(OversizedFileTest, AFailedMoveIsReportedAndLosesNothing) {
           "message-box\tError\tCannot move \"$CON1\" to \"no/such/folder/x.txt\": No such file"),
       std::string::npos)
       << t[2];
+}
+
+// The move follows the rule of every file the user names: a device, a
+// FIFO, a folder or one of the program's own files is refused before any
+// question, named in the error box, and left as it was; the output file
+// keeps its text, and the exit status will tell.
+TEST_F(OversizedFileTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  fs::create_directory("folder");
+  std::ofstream("$CON.lock") << "1\n";
+  SetProgramFiles({"$CON.lock", "$CON2"});
+  const struct {
+    const char* target;
+    const char* says;
+  } cases[] = {
+      {"/dev/null", "it is a character device"},
+      {"fifo", "it is a FIFO"},
+      {"folder", "it is a folder"},
+      {"$CON.lock", "it is one of the program's own files"},
+      {"$CON2", "it is one of the program's own files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    ClearFailedOutput();
+    struct stat before {};
+    const bool existed = lstat(c.target, &before) == 0;
+    transcript_.str("");
+    Oversized(std::string("ok\nfile ") + c.target + "\nok\n");
+    EXPECT_EQ(ReadFile("$CON1"), "0123456789\r\nabcdef\r\nafter\r\n");
+    struct stat after {};
+    EXPECT_EQ(lstat(c.target, &after) == 0, existed);
+    if (existed) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_TRUE(OutputFailed());
+    const std::string box = std::string("message-box\tError\tCannot move \"$CON1\" to \"") +
+                            c.target + "\": cannot move there: " + c.says;
+    bool told = false;
+    for (const auto& l : Transcript()) told = told || l.find(box) != std::string::npos;
+    EXPECT_TRUE(told) << box;
+  }
+  EXPECT_EQ(ReadFile("$CON.lock"), "1\n");
+  SetProgramFiles({});
+  ClearFailedOutput();
 }
 
 TEST_F(OutputFilesTest, TraceFileForARunIsCreatedOrAppended) {

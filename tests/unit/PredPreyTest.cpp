@@ -22,10 +22,14 @@ using namespace tarven::testing;
 
 namespace {
 
+// Each accepted step as the graphs receive it: the event's clock TIME and
+// the values.
 struct Sample {
   double time, rabbits, foxes;
 };
 std::vector<Sample> samples;
+// The time each step's values belong to, as the recorder receives it.
+std::vector<double> stepTimes;
 
 class PredPreyTest : public RunTimeTest {
  protected:
@@ -39,7 +43,11 @@ class PredPreyTest : public RunTimeTest {
     ResetProcessState();
     InstallPredPreyModel();
     samples.clear();
-    StepObserver = [](double t, double r, double f) { samples.push_back({t, r, f}); };
+    stepTimes.clear();
+    StepObserver = [](double t, double r, double f) {
+      samples.push_back({TIME, r, f});
+      stepTimes.push_back(t);
+    };
   }
   void TearDown() override {
     StepObserver = nullptr;
@@ -148,6 +156,19 @@ TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
     EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts;
     EXPECT_EQ(Fingerprint(samples), c.fingerprint)
         << std::hex << Fingerprint(samples) << " for " << c.prompts;
+    // Each step's own time: never past the clock, always rising, and the
+    // clock itself where a step ends its event's interval.
+    std::size_t rises = 0, atTheClock = 0;
+    for (std::size_t i = 0; i < stepTimes.size(); ++i) {
+      EXPECT_LE(stepTimes[i], samples[i].time);
+      rises += i == 0 || stepTimes[i] > stepTimes[i - 1];
+      atTheClock += stepTimes[i] == samples[i].time;
+      if (i + 1 < samples.size() && samples[i + 1].time != samples[i].time) {
+        EXPECT_EQ(stepTimes[i], samples[i].time) << "the last step of an interval";
+      }
+    }
+    EXPECT_EQ(rises, stepTimes.size()) << c.prompts;
+    EXPECT_EQ(atTheClock == stepTimes.size(), c.steps == 5200) << c.prompts;
   }
 }
 
@@ -255,6 +276,10 @@ TEST_F(PredPreyTest, StartingValuesThatStallTheIntegrationEndInAnExecutionError)
     EXPECT_EQ(RunDirect(), 1) << script;
     ASSERT_EQ(samples.size(), static_cast<std::size_t>(MaxStepsPerInterval)) << script;
     EXPECT_EQ(samples.back().time, 0.125) << script;
+    // The recorder's rows carry where each step got to, short of the clock.
+    EXPECT_LT(stepTimes.back(), 0.125) << script;
+    for (std::size_t i = 1; i < stepTimes.size(); ++i)
+      ASSERT_GT(stepTimes[i], stepTimes[i - 1]) << script << " step " << i;
     auto t = Transcript();
     ASSERT_FALSE(t.empty());
     EXPECT_NE(t.back().find("\tExecution error: RABBITS cannot be integrated at time "),

@@ -60,7 +60,9 @@ TEST(ScriptedUser, MismatchNamesTheLineAndTheWait) {
 TEST(ScriptedUser, RejectsMalformedLinesWhenRead) {
   for (const char* bad :
        {"menu x", "save 66666666666666 x.bmp", "expose 151", "color 1 2", "interrupt 0 T",
-        "interrupt 3 X", "frobnicate", "continue sometimes", "ok now"}) {
+        "interrupt 3 X", "frobnicate", "continue sometimes", "ok now",
+        // No place: blanks where it would be.
+        "      at            h", "at  ok", "at  "}) {
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
   }
 }
@@ -72,6 +74,36 @@ TEST(ScriptedUser, DefaultsAndWaitsWithoutThem) {
   InteractionInfo retry = Info(Interaction::MessageBox, MessageButtons::CancelRetry);
   EXPECT_EQ(ScriptedUser::defaultAnswer(retry).kind, Answer::Kind::Cancel);
   EXPECT_THROW(ScriptedUser::defaultAnswer(Info(Interaction::PopupMenu)), ScriptError);
+}
+
+// An input box that asks again with the text it refused, with only the
+// error box between, has no default left: the script that ran out there
+// ends with a clear error instead of going round for ever.
+TEST(ScriptedUser, ARefusedDefaultIsNoDefault) {
+  auto u = ScriptedUser::fromText("input abc\n");
+  InteractionInfo first = Input("1000");
+  ASSERT_EQ(u->answerFor(first)->text, "abc");
+  InteractionInfo again = Input("abc");
+  again.caption = "Confirm or change data";
+  InteractionInfo error = Info(Interaction::MessageBox);
+  EXPECT_FALSE(u->answerFor(error));
+  u->defaultFor(error);
+  EXPECT_FALSE(u->answerFor(again));
+  EXPECT_EQ(u->defaultFor(again).text, "abc");
+  EXPECT_FALSE(u->answerFor(error));
+  u->defaultFor(error);
+  EXPECT_FALSE(u->answerFor(again));
+  EXPECT_THROW(u->defaultFor(again), ScriptError);
+
+  // The same box after any other wait (a new replication's prompts) keeps
+  // its default.
+  auto v = ScriptedUser::fromText("");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_FALSE(v->answerFor(Input("1000")));
+    EXPECT_EQ(v->defaultFor(Input("1000")).text, "1000");
+    EXPECT_FALSE(v->answerFor(Info(Interaction::StatusOK)));
+    v->defaultFor(Info(Interaction::StatusOK));
+  }
 }
 
 TEST(ScriptedUser, ContinueAutoPressesOkWithoutUsingLines) {
