@@ -858,6 +858,7 @@ std::vector<std::string> SplitConsoleText(const std::string& text) {
 }
 
 void ScriptedUser::recordDeed(const Deed& deed) {
+  if (deed.kind == Deed::Kind::Signal) signalWritten_ = true;
   if (!writesTranscript()) return;
   lineComing();
   std::string what;
@@ -906,6 +907,14 @@ void ScriptedUser::recordDeed(const Deed& deed) {
                   (deed.line ? "line " + std::to_string(deed.line) : std::string("person")) + '\n');
   lineWritten(withCheckpoint);
   if (inDrawing) skipNextPoint_ = true;
+}
+
+void ScriptedUser::writeSignal() {
+  Deed d;
+  d.kind = Deed::Kind::Signal;
+  d.window = static_cast<int>(*endSignal_);
+  recordDeed(d);
+  signalWritten_ = true;
 }
 
 Checkpoint ScriptedUser::position() const {

@@ -6,6 +6,7 @@
 // does; the headless platform applies the answer directly, the Qt platform
 // applies it to the real widgets as a person would.
 
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -252,9 +253,17 @@ class ScriptedUser {
     }
   }
   void endPass() {
+    // A signal is written at the first pass that ends after it came: the
+    // run sees it right after that pass, and a replay raises it there.
+    if (endSignal_ && *endSignal_ && !signalWritten_) writeSignal();
     lastPass_ = passStack_.back();
     passStack_.pop_back();
   }
+  // The flag that holds the signal which asked the program to end (0:
+  // none); the run time installs it with its handlers.
+  static void SetEndSignalFlag(const volatile std::sig_atomic_t* flag) { endSignal_ = flag; }
+  // The signal that ended the program is in the transcript already.
+  bool signalWritten() const { return signalWritten_; }
 
   // Returns the deeds due at this pass (`beginPass` was called for it). A
   // deed on a picture (expose, save) is due only where `picturesWhole` says
@@ -302,6 +311,7 @@ class ScriptedUser {
   void writeTranscript(const std::string& line) noexcept;
   // Lets `beforeLine` write first; false while it does (no nesting).
   void lineComing();
+  void writeSignal();
   void lineWritten(bool withCheckpoint = true);
   // A transcript's line used here: the run must be where the session was.
   void checkPosition(const ScriptLine& line) const;
@@ -332,6 +342,8 @@ class ScriptedUser {
   long pointsSinceLine_ = 0;
   long activationsSinceLine_ = 0;
   bool skipNextPoint_ = false;
+  bool signalWritten_ = false;
+  static inline const volatile std::sig_atomic_t* endSignal_ = nullptr;
   // From the start of the program.
   long eventsDone_ = 0;
   long activationsDone_ = 0;

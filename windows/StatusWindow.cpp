@@ -33,6 +33,7 @@ void InstallStatusHandlers() {
   platform().setEvents(std::move(events));
   // A transcript says where the run was at each line, its clock included.
   SetRunClock([] { return TIME; });
+  ScriptedUser::SetEndSignalFlag(&TerminateSignal);
 }
 
 void CreateStatusWindows() {

@@ -119,7 +119,7 @@ void HeadlessPlatform::pump(PumpPoint point) { performDeeds(point); }
 void HeadlessPlatform::programEnds() {
   // A signal from outside ended the program where it last processed
   // messages: a replay of the transcript ends there too.
-  if (signalled_ || !events_.endSignal) return;
+  if (signalled_ || user_->signalWritten() || !events_.endSignal) return;
   if (const int signal = events_.endSignal()) {
     Deed d;
     d.kind = Deed::Kind::Signal;

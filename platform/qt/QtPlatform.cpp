@@ -185,7 +185,7 @@ void QtPlatform::programEnds() {
   // A signal ended the program where it last processed messages: a replay
   // of the transcript ends there too.
   const WindowEvents& events = session_->events;
-  if (signalled_ || !events.endSignal) return;
+  if (signalled_ || user().signalWritten() || !events.endSignal) return;
   if (const int signal = events.endSignal()) {
     Deed d = deedOf(Deed::Kind::Signal);
     d.window = signal;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -307,6 +308,26 @@ TEST(ScriptedUser, AnInterruptClosedUnansweredAndTheDeedsOfItsWaitReadBack) {
                 std::vector<DoneAt>{{1, "interrupt X"}, {2, "press-ok"}, {2, "interrupt M"}}));
   for (const char* bad : {"at wait interrupt", "at wait interrupt Q", "at 2 interrupt 3 M"})
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+}
+
+// A signal from outside is written at the first pass that ends after it
+// came, where the run sees it: a wait for the user here, though the program
+// passes another point on its way out.
+TEST(ScriptedUser, ASignalIsWrittenWhereTheRunSawIt) {
+  volatile std::sig_atomic_t signal = 0;
+  ScriptedUser::SetEndSignalFlag(&signal);
+  ScriptedUser u;
+  std::ostringstream out;
+  u.setTranscriptStream(&out);
+  { PassScope pass(u, P::Clock); }
+  {
+    PassScope pass(u, P::Wait);
+    signal = 2;
+  }
+  { PassScope pass(u, P::Other); }
+  ScriptedUser::SetEndSignalFlag(nullptr);
+  EXPECT_TRUE(u.signalWritten());
+  EXPECT_EQ(out.str(), "deed\t\t\t\tat wait signal 2\tperson\n#@ event 1 time 0 activations 0\n");
 }
 
 // A console's text as a person edited it goes to the transcript and back,
