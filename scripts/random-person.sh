@@ -189,7 +189,7 @@ act() {
         answer_box "$id"; return ;;
       Warning | Error | Confirm) answer_message "$id"; return ;;
       "Save As") answer_file "$id" save txt; return ;;
-      "Open"* | "Select"*) answer_file "$id" open; return ;;
+      *Open* | *open* | "Select"*) answer_file "$id" open; return ;;
       Color | Print*) focus "$id"; xdotool key Escape; return ;;
     esac
   done <<< "$windows"
@@ -218,7 +218,7 @@ play() {
   printf 'TIME\nRABBITS\n#\n0 1000\n1 x\n' > "$CASE_DIR/bad.txt"
   start_program --record steps.txt
   wait_until 30 has_window predprey || { fail "no status window"; return 1; }
-  local a
+  local a id
   for ((a = 0; a < ACTIONS; a++)); do
     program_running || break
     act
@@ -232,6 +232,21 @@ play() {
       1) kill -INT "$PROGRAM_PID"; EXPECTED=130 ;;
       *) close_box "$(status_window)" ;;
     esac
+  fi
+  # A dialog the person left open can hold the close back: Escape in every
+  # window of the program, the close box again, and at last a signal.
+  local tries
+  for ((tries = 0; tries < 3 && EXPECTED == 0; tries++)); do
+    wait_until 15 program_gone && break
+    while read -r id _; do
+      [ -n "$id" ] && focus "$id" && xdotool key Escape
+    done <<< "$(program_windows)"
+    [ -n "$(status_window)" ] && close_box "$(status_window)"
+  done
+  if program_running && [ $EXPECTED = 0 ]; then
+    echo "    (the status window's close box did not end it: SIGTERM)"
+    kill -TERM "$PROGRAM_PID"
+    EXPECTED=143
   fi
   if ! wait_until 60 program_gone; then
     fail "the session did not end"
