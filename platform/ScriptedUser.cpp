@@ -3,7 +3,10 @@
 #include "base/WrittenFiles.h"
 #include "platform/GraphicSurface.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -116,22 +119,30 @@ std::optional<Checkpoint> readCheckpoint(const std::vector<std::string>& w, std:
 }
 
 // A file's size and a 64-bit FNV-1a hash of its bytes; "missing" when it
-// cannot be read.
+// cannot be read, "special" when it is no regular file (a pipe, a device:
+// the record written to standard output), which is never read, so that
+// nothing waits for a writer.
 std::string fileFingerprint(const std::string& path) {
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(path, FileOwner::User);
-  } catch (const std::exception&) {
-    return "missing";
-  }
+  std::string kind;
+  const int fd = OpenRegularFile(path, FileOwner::User, &kind);
+  if (fd < 0) return errno == 0 ? "special" : "missing";
   std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
+  unsigned long long size = 0;
+  unsigned char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<unsigned long long>(n);
+    for (ssize_t i = 0; i < n; ++i) {
+      h ^= block[i];
+      h *= 1099511628211ull;
+    }
   }
+  ::close(fd);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-  return std::to_string(bytes.size()) + " " + hex;
+  return std::to_string(size) + " " + hex;
 }
 
 std::vector<std::string> tabColumns(const std::string& line) {
@@ -311,7 +322,7 @@ void ScriptedUser::readCheckpointLine(const std::string& body, int number, bool 
     sessionEndLine_ = number;
   } else if (w[0] == "file") {
     // "file SIZE HASH NAME" or "file missing NAME"; the name is the rest.
-    std::size_t fields = w.size() > 1 && w[1] == "missing" ? 1 : 2;
+    std::size_t fields = w.size() > 1 && (w[1] == "missing" || w[1] == "special") ? 1 : 2;
     std::size_t at = body.find("file") + 4;
     for (std::size_t i = 0; i < fields + 1 && at != std::string::npos; ++i)
       at = body.find_first_not_of(' ', body.find(' ', at));
@@ -951,6 +962,18 @@ void ScriptedUser::checkPosition(int lineNumber) const {
 }
 
 int ScriptedUser::finishSession(int status) {
+  // The way out closed every output file, the transcript too: its closing
+  // lines go after it, once the files they fingerprint are whole.
+  bool reopened = false;
+  if (!transcript_ && !transcriptFile_.IsOpen() && !transcriptFile_.Path().empty()) {
+    try {
+      transcriptFile_.Open(transcriptFile_.Path(), OutputFile::Mode::Append, FileOwner::User);
+      reopened = true;
+    } catch (const IOError& e) {
+      std::fprintf(stderr, "predprey: %s\n", e.what());
+      if (status == 0) status = 2;
+    }
+  }
   if (writesTranscript()) {
     writeTranscript(std::string(CheckpointMark) + "end " + checkpointText(position()) + "\n");
     const std::string own = transcriptFile_.Path();
@@ -959,6 +982,25 @@ int ScriptedUser::finishSession(int status) {
         writeTranscript(std::string(CheckpointMark) + "file " + fileFingerprint(file) + " " + file +
                         "\n");
   }
+  if (reopened) {
+    try {
+      transcriptFile_.Close();
+    } catch (const IOError& e) {
+      std::fprintf(stderr, "predprey: %s\n", e.what());
+      if (status == 0) status = 2;
+    }
+  }
+  if (transcriptError_) {
+    try {
+      std::rethrow_exception(transcriptError_);
+    } catch (const IOError& e) {
+      std::fprintf(stderr, "predprey: %s\n", e.what());
+      if (status == 0) status = 2;
+    } catch (...) {
+    }
+    transcriptError_ = nullptr;
+  }
+
   // A replay that ended with an error of its own has said so already.
   if (status == 3 || (!sessionEnd_ && sessionFiles_.empty())) return status;
   try {
