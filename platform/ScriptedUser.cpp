@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace tarven {
@@ -143,6 +144,19 @@ std::string fileFingerprint(const std::string& path) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return std::to_string(size) + " " + hex;
+}
+
+// A file's name relative to the working folder when it lies inside it.
+std::string sessionName(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  if (!p.is_absolute()) return path;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return path;
+  const fs::path relative = p.lexically_relative(here);
+  if (relative.empty() || *relative.begin() == "..") return path;
+  return relative.string();
 }
 
 std::vector<std::string> tabColumns(const std::string& line) {
@@ -976,11 +990,17 @@ int ScriptedUser::finishSession(int status) {
   }
   if (writesTranscript()) {
     writeTranscript(std::string(CheckpointMark) + "end " + checkpointText(position()) + "\n");
-    const std::string own = transcriptFile_.Path();
-    for (const std::string& file : WrittenFiles())
-      if (file != own)
-        writeTranscript(std::string(CheckpointMark) + "file " + fileFingerprint(file) + " " + file +
-                        "\n");
+    const std::string own = sessionName(transcriptFile_.Path());
+    std::vector<std::string> named;
+    for (const std::string& written : WrittenFiles()) {
+      // As a replay in another folder names it: a person's Save As on the
+      // real windows gives a whole path.
+      const std::string file = sessionName(written);
+      if (file == own || std::find(named.begin(), named.end(), file) != named.end()) continue;
+      named.push_back(file);
+      writeTranscript(std::string(CheckpointMark) + "file " + fileFingerprint(file) + " " + file +
+                      "\n");
+    }
   }
   if (reopened) {
     try {
