@@ -2,6 +2,7 @@
 
 #include "app/StepRecorder.h"
 #include "base/FileIO.h"
+#include "base/WrittenFiles.h"
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
 #include "kernel/Integrator.h"
@@ -34,6 +35,7 @@ void ResetProcessState() {
   Integrator = {};
   Sim = {};
   ClearFailedOutput();
+  ForgetWrittenFiles();
 }
 
 }  // namespace tarven

@@ -112,11 +112,14 @@ int CloseSessionFiles(int status) {
 int RunSession(const CommandLine& options, int& argc, char** argv) {
   ProgramTitle = ProgramTitleFromPath(argv[0]);
   int status = 0;
+  // Owned by the platform from here until it goes.
+  ScriptedUser* scriptedUser = nullptr;
   try {
     std::unique_ptr<ScriptedUser> user = options.script.empty()
                                              ? std::make_unique<ScriptedUser>()
                                              : ScriptedUser::fromFile(options.script);
     if (!options.transcript.empty()) user->openTranscript(options.transcript);
+    scriptedUser = user.get();
 
     std::vector<std::string> args = options.positional;
     const bool batch = !options.batchDir.empty();
@@ -171,6 +174,8 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   // A signal that ended the session goes to the transcript before it closes.
   if (hasPlatform()) platform().programEnds();
   status = CloseSessionFiles(status);
+  // The transcript's closing lines, or a replay's check of them.
+  if (scriptedUser && hasPlatform()) status = scriptedUser->finishSession(status);
   setPlatform(nullptr);
   return status;
 }

@@ -1,11 +1,13 @@
 #include "base/FileIO.h"
 
 #include "base/Cp1252.h"
+#include "base/WrittenFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,11 @@ namespace {
 
 OutputFile* openFiles = nullptr;
 bool outputFailed = false;
+
+std::vector<std::string>& writtenFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
 
 std::string describe(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -295,6 +302,8 @@ void OutputFile::Open(const std::string& path, Mode mode, FileOwner owner) {
   nextOpen_ = openFiles;
   if (openFiles) openFiles->prevOpen_ = this;
   openFiles = this;
+  std::vector<std::string>& written = writtenFiles();
+  if (std::find(written.begin(), written.end(), path) == written.end()) written.push_back(path);
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -478,6 +487,9 @@ void WriteErrorLine(const std::string& text) {
   std::fflush(stderr);
 }
 void ClearFailedOutput() { outputFailed = false; }
+
+const std::vector<std::string>& WrittenFiles() { return writtenFiles(); }
+void ForgetWrittenFiles() { writtenFiles().clear(); }
 
 bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& lines,
                       std::string* error) {

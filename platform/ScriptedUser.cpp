@@ -1,9 +1,15 @@
 #include "platform/ScriptedUser.h"
 
+#include "base/WrittenFiles.h"
 #include "platform/GraphicSurface.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace tarven {
@@ -75,6 +81,84 @@ std::string unfield(const std::string& s) {
   return out;
 }
 
+// A checkpoint line begins with it; any reader that skips comments skips it.
+constexpr char CheckpointMark[] = "#@ ";
+
+std::function<double()>& runClock() {
+  static std::function<double()> clock;
+  return clock;
+}
+
+// The shortest text that reads back as the same number.
+std::string exactNumber(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string describePosition(const Checkpoint& c) {
+  return "event " + std::to_string(c.events) + ", time " + exactNumber(c.time);
+}
+
+std::string checkpointText(const Checkpoint& c) {
+  return "event " + std::to_string(c.events) + " time " + exactNumber(c.time) + " activations " +
+         std::to_string(c.activations);
+}
+
+// "event E time T activations A"; nullopt for anything else.
+std::optional<Checkpoint> readCheckpoint(const std::vector<std::string>& w, std::size_t from) {
+  if (w.size() != from + 6 || w[from] != "event" || w[from + 2] != "time" ||
+      w[from + 4] != "activations")
+    return std::nullopt;
+  Checkpoint c;
+  const std::string& t = w[from + 3];
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), c.time);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !parseLong(w[from + 1], c.events) ||
+      !parseLong(w[from + 5], c.activations))
+    return std::nullopt;
+  return c;
+}
+
+// A file's size and a 64-bit FNV-1a hash of its bytes; "missing" when it
+// cannot be read, "special" when it is no regular file (a pipe, a device:
+// the record written to standard output), which is never read, so that
+// nothing waits for a writer.
+std::string fileFingerprint(const std::string& path) {
+  std::string kind;
+  const int fd = OpenRegularFile(path, FileOwner::User, &kind);
+  if (fd < 0) return errno == 0 ? "special" : "missing";
+  std::uint64_t h = 14695981039346656037ull;
+  unsigned long long size = 0;
+  unsigned char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<unsigned long long>(n);
+    for (ssize_t i = 0; i < n; ++i) {
+      h ^= block[i];
+      h *= 1099511628211ull;
+    }
+  }
+  ::close(fd);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::to_string(size) + " " + hex;
+}
+
+// A file's name relative to the working folder when it lies inside it.
+std::string sessionName(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  if (!p.is_absolute()) return path;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return path;
+  const fs::path relative = p.lexically_relative(here);
+  if (relative.empty() || *relative.begin() == "..") return path;
+  return relative.string();
+}
+
 std::vector<std::string> tabColumns(const std::string& line) {
   std::vector<std::string> columns;
   std::size_t start = 0;
@@ -116,16 +200,19 @@ constexpr ScriptVerb Verbs[] = {
     {"color", R::Answer, A::Colour, "color needs three numbers 0..255"},
     {"print", R::Answer, A::Path, "print needs a path"},
     {"dialog", R::Answer, A::Command, "dialog needs a command"},
-    {"interrupt", R::Deed, A::Interrupt, "interrupt needs a count and T, U or M"},
+    {"interrupt", R::Deed, A::Interrupt, "interrupt needs a count and T, U, M or X"},
     {"expose", R::Deed, A::Window, "expose needs a window number 1..150"},
     {"save", R::Deed, A::WindowPath, "save needs a window number 1..150 and a path"},
     {"close-status", R::Deed, A::None, "close-status takes nothing after it"},
     {"console", R::Deed, A::ConsoleItem,
      "console needs standard, trace or report and save, print or close"},
     {"press-ok", R::Deed, A::None, "press-ok takes nothing after it"},
+    {"console-text", R::Deed, A::ConsoleText,
+     "console-text needs standard, trace or report, then the console's text"},
     {"signal", R::Deed, A::Signal, "signal needs 1, 2, 3, 15 or 25"},
     {"at", R::Deed, A::Place,
-     "at needs a count of points (N or N+) or \"wait\", and a deed other than interrupt"},
+     "at needs a count of points (N or N+) or \"wait\", and a deed (interrupt with its option "
+     "alone)"},
     {"continue", R::Setting, A::Mode, "continue needs auto or manual"},
     {"screen", R::Setting, A::Size, "screen needs a width and a height"},
 };
@@ -149,7 +236,12 @@ bool placedDeedFits(const std::string& line) {
   const std::size_t sp = line.find(' ');
   const std::string verb = line.substr(0, sp);
   const ScriptVerb* v = FindScriptVerb(verb);
-  if (!v || v->role != VerbRole::Deed || verb == "interrupt" || verb == "at") return false;
+  if (!v || v->role != VerbRole::Deed || verb == "at") return false;
+  // An Interrupt clicked at a wait (the run held by an earlier one): its
+  // choice alone.
+  if (verb == "interrupt")
+    return sp != std::string::npos && line.size() == sp + 2 &&
+           std::string("TUMX").find(line[sp + 1]) != std::string::npos;
   return argumentsFit(v->arguments, sp == std::string::npos ? std::string() : line.substr(sp + 1));
 }
 
@@ -169,8 +261,8 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
     case A::Colour:
       return w.size() == 3 && number(w[0], 0, 255) && number(w[1], 0, 255) && number(w[2], 0, 255);
     case A::Interrupt:
-      return w.size() == 2 && parseLong(w[0], n) && n >= 1 && w[1].size() == 1 &&
-             std::string("TUM").find(w[1][0]) != std::string::npos;
+      return w.size() == 2 && parseLong(w[0], n) && n >= 0 && w[1].size() == 1 &&
+             std::string("TUMX").find(w[1][0]) != std::string::npos;
     case A::Window: return w.size() == 1 && number(w[0], 1, 150);
     case A::WindowPath: return w.size() >= 2 && number(w[0], 1, 150);
     case A::Mode: return w.size() == 1 && (w[0] == "auto" || w[0] == "manual");
@@ -179,6 +271,7 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
       return w.size() == 2 && consoleNumber(w[0]) >= 0 &&
              (w[1] == "save" || w[1] == "print" || w[1] == "close");
     case A::Signal: return w.size() == 1 && parseLong(w[0], n) && endingSignal(n);
+    case A::ConsoleText: return !w.empty() && consoleNumber(rest.substr(0, rest.find(' '))) >= 0;
     case A::Size: return w.size() == 2 && number(w[0], 1, 100000) && number(w[1], 1, 100000);
     case A::Place: {
       std::string place, deed;
@@ -218,7 +311,44 @@ const char* interactionName(Interaction kind) {
   return "?";
 }
 
+void SetRunClock(std::function<double()> clock) { runClock() = std::move(clock); }
+
 ScriptedUser::ScriptedUser() = default;
+
+void ScriptedUser::readCheckpointLine(const std::string& body, int number, bool forLine) {
+  const auto w = words(body);
+  auto refuse = [&] {
+    throw ScriptError(name_ + " line " + std::to_string(number) +
+                      ": a checkpoint the replay cannot read: \"" + body + "\"");
+  };
+  if (w.empty()) refuse();
+  if (w[0] == "event") {
+    const std::optional<Checkpoint> c = readCheckpoint(w, 0);
+    if (!c) refuse();
+    // After a line the replay skips (the running-options choice) it says
+    // nothing the interrupt's own checkpoint does not.
+    if (forLine && !lines_.empty()) {
+      lines_.back().checkpoint = c;
+      lines_.back().checkpointLine = number;
+    }
+  } else if (w[0] == "end") {
+    sessionEnd_ = readCheckpoint(w, 1);
+    if (!sessionEnd_) refuse();
+    sessionEndLine_ = number;
+  } else if (w[0] == "file") {
+    // "file SIZE HASH NAME" or "file missing NAME"; the name is the rest.
+    std::size_t fields = w.size() > 1 && (w[1] == "missing" || w[1] == "special") ? 1 : 2;
+    std::size_t at = body.find("file") + 4;
+    for (std::size_t i = 0; i < fields + 1 && at != std::string::npos; ++i)
+      at = body.find_first_not_of(' ', body.find(' ', at));
+    if (w.size() < fields + 2 || at == std::string::npos) refuse();
+    std::string print = w[1];
+    if (fields == 2) print += " " + w[2];
+    sessionFiles_.push_back({number, body.substr(at), print});
+  } else {
+    refuse();
+  }
+}
 
 std::unique_ptr<ScriptedUser> ScriptedUser::fromFile(const std::string& path) {
   return fromText(ReadWholeFile(path, FileOwner::User), path);
@@ -236,6 +366,7 @@ void ScriptedUser::parse(const std::string& text) {
   std::istringstream in(text);
   std::string raw;
   int number = 0;
+  bool lastKept = false;  // the line before was a transcript's line the replay uses
   while (std::getline(in, raw)) {
     ++number;
     std::string line = trimRight(raw);
@@ -244,9 +375,18 @@ void ScriptedUser::parse(const std::string& text) {
     // A transcript's line: six columns, the first a kind it writes.
     const std::vector<std::string> columns = tabColumns(line);
     if (columns.size() == 6 && isTranscriptKind(columns[0])) {
-      if (readTranscriptLine(columns, sl)) lines_.push_back(std::move(sl));
+      lastKept = readTranscriptLine(columns, sl);
+      if (lastKept) lines_.push_back(std::move(sl));
       continue;
     }
+    // A checkpoint, a comment to any other reader: where the session was at
+    // the line before, or, at the end, where it ended and what it wrote.
+    if (line.rfind(CheckpointMark, 0) == 0) {
+      readCheckpointLine(line.substr(std::size(CheckpointMark) - 1), number, lastKept);
+      lastKept = false;
+      continue;
+    }
+    lastKept = false;
     // Leading blanks are not part of the verb.
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || isBlank(line)) continue;
@@ -357,8 +497,9 @@ Deed ScriptedUser::deedOf(const ScriptLine& l, const std::string& verb,
   Deed d;
   d.line = l.number;
   if (verb == "interrupt") {
+    // `interrupt N OPTION`, or placed by an `at` line: `interrupt OPTION`.
     d.kind = Deed::Kind::Interrupt;
-    d.option = w[1][0];
+    d.option = w.back()[0];
   } else if (verb == "expose") {
     d.kind = Deed::Kind::Expose;
     d.window = std::stoi(w[0]);
@@ -372,6 +513,11 @@ Deed ScriptedUser::deedOf(const ScriptLine& l, const std::string& verb,
     d.kind = Deed::Kind::Console;
     d.window = consoleNumber(w[0]);
     d.path = w[1];
+  } else if (verb == "console-text") {
+    d.kind = Deed::Kind::ConsoleText;
+    const std::size_t sp = rest.find(' ');
+    d.window = consoleNumber(rest.substr(0, sp));
+    d.path = sp == std::string::npos ? std::string() : rest.substr(sp + 1);
   } else if (verb == "press-ok") {
     d.kind = Deed::Kind::PressOk;
   } else if (verb == "signal") {
@@ -463,7 +609,10 @@ std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
     bool reached = false;
     switch (h.until) {
       case Held::Until::Activations:
-        if (point == PumpPoint::Activation && counts) reached = --h.remaining <= 0;
+        // `interrupt 0`: at this activation's poll, where the line before
+        // was done.
+        if (point == PumpPoint::Activation && (h.remaining <= 0 || counts))
+          reached = --h.remaining <= 0;
         break;
       case Held::Until::Points:
         if (counted && counts && h.remaining > 0) --h.remaining;
@@ -477,6 +626,7 @@ std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
       case Held::Until::Wait: reached = point == PumpPoint::Wait; break;
     }
     if (!reached) return due;
+    checkPosition(h.deed.line);
     const bool interrupt = h.until == Held::Until::Activations;
     due.push_back(h.deed);
     held_.reset();
@@ -614,6 +764,7 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
       a.text = l.rest;
       break;
   }
+  checkPosition(l);
   sameRound_ = l.withNext && next_ + 1 < lines_.size() &&
                lines_[next_ + 1].expected == Interaction::GraphicsDialog;
   ++next_;
@@ -709,7 +860,8 @@ void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
   writeTranscript(std::string(interactionName(info.kind)) + '\t' + field(info.caption) + '\t' +
                   field(message) + '\t' + field(info.defaultText) + '\t' +
                   field(describeAnswer(answer)) + '\t' + how + '\n');
-  lineWritten();
+  // The running-options choice is the interrupt's, whose line holds the place.
+  lineWritten(info.kind != Interaction::RunningOption);
 }
 
 }  // namespace tarven
@@ -727,40 +879,195 @@ std::string describeDeed(const Deed& deed) {
              (deed.window >= 0 && deed.window < 3 ? ConsoleNames[deed.window] : "?") + " " +
              deed.path;
     case Deed::Kind::PressOk: return "press-ok";
+    case Deed::Kind::ConsoleText:
+      return std::string("console-text ") +
+             (deed.window >= 0 && deed.window < 3 ? ConsoleNames[deed.window] : "?") + " " +
+             deed.path;
     case Deed::Kind::Signal: return "signal " + std::to_string(deed.window);
   }
   return "?";
 }
 
+std::string JoinConsoleLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+std::vector<std::string> SplitConsoleText(const std::string& text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;  // an empty console holds no line at all
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl - start));
+    if (nl == std::string::npos) return lines;
+    start = nl + 1;
+  }
+}
+
 void ScriptedUser::recordDeed(const Deed& deed) {
+  if (deed.kind == Deed::Kind::Signal) signalWritten_ = true;
   if (!writesTranscript()) return;
   lineComing();
   std::string what;
-  if (deed.kind == Deed::Kind::Interrupt) {
-    // Clicked at a node activation's poll: the activations since the last
-    // line place it, as the interrupt line counts them.
-    what = "interrupt " + std::to_string(std::max(1L, activationsSinceLine_)) + " " + deed.option;
+  bool withCheckpoint = true;
+  bool inDrawing = false;
+  if (deed.kind == Deed::Kind::Interrupt && !deed.placed) {
+    // Taken at a node activation's poll: the activations since the last
+    // line place it, as the interrupt line counts them; none when the line
+    // before was written at this same poll (a repaint done there). Clicked
+    // at another point of the run (its running options closed unanswered
+    // there), it is placed at the next activation's poll, where the run's
+    // place is the replay's: no checkpoint.
+    PumpPoint runPoint = PumpPoint::Activation;
+    for (auto p = passStack_.rbegin(); p != passStack_.rend(); ++p)
+      if (*p != PumpPoint::Wait && *p != PumpPoint::Drawing) {
+        runPoint = *p;
+        break;
+      }
+    long count = activationsSinceLine_;
+    if (runPoint != PumpPoint::Activation) {
+      ++count;
+      withCheckpoint = false;
+    }
+    what = "interrupt " + std::to_string(count) + " " + deed.option;
   } else {
     // Outside every pass the program is ending: where the last one was.
     const PumpPoint now = passStack_.empty() ? lastPass_ : passStack_.back();
     std::string place;
-    if (now == PumpPoint::Wait) place = "wait";
-    // Inside a drawing, which no replay counts: at the first point or wait
-    // after the last point counted.
-    else if (now == PumpPoint::Drawing) place = std::to_string(pointsSinceLine_) + "+";
-    else place = std::to_string(pointsSinceLine_);
+    if (now == PumpPoint::Wait) {
+      place = "wait";
+    } else if (now == PumpPoint::Drawing) {
+      // Inside a drawing, which no replay counts: at the first point or wait
+      // after the last point counted, or at once after a deed placed there
+      // already (no point counted since). Where exactly the run is then is
+      // the replay's: no checkpoint.
+      place =
+          skipNextPoint_ && pointsSinceLine_ == 0 ? "0" : std::to_string(pointsSinceLine_) + "+";
+      withCheckpoint = false;
+      inDrawing = true;
+    } else {
+      place = std::to_string(pointsSinceLine_);
+    }
     what = "at " + place + " " + describeDeed(deed);
   }
   writeTranscript("deed\t\t\t\t" + field(what) + "\t" +
                   (deed.line ? "line " + std::to_string(deed.line) : std::string("person")) + '\n');
-  lineWritten();
+  lineWritten(withCheckpoint);
+  if (inDrawing) skipNextPoint_ = true;
+}
+
+void ScriptedUser::writeSignal() {
+  Deed d;
+  d.kind = Deed::Kind::Signal;
+  d.window = static_cast<int>(*endSignal_);
+  recordDeed(d);
+  signalWritten_ = true;
+}
+
+Checkpoint ScriptedUser::position() const {
+  Checkpoint c;
+  c.events = eventsDone_;
+  c.activations = activationsDone_;
+  if (runClock()) c.time = runClock()();
+  return c;
+}
+
+void ScriptedUser::lineWritten(bool withCheckpoint) {
+  pointsSinceLine_ = 0;
+  activationsSinceLine_ = 0;
+  skipNextPoint_ = false;
+  if (withCheckpoint) writeTranscript(CheckpointMark + checkpointText(position()) + "\n");
+}
+
+void ScriptedUser::departs(int lineNumber, const Checkpoint& session) const {
+  throw ScriptError("the replay departs from the session at transcript line " +
+                    std::to_string(lineNumber) + ": the session was at " +
+                    describePosition(session) + "; the replay is at " +
+                    describePosition(position()));
+}
+
+void ScriptedUser::checkPosition(const ScriptLine& line) const {
+  if (line.checkpoint && !(*line.checkpoint == position())) departs(line.number, *line.checkpoint);
+}
+
+void ScriptedUser::checkPosition(int lineNumber) const {
+  const auto it =
+      std::lower_bound(lines_.begin(), lines_.end(), lineNumber,
+                       [](const ScriptLine& l, int number) { return l.number < number; });
+  if (it != lines_.end() && it->number == lineNumber) checkPosition(*it);
+}
+
+int ScriptedUser::finishSession(int status) {
+  // The way out closed every output file, the transcript too: its closing
+  // lines go after it, once the files they fingerprint are whole.
+  bool reopened = false;
+  if (!transcript_ && !transcriptFile_.IsOpen() && !transcriptFile_.Path().empty()) {
+    try {
+      transcriptFile_.Open(transcriptFile_.Path(), OutputFile::Mode::Append, FileOwner::User);
+      reopened = true;
+    } catch (const IOError& e) {
+      std::fprintf(stderr, "predprey: %s\n", e.what());
+      if (status == 0) status = 2;
+    }
+  }
+  if (writesTranscript()) {
+    writeTranscript(std::string(CheckpointMark) + "end " + checkpointText(position()) + "\n");
+    const std::string own = sessionName(transcriptFile_.Path());
+    std::vector<std::string> named;
+    for (const std::string& written : WrittenFiles()) {
+      // As a replay in another folder names it: a person's Save As on the
+      // real windows gives a whole path.
+      const std::string file = sessionName(written);
+      if (file == own || std::find(named.begin(), named.end(), file) != named.end()) continue;
+      named.push_back(file);
+      writeTranscript(std::string(CheckpointMark) + "file " + fileFingerprint(file) + " " + file +
+                      "\n");
+    }
+  }
+  if (reopened) {
+    try {
+      transcriptFile_.Close();
+    } catch (const IOError& e) {
+      std::fprintf(stderr, "predprey: %s\n", e.what());
+      if (status == 0) status = 2;
+    }
+  }
+  if (transcriptError_) {
+    try {
+      std::rethrow_exception(transcriptError_);
+    } catch (const IOError& e) {
+      std::fprintf(stderr, "predprey: %s\n", e.what());
+      if (status == 0) status = 2;
+    } catch (...) {
+    }
+    transcriptError_ = nullptr;
+  }
+
+  // A replay that ended with an error of its own has said so already.
+  if (status == 3 || (!sessionEnd_ && sessionFiles_.empty())) return status;
+  try {
+    if (sessionEnd_ && !(*sessionEnd_ == position())) departs(sessionEndLine_, *sessionEnd_);
+    for (const SessionFile& f : sessionFiles_)
+      if (fileFingerprint(f.name) != f.print)
+        departs(f.line, sessionEnd_ ? *sessionEnd_ : position());
+  } catch (const ScriptError& e) {
+    std::fprintf(stderr, "predprey: %s\n", e.what());
+    std::fflush(stderr);
+    return 3;
+  }
+  return status;
 }
 
 void ScriptedUser::recordSetting(const std::string& line) {
   if (!writesTranscript()) return;
   lineComing();
   writeTranscript("setting\t\t\t\t" + field(line) + "\tperson\n");
-  lineWritten();
+  lineWritten(false);
 }
 
 }  // namespace tarven

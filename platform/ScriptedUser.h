@@ -6,6 +6,7 @@
 // does; the headless platform applies the answer directly, the Qt platform
 // applies it to the real widgets as a person would.
 
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -60,7 +61,7 @@ enum class VerbArguments {
   Path,         // the rest of the line, not empty
   Code,         // a popup menu item's code, 0..255
   Colour,       // three numbers 0..255 (red, green, blue)
-  Interrupt,    // a count of node activations from 1, and T, U or M
+  Interrupt,    // a count of node activations from 0, and T, U or M
   Window,       // a graphic window's number, 1..150
   WindowPath,   // a graphic window's number and a path
   Mode,         // auto or manual
@@ -69,6 +70,7 @@ enum class VerbArguments {
   Signal,       // a signal that ends the program: 1, 2, 3, 15 or 25
   Size,         // a width and a height in pixels
   Place,        // where a deed is done (N, N+ or wait), and the deed
+  ConsoleText,  // standard, trace or report, and the rest of the line as written
 };
 
 struct ScriptVerb {
@@ -86,6 +88,21 @@ const ScriptVerb* FindScriptVerb(std::string_view name);
 // The interaction kinds with their transcript names.
 std::span<const Interaction> Interactions();
 
+// Where the run was when a transcript's line was written: the events done
+// (each event's clock), the simulation clock, and the node activations, all
+// from the start of the program. A replay must be at the same place when it
+// uses the line.
+struct Checkpoint {
+  long events = 0;
+  double time = 0;
+  long activations = 0;
+  bool operator==(const Checkpoint&) const = default;
+};
+
+// The run's clock for the transcript's checkpoints; the run time installs it
+// with its window handlers. Without one every checkpoint's time is 0.
+void SetRunClock(std::function<double()> clock);
+
 struct ScriptLine {
   int number = 0;    // line number in the script file, from 1
   std::string verb;  // "ok", "input", "menu", ...
@@ -99,6 +116,10 @@ struct ScriptLine {
   // A graphics dialog line done in the same round of the dialog's wait as
   // the line after it (a person's click that also moved the focus).
   bool withNext = false;
+  // The transcript's checkpoint for this line (none in a hand-written script
+  // or an older transcript), and the line it stands on.
+  std::optional<Checkpoint> checkpoint;
+  int checkpointLine = 0;
 };
 
 // What the user does for one interaction.
@@ -121,13 +142,24 @@ struct Deed {
   // PressOk: the status window's OK pressed while nothing waits for it; the
   // next wait for OK then passes at once. Signal: the program gets a signal
   // that ends it.
-  enum class Kind { Interrupt, Expose, CloseStatus, SaveGraphic, Console, PressOk, Signal };
+  // ConsoleText: a console's text as a person edited it (lines joined by
+  // line breaks), put in place before its Save As or Print.
+  enum class Kind {
+    Interrupt,
+    Expose,
+    CloseStatus,
+    SaveGraphic,
+    Console,
+    PressOk,
+    Signal,
+    ConsoleText
+  };
   Kind kind = Kind::Interrupt;
-  char option = ' ';  // Interrupt: 'T', 'U' or 'M'
+  char option = ' ';  // Interrupt: 'T', 'U', 'M', or 'X' (the window closed unanswered)
   int window = 0;     // Expose, SaveGraphic: graphic window number;
-                      // Console: 0 standard, 1 trace, 2 report;
+                      // Console, ConsoleText: 0 standard, 1 trace, 2 report;
                       // Signal: the signal's number
-  std::string path;   // SaveGraphic; Console: the menu item
+  std::string path;   // SaveGraphic; Console: the menu item; ConsoleText: the text
   int line = 0;
   // Done at a place the script gave (an `at` line): at once, whatever the
   // deed waits for otherwise.
@@ -146,6 +178,9 @@ struct InteractionInfo {
 std::string describeAnswer(const Answer& answer);
 // A deed as a script line (`at` and a place not included).
 std::string describeDeed(const Deed& deed);
+// A console's lines as a ConsoleText deed holds them, and back.
+std::string JoinConsoleLines(const std::vector<std::string>& lines);
+std::vector<std::string> SplitConsoleText(const std::string& text);
 
 class ScriptedUser {
  public:
@@ -192,20 +227,48 @@ class ScriptedUser {
   // Writes a setting line (`screen W H`).
   void recordSetting(const std::string& line);
 
+  // Where the run is now.
+  Checkpoint position() const;
+  // The program has ended and its files are closed. A transcript being
+  // written gets its closing lines: where the run ended and a fingerprint
+  // of every file the program wrote. A replay of a transcript that has them
+  // checks them: a difference ends it with status 3 and the message of a
+  // departure. Returns the exit status.
+  int finishSession(int status);
+
   // Every pass of message processing, before anything is done in it. Passes
   // of the run are counted (the places of deeds); `point` holds until the
   // matching `endPass`, and passes may nest (a wait inside a drawing).
   void beginPass(PumpPoint point) {
     passStack_.push_back(point);
-    if (point != PumpPoint::Drawing && point != PumpPoint::Wait) {
+    if (point == PumpPoint::Clock) ++eventsDone_;
+    if (point == PumpPoint::Activation) ++activationsDone_;
+    if (point == PumpPoint::Wait) {
+      skipNextPoint_ = false;
+    } else if (point != PumpPoint::Drawing) {
+      // A deed written in the middle of a drawing is done by a replay at
+      // the first point after it, and the next line's count starts after
+      // that point: so it does here.
+      if (skipNextPoint_) {
+        skipNextPoint_ = false;
+        return;
+      }
       ++pointsSinceLine_;
       if (point == PumpPoint::Activation) ++activationsSinceLine_;
     }
   }
   void endPass() {
+    // A signal is written at the first pass that ends after it came: the
+    // run sees it right after that pass, and a replay raises it there.
+    if (endSignal_ && *endSignal_ && !signalWritten_) writeSignal();
     lastPass_ = passStack_.back();
     passStack_.pop_back();
   }
+  // The flag that holds the signal which asked the program to end (0:
+  // none); the run time installs it with its handlers.
+  static void SetEndSignalFlag(const volatile std::sig_atomic_t* flag) { endSignal_ = flag; }
+  // The signal that ended the program is in the transcript already.
+  bool signalWritten() const { return signalWritten_; }
 
   // Returns the deeds due at this pass (`beginPass` was called for it). A
   // deed on a picture (expose, save) is due only where `picturesWhole` says
@@ -240,6 +303,9 @@ class ScriptedUser {
   // Reads one line of a transcript into `line`; false for a line the replay
   // skips (the running-options choice, which the interrupt before it holds).
   bool readTranscriptLine(const std::vector<std::string>& columns, ScriptLine& line);
+  // Reads a checkpoint line (after its mark); `forLine`: it stands after a
+  // line the replay uses, which it then belongs to.
+  void readCheckpointLine(const std::string& body, int number, bool forLine);
   void checkLine(ScriptLine& line, const std::string& body);
   // Reads the lines at the head of the script that are not answers: settings
   // take effect, deeds are queued, and a deed that waits for its place (an
@@ -250,10 +316,12 @@ class ScriptedUser {
   void writeTranscript(const std::string& line) noexcept;
   // Lets `beforeLine` write first; false while it does (no nesting).
   void lineComing();
-  void lineWritten() {
-    pointsSinceLine_ = 0;
-    activationsSinceLine_ = 0;
-  }
+  void writeSignal();
+  void lineWritten(bool withCheckpoint = true);
+  // A transcript's line used here: the run must be where the session was.
+  void checkPosition(const ScriptLine& line) const;
+  void checkPosition(int lineNumber) const;
+  [[noreturn]] void departs(int lineNumber, const Checkpoint& session) const;
   void throwTranscriptError();
   [[noreturn]] void mismatch(const ScriptLine& line, const InteractionInfo& info,
                              const std::string& why) const;
@@ -281,6 +349,22 @@ class ScriptedUser {
   // Since the last line written to the transcript.
   long pointsSinceLine_ = 0;
   long activationsSinceLine_ = 0;
+  bool skipNextPoint_ = false;
+  bool signalWritten_ = false;
+  static inline const volatile std::sig_atomic_t* endSignal_ = nullptr;
+  // From the start of the program.
+  long eventsDone_ = 0;
+  long activationsDone_ = 0;
+  // A transcript's closing lines: where the session ended, and its files
+  // (name, size and fingerprint).
+  struct SessionFile {
+    int line = 0;
+    std::string name;
+    std::string print;
+  };
+  std::optional<Checkpoint> sessionEnd_;
+  int sessionEndLine_ = 0;
+  std::vector<SessionFile> sessionFiles_;
   std::vector<PumpPoint> passStack_;
   PumpPoint lastPass_ = PumpPoint::Wait;
   bool sameRound_ = false;

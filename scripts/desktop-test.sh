@@ -43,6 +43,7 @@ CASES=(
   "person_session_replays:openbox"
   "core_session:openbox,fluxbox,xfwm4,metacity,i3"
   "graphs_on_screen:openbox"
+  "random_person:none"
 )
 # Cases a person runs besides, as NAME:WMS words, e.g.
 # DESKTOP_TEST_MORE="core_session:mutter graphs_on_screen:mutter": mutter
@@ -583,6 +584,14 @@ case_person_session_replays() {
     [ -e "$CASE_DIR/$f" ] || { fail "$f was not written"; continue; }
     cmp -s "$CASE_DIR/$f" "$replay/$f" || fail "$f differs in the replay"
   done
+}
+
+# A few fixed seeds of the random person (scripts/random-person.sh), each
+# replayed headless: every file, the exit status and the transcript the same.
+# It runs on a display and openbox of its own; a soak runs more seeds.
+case_random_person() {
+  bash "$ROOT/scripts/random-person.sh" -e "$PROGRAM" -a 25 1 2 3 > "$CASE_DIR/random-person.log" 2>&1 ||
+    fail "$(tail -5 "$CASE_DIR/random-person.log" | tr '\n' ' ')"
 }
 
 # Close boxes: a console hides, a graph window stays, the warning box answers

@@ -3,7 +3,9 @@
 #include <cctype>
 
 #include "base/TextFormat.h"
+#include "kernel/SimState.h"
 #include "platform/Platform.h"
+#include "platform/ScriptedUser.h"
 #include "windows/MessagePump.h"
 
 namespace tarven {
@@ -29,6 +31,9 @@ void InstallStatusHandlers() {
   events.endRequested = [] { return TerminateRequested != 0; };
   events.endSignal = [] { return static_cast<int>(TerminateSignal); };
   platform().setEvents(std::move(events));
+  // A transcript says where the run was at each line, its clock included.
+  SetRunClock([] { return TIME; });
+  ScriptedUser::SetEndSignalFlag(&TerminateSignal);
 }
 
 void CreateStatusWindows() {

@@ -82,6 +82,10 @@ bool HeadlessPlatform::performDeeds(PumpPoint point) {
           okPressedByDeed_ = true;
         }
         break;
+      case Deed::Kind::ConsoleText:
+        if (deed.window >= 0 && deed.window < 3)
+          console(static_cast<ConsoleId>(deed.window)).lines = SplitConsoleText(deed.path);
+        break;
       case Deed::Kind::Signal:
         // As the signal itself would: the program's handler takes it.
         signalled_ = true;
@@ -117,7 +121,7 @@ void HeadlessPlatform::pump(PumpPoint point) { performDeeds(point); }
 void HeadlessPlatform::programEnds() {
   // A signal from outside ended the program where it last processed
   // messages: a replay of the transcript ends there too.
-  if (signalled_ || !events_.endSignal) return;
+  if (signalled_ || user_->signalWritten() || !events_.endSignal) return;
   if (const int signal = events_.endSignal()) {
     Deed d;
     d.kind = Deed::Kind::Signal;
@@ -151,6 +155,26 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
     }
     case WaitKind::RunningOption: {
       InteractionInfo info{Interaction::RunningOption, "Running options", "", "", {}, {}};
+      if (pendingOption_ == 'X') {
+        // Closed with its close box: the run stays held here, and the lines
+        // after the interrupt are done at this wait.
+        pendingOption_ = ' ';
+        optionsVisible_ = false;
+        break;
+      }
+      if (pendingOption_ == ' ') {
+        // Held: the deeds of this wait (OK, another Interrupt) are done
+        // here, though the Interrupt that began it is a deed too.
+        const bool outer = performingDeeds_;
+        performingDeeds_ = false;
+        bool did = false;
+        while (performDeeds(PumpPoint::Wait)) {
+          did = true;
+          if (events_.endRequested && events_.endRequested()) break;
+        }
+        performingDeeds_ = outer;
+        if (did) break;
+      }
       if (pendingOption_ == ' ') ScriptedUser::defaultAnswer(info);  // throws: nobody chooses
       Answer a;
       a.kind = Answer::Kind::Option;

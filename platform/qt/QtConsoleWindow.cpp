@@ -89,6 +89,8 @@ bool TForm1::setLines(const std::vector<std::string>& lines, std::size_t capacit
     if (characters > capacity) return false;
   }
   Memo1->setPlainText(text);
+  // What a person types from here on is an edit the transcript must hold.
+  Memo1->document()->setModified(false);
   return true;
 }
 
@@ -273,6 +275,12 @@ void QtConsoleWindows::pickPending() {
   for (const auto& [id, item] : picks) {
     TForm1* c = console(id);
     if (!c) continue;
+    // Save As and Print take the text with a person's edits: a replay
+    // puts the same text in place first.
+    if (item != "close" && onPersonEdit && c->Memo1->document()->isModified()) {
+      onPersonEdit(id, c->lines());
+      c->Memo1->document()->setModified(false);
+    }
     if (onPersonPick) onPersonPick(id, item);
     c->pick(item);
   }

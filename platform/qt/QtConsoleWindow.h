@@ -87,6 +87,9 @@ class QtConsoleWindows : public ConsoleWindows {
   // pass of message processing outside a drawing; `onPersonPick` is told
   // then, before the pick is carried out.
   std::function<void(ConsoleId, const std::string& item)> onPersonPick;
+  // Before a person's Save As or Print of a console whose text a person
+  // edited since the program last set it: the text as it stands.
+  std::function<void(ConsoleId, const std::vector<std::string>& lines)> onPersonEdit;
   // The scripted user's own picks are carried out at once.
   bool scripted = false;
   // Carries out the picks a person made since the last call.

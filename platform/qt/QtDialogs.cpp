@@ -307,7 +307,9 @@ std::optional<std::string> QtDialogs::fileDialog(const std::string& caption, boo
   // the same file either way.
   person.text = SessionPath(chosen);
   wait.person(person);
-  return chosen;
+  // The program names the file as the transcript does (in its messages,
+  // captions and files), so that a replay in another folder names it alike.
+  return person.text;
 }
 
 std::optional<std::string> QtDialogs::openFileDialog(const std::string& caption) {

@@ -440,13 +440,19 @@ QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
   }
   programmatic_ = false;
   auto enter = [this, grid] {
-    // Enter right after typing into a cell: the typing and the Enter are
-    // one `cell` (or `range`) line.
-    if (byPerson() && !personCommands_.empty()) {
-      std::string& last = personCommands_.back();
-      const std::string typed = grid == 1 ? "type " : "type-range ";
-      if (last.rfind(typed, 0) == 0)
-        last = (grid == 1 ? "cell " : "range ") + last.substr(typed.size());
+    // Enter right after typing into this cell: the typing and the Enter are
+    // one `cell` (or `range`) line. Enter in a cell not typed into checks
+    // the text it holds: the same line with that text, so that a replay
+    // meets the same refusal.
+    QTableWidgetItem* item = Grids[grid] ? Grids[grid]->currentItem() : nullptr;
+    if (byPerson() && item) {
+      const std::string at = (grid == 1 ? std::to_string(gridRow(1, item->row())) + " " : "") +
+                             std::to_string(item->column()) + " ";
+      const std::string typed = (grid == 1 ? "type " : "type-range ") + at;
+      const std::string entered = (grid == 1 ? "cell " : "range ") + at;
+      if (!personCommands_.empty() && personCommands_.back().rfind(typed, 0) == 0)
+        personCommands_.back() = entered + personCommands_.back().substr(typed.size());
+      else note(entered + item->text().toStdString());
     }
     fire([&] {
       if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);

@@ -72,7 +72,34 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   if (!session_->unattended) {
     status_->onStrayOk = [this] { recordPerson(deedOf(Deed::Kind::PressOk)); };
     status_->onPersonClose = [this] { recordPerson(deedOf(Deed::Kind::CloseStatus)); };
-    status_->onPersonOption = [this](char option) { personOption_ = option; };
+    status_->onPersonInterrupt = [this] {
+      if (!heldByPerson_) personInterrupting_ = true;
+    };
+    status_->onPersonOptionsClosed = [this] {
+      if (heldByPerson_) {
+        recordHeldInterrupt('X');
+      } else if (personInterrupting_ && personOption_ == ' ') {
+        // Closed unanswered: the run stays held in the wait of this
+        // Interrupt, and what the person does next is done at that wait.
+        personOption_ = 'X';
+        recordPersonInterrupt();
+        heldByPerson_ = true;
+      }
+    };
+    status_->onPersonOption = [this](char option) {
+      if (heldByPerson_) {
+        recordHeldInterrupt(option);
+        heldByPerson_ = false;
+      } else {
+        personOption_ = option;
+      }
+    };
+    consoles_->onPersonEdit = [this](ConsoleId id, const std::vector<std::string>& lines) {
+      Deed d = deedOf(Deed::Kind::ConsoleText);
+      d.window = static_cast<int>(id);
+      d.path = JoinConsoleLines(lines);
+      recordPerson(d);
+    };
     consoles_->onPersonPick = [this](ConsoleId id, const std::string& item) {
       Deed d = deedOf(Deed::Kind::Console);
       d.window = static_cast<int>(id);
@@ -126,15 +153,34 @@ void QtPlatform::recordPerson(Deed deed) {
 
 void QtPlatform::recordPersonInterrupt() {
   if (personOption_ == ' ') return;
+  personInterrupting_ = false;
   Deed d = deedOf(Deed::Kind::Interrupt);
   d.option = personOption_;
   recordPerson(d);
+  // The close box is no choice: no running-options line.
+  if (personOption_ == 'X') {
+    personOption_ = ' ';
+    return;
+  }
   Answer a;
   a.kind = Answer::Kind::Option;
   a.option = personOption_;
   a.byPerson = true;
   user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
   personOption_ = ' ';
+}
+
+void QtPlatform::recordHeldInterrupt(char option) {
+  Deed d = deedOf(Deed::Kind::Interrupt);
+  d.option = option;
+  d.placed = true;
+  recordPerson(d);
+  if (option == 'X') return;
+  Answer a;
+  a.kind = Answer::Kind::Option;
+  a.option = option;
+  a.byPerson = true;
+  user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
 }
 
 void QtPlatform::recordPersonDialog() {
@@ -159,7 +205,7 @@ void QtPlatform::programEnds() {
   // A signal ended the program where it last processed messages: a replay
   // of the transcript ends there too.
   const WindowEvents& events = session_->events;
-  if (signalled_ || !events.endSignal) return;
+  if (signalled_ || user().signalWritten() || !events.endSignal) return;
   if (const int signal = events.endSignal()) {
     Deed d = deedOf(Deed::Kind::Signal);
     d.window = signal;
@@ -310,6 +356,11 @@ bool QtPlatform::performDeeds(PumpPoint point) {
           okPressedByDeed_ = true;
         }
         break;
+      case Deed::Kind::ConsoleText:
+        if (deed.window >= 0 && deed.window < 3)
+          consoles_->setConsoleText(static_cast<ConsoleId>(deed.window),
+                                    SplitConsoleText(deed.path));
+        break;
       case Deed::Kind::Signal:
         // As the signal itself would: the program's handler takes it.
         signalled_ = true;
@@ -379,7 +430,10 @@ void QtPlatform::waitForEvents(WaitKind kind) {
                            {}};
       if (session_->decide(info, abandoned) && s) {
         QtFrame frame(*session_);
+        // The scripted user's OK, written as its answer above: no person's.
+        status_->scripted = true;
         SendClick(s->Button1);
+        status_->scripted = false;
         acted = true;
       } else if (!abandoned) {
         status_->expectPersonOk(info);  // a person's OK during this round goes to the transcript
@@ -389,6 +443,38 @@ void QtPlatform::waitForEvents(WaitKind kind) {
       break;
     }
     case WaitKind::RunningOption: {
+      if (pendingOption_ == 'X') {
+        // Closed with its close box: the run stays held here, and the lines
+        // after the interrupt are done at this wait.
+        pendingOption_ = ' ';
+        if (TfPresen2* options = status_->runningOptionsWindow()) {
+          QtFrame frame(*session_);
+          status_->scripted = true;
+          options->close();
+          status_->scripted = false;
+        }
+        acted = true;
+        break;
+      }
+      if (pendingOption_ == ' ' && !user().nothingDue()) {
+        // Held: the deeds of this wait (OK, another Interrupt) are done
+        // here, though the Interrupt that began it is a deed too.
+        const bool outer = performingDeeds_;
+        performingDeeds_ = false;
+        bool did = false;
+        {
+          PassScope held(user(), PumpPoint::Wait);
+          while (performDeeds(PumpPoint::Wait)) {
+            did = true;
+            if (session_->endingNow()) break;
+          }
+        }
+        performingDeeds_ = outer;
+        if (did && (session_->endingNow() || pendingOption_ == ' ')) {
+          acted = true;
+          break;
+        }
+      }
       if (pendingOption_ != ' ') {
         const char option = pendingOption_;
         pendingOption_ = ' ';

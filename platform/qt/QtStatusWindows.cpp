@@ -221,6 +221,11 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
   GoToMenu->setPalette(teal);
 }
 
+void TfPresen2::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (onClose) onClose();
+}
+
 QRadioButton* TfPresen2::button(char option) const {
   switch (option) {
     case 'T': return ActivaTrace;
@@ -309,6 +314,7 @@ void QtStatusWindows::createStatusWindows(const std::string& title) {
     if (session_.events.okPressed) session_.events.okPressed();
   };
   status_->onInterrupt = [this] {
+    if (!scripted && !session_.endingNow() && onPersonInterrupt) onPersonInterrupt();
     if (session_.events.interruptClicked) session_.events.interruptClicked();
   };
   status_->onClose = [this] {
@@ -317,6 +323,9 @@ void QtStatusWindows::createStatusWindows(const std::string& title) {
   };
 
   options_ = std::make_unique<TfPresen2>();
+  options_->onClose = [this] {
+    if (!scripted && !session_.endingNow() && onPersonOptionsClosed) onPersonOptionsClosed();
+  };
   options_->onOption = [this](char option) {
     if (!scripted && onPersonOption) onPersonOption(option);
     if (session_.events.optionChosen) session_.events.optionChosen(option);

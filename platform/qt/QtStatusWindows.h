@@ -64,7 +64,12 @@ class TfPresen2 : public QWidget {
   TfPresen2();
 
   std::function<void(char)> onOption;  // 'T', 'U', 'M'
+  std::function<void()> onClose;       // closed by its close box
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ public:
   QRadioButton* ActivaTrace = nullptr;
   QRadioButton* SuspendTrace = nullptr;
   QRadioButton* GoToMenu = nullptr;
@@ -126,6 +131,10 @@ class QtStatusWindows : public StatusWindows {
   std::function<void()> onStrayOk;
   std::function<void()> onPersonClose;
   std::function<void(char)> onPersonOption;
+  // A person's click on Interrupt, and the running-options window closed by
+  // a person with its close box (the run stays held in its wait).
+  std::function<void()> onPersonInterrupt;
+  std::function<void()> onPersonOptionsClosed;
   // Set while the scripted user clicks, or while a wait for OK processes
   // messages (a second OK there is taken by the same wait).
   bool scripted = false;

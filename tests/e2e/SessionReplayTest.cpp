@@ -15,13 +15,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +43,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtStatusWindows.h"
 #include "run/MainLoop.h"
+#include "support/Transcript.h"
 #include "windows/MessagePump.h"
 #include "windows/StatusWindow.h"
 
@@ -63,6 +64,7 @@ class PersonsPlatform : public QtPlatform {
 
   std::vector<long> interruptAt;  // activations, counted from the start
   std::optional<WaitKind> waiting;
+  bool inWait = false;   // inside a wait for the user now
   int dialogRounds = 0;  // rounds of the graphics dialog's wait so far
 
   void pump(PumpPoint point) override {
@@ -78,6 +80,12 @@ class PersonsPlatform : public QtPlatform {
   void waitForEvents(WaitKind kind) override {
     waiting = kind;
     if (kind == WaitKind::GraphicsDialog) ++dialogRounds;
+    struct InWait {
+      bool& flag;
+      bool outer;
+      explicit InWait(bool& f) : flag(f), outer(f) { flag = true; }
+      ~InWait() { flag = outer; }
+    } in(inWait);
     QtPlatform::waitForEvents(kind);
     // A wait for OK goes on round after round until OK is pressed.
     if (kind != WaitKind::StatusOK) waiting.reset();
@@ -108,27 +116,67 @@ struct Step {
 // Plays the steps in order, looking at the screen every few milliseconds as
 // the program processes messages. Each act is posted, not done inside the
 // look, so that a modal dialog it opens runs its own loop freely.
+//
+// The person waits on what the program shows, however slowly it comes: a
+// step is given up only when the program itself waits for the user (a wait
+// for OK, running options or the graphics dialog, a box, a dialog or a
+// menu) and has shown the same thing for many looks in a row without the
+// step becoming ready. Nothing changes on the screen then until someone
+// acts, so the person is stuck; the stall names the step and what the
+// program showed.
 class Person {
  public:
   Person(PersonsPlatform& p, std::vector<Step> steps) : p_(p), steps_(std::move(steps)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
     timer_.start(5);
-    started_ = std::chrono::steady_clock::now();
   }
   std::size_t done() const { return next_; }
   std::size_t count() const { return steps_.size(); }
-  const std::string& stuckAt() const { return steps_.at(next_).what; }
+  // Why the person gave up; the step waited for when the program ended first.
+  std::string stall() const {
+    if (!stall_.empty()) return stall_;
+    return next_ < steps_.size() ? "the program ended before: " + steps_[next_].what : "";
+  }
 
  private:
+  // What the program shows while it waits for the user; empty while it runs.
+  std::string shown() const {
+    std::string what;
+    if (QWidget* w = QApplication::activePopupWidget())
+      what = "menu " + w->objectName().toStdString();
+    else if (QWidget* m = QApplication::activeModalWidget())
+      what =
+          "modal " + m->objectName().toStdString() + " \"" + m->windowTitle().toStdString() + "\"";
+    else if (p_.inWait && p_.waiting)
+      what = p_.waiting == WaitKind::StatusOK        ? "wait for OK"
+             : p_.waiting == WaitKind::RunningOption ? "running options"
+                                                     : "graphics dialog";
+    if (what.empty()) return what;
+    if (TfPresen1* s = p_.statusWindow())
+      what += " (status \"" + s->Mensajes->text().toStdString() + "\")";
+    return what;
+  }
+
   void look() {
-    if (next_ >= steps_.size()) return;
-    if (std::chrono::steady_clock::now() - started_ > std::chrono::seconds(120)) {
-      // Nothing the person waits for came: end the program as a person would.
+    if (next_ >= steps_.size() || posted_) return;
+    if (!steps_[next_].ready()) {
+      const std::string now = shown();
+      if (now.empty() || now != lastShown_) {
+        lastShown_ = now;
+        idleLooks_ = 0;
+        return;
+      }
+      // A thousand looks at one unchanging wait: far more than any widget
+      // needs to settle, however loaded the machine.
+      if (++idleLooks_ < 1000) return;
       timer_.stop();
+      stall_ = "stalled waiting for: " + steps_[next_].what + "; the program showed: " + now;
+      // End the program as a person would.
       if (TfPresen1* s = p_.statusWindow()) s->close();
       return;
     }
-    if (posted_ || !steps_[next_].ready()) return;
+    idleLooks_ = 0;
+    lastShown_.clear();
     posted_ = true;
     std::function<void()> act = steps_[next_].act;
     ++next_;
@@ -146,7 +194,9 @@ class Person {
   std::size_t next_ = 0;
   bool posted_ = false;
   QTimer timer_;
-  std::chrono::steady_clock::time_point started_;
+  std::string lastShown_;
+  int idleLooks_ = 0;
+  std::string stall_;
 };
 
 QWidget* modal(const char* name) {
@@ -195,8 +245,9 @@ class SessionReplay : public ::testing::Test {
     }
     platform().programEnds();
     EXPECT_EQ(CloseSessionFiles(status), status);
-    EXPECT_EQ(person.done(), person.count())
-        << "the person was still waiting for: " << person.stuckAt();
+    // Where the session ended, and a fingerprint of each of its files.
+    EXPECT_EQ(p.user().finishSession(status), status);
+    EXPECT_EQ(person.done(), person.count()) << person.stall();
     setPlatform(nullptr);
     return status;
   }
@@ -330,6 +381,37 @@ std::vector<std::string> withoutSources(const std::vector<std::string>& lines) {
   return out;
 }
 
+// A transcript's interactions, one a line, without its checkpoints.
+std::string interactions(const std::string& text) {
+  std::string out;
+  for (const std::string& l : tarven::testing::TranscriptLines(text)) out += l + "\n";
+  return out;
+}
+
+// The same, the checkpoints included.
+std::vector<std::string> withoutSources(const std::string& text) {
+  return withoutSources(tarven::testing::AllTranscriptLines(text));
+}
+
+// The session replayed headless in a folder of its own, with the same input
+// files: the same status, the same files byte for byte, and the same
+// transcript, checkpoints included, apart from the sources and the screen.
+void expectReplayedExactly(const ProgramDir& session, int status,
+                           const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& outputs) {
+  ProgramDir replay;
+  for (const std::string& f : inputs) replay.write(f, session.read(f));
+  const std::string transcript = session.read("transcript.txt");
+  const RunResult r = replay.run({"--headless", "--record", "steps.txt"}, transcript);
+  EXPECT_EQ(r.status, status) << r.err << "\n" << transcript;
+  for (const std::string& file : outputs) {
+    EXPECT_TRUE(fs::exists(session.file(file))) << file;
+    EXPECT_TRUE(session.read(file) == replay.read(file)) << file << " differs";
+  }
+  EXPECT_EQ(::testing::PrintToString(withoutSources(replay.read("transcript.txt"))),
+            ::testing::PrintToString(withoutSources(transcript)));
+}
+
 // Start, the model's prompts (one value typed), a run interrupted twice at
 // chosen activations (Activate Trace, then Go To Menu), the future event
 // list saved from the trace console, the run to its end, a graph saved, a
@@ -404,7 +486,7 @@ TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
   });
   ASSERT_EQ(status, 0);
 
-  const std::string transcript = session_.read("transcript.txt");
+  const std::string transcript = interactions(session_.read("transcript.txt"));
   // The person's Interrupts, where they took effect, and their choices.
   EXPECT_NE(transcript.find("deed\t\t\t\tinterrupt 40 T\tperson\n"
                             "running-options\tRunning options\t\t\toption T\tperson\n"
@@ -421,7 +503,8 @@ TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
 
   ProgramDir replay;
   replay.write("data.txt", session_.read("data.txt"));
-  const RunResult r = replay.run({"--headless", "--record", "steps.txt"}, transcript);
+  const RunResult r =
+      replay.run({"--headless", "--record", "steps.txt"}, session_.read("transcript.txt"));
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* file : {"$CON1", "$CON2", "steps.txt", "fel.txt", "run.bmp", "graph.bmp"}) {
     ASSERT_TRUE(fs::exists(session_.file(file))) << file;
@@ -429,8 +512,118 @@ TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
   }
   EXPECT_FALSE(session_.read("graph.bmp").empty());
   // The replay met every wait and did every deed where the session did.
-  EXPECT_EQ(::testing::PrintToString(withoutSources(replay.transcript())),
-            ::testing::PrintToString(withoutSources(session_.transcript())));
+  EXPECT_EQ(::testing::PrintToString(withoutSources(replay.read("transcript.txt"))),
+            ::testing::PrintToString(withoutSources(session_.read("transcript.txt"))));
+}
+
+// Interrupt, then the running options closed with their close box: the run
+// stays held in that wait, where the person presses OK, clicks Interrupt
+// again and goes to the menu. The replay holds, presses and interrupts at
+// the same places, and so writes the same record.
+TEST_F(SessionReplay, AnInterruptWhoseOptionsWereClosedHoldsTheRunInTheReplayToo) {
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  auto platform = std::make_unique<PersonsPlatform>(std::move(user));
+  platform->interruptAt = {40};
+  const int status = runSession(std::move(platform), [](PersonsPlatform& p) {
+    auto held = [&p] {
+      TfPresen2* o = p.runningOptionsWindow();
+      return p.waiting == WaitKind::RunningOption && o && !o->isVisible();
+    };
+    return std::vector<Step>{
+        okAt(p, "Start"),
+        pick("MenuEnSal", "&Initialize and run"),
+        inputBox("RABBITS INITIAL"),
+        inputBox("FOXES   INITIAL"),
+        inputBox("RABBITS MAXIMUM"),
+        pick("MenuPrin", "&Continue"),
+        {"close the running options",
+         [&p] {
+           TfPresen2* o = p.runningOptionsWindow();
+           return o && o->isVisible();
+         },
+         [&p] { p.runningOptionsWindow()->close(); }},
+        {"OK while the run is held", held,
+         [&p] { QTest::mouseClick(p.statusWindow()->Button1, Qt::LeftButton); }},
+        {"Interrupt again while the run is held", held,
+         [&p] { QTest::mouseClick(p.statusWindow()->Interrumpir, Qt::LeftButton); }},
+        runningOption(p, 'M'),
+        {"close the status window at the run menu",
+         [] {
+           QWidget* w = QApplication::activePopupWidget();
+           return w && w->isVisible() && w->objectName() == "MenuPrin";
+         },
+         [&p] { p.statusWindow()->close(); }},
+    };
+  });
+  ASSERT_EQ(status, 0);
+  const std::string t = interactions(session_.read("transcript.txt"));
+  EXPECT_NE(t.find("\tinterrupt 40 X\tperson\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\tat wait press-ok\tperson\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("\tat wait interrupt M\tperson\n"
+                   "running-options\tRunning options\t\t\toption M\tperson\n"),
+            std::string::npos)
+      << t;
+  expectReplayedExactly(session_, status, {}, {"$CON1", "steps.txt"});
+}
+
+// A script begins the session on the real windows and a person goes on
+// where it ends: the script's own OKs are no person's, the text the person
+// types into a console before its Save As is the text saved, and both
+// replay.
+TEST_F(SessionReplay, AScriptThenAPersonWhoEditsAConsoleReplayExactly) {
+  auto user = ScriptedUser::fromText("ok\nmenu 1\nok\nok\nok\nmenu 1\ninterrupt 40 M\n");
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        // The person takes over once the script has run out: the run menu
+        // of the script's Interrupt.
+        Step fel = pick("MenuPrin", "display &Future Event List");
+        fel.ready = [&p, ready = fel.ready] { return p.user().exhausted() && ready(); };
+        return std::vector<Step>{
+            fel,
+            duringWaitForOk(p, "Continue", "edit the trace console, then its Save As",
+                            [&p] {
+                              QPlainTextEdit* text = p.console(ConsoleId::Trace)->Memo1;
+                              text->moveCursor(QTextCursor::Start);
+                              QTest::keyClicks(text, "edited by hand ");
+                              p.console(ConsoleId::Trace)->SaveAs1->trigger();
+                            }),
+            fileDialog("SaveDialog1", "fel.txt"),
+            duringWaitForOk(p, "Continue", "close the status window",
+                            [&p] { p.statusWindow()->close(); }),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = interactions(session_.read("transcript.txt"));
+  EXPECT_EQ(t.find("press-ok"), std::string::npos) << t;
+  EXPECT_NE(t.find("\tat wait console-text trace edited by hand "), std::string::npos) << t;
+  EXPECT_EQ(session_.read("fel.txt").rfind("edited by hand ", 0), 0u) << session_.read("fel.txt");
+  expectReplayedExactly(session_, status, {}, {"$CON1", "$CON2", "steps.txt", "fel.txt"});
+}
+
+// A data file the graphics dialog refuses is named in the error box as the
+// person chose it, relative to the working folder, as the replay names it.
+TEST_F(SessionReplay, ABadDataFileIsNamedAsTheReplayNamesIt) {
+  session_.write("bad.txt", "TIME\nRABBITS\n#\n0 x\n");
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Graphic"),
+            fileDialog("OpenDialog1", "bad.txt"),
+            {"OK in the error box", [] { return modal("MessageBox"); },
+             [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); }},
+            pick("MenuEnSal", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = session_.read("transcript.txt");
+  EXPECT_NE(t.find("message-box\tError\t"), std::string::npos) << t;
+  EXPECT_EQ(t.find(session_.file("bad.txt").string()), std::string::npos) << t;
+  expectReplayedExactly(session_, status, {"bad.txt"}, {"$CON1", "steps.txt"});
 }
 
 }  // namespace
@@ -472,7 +665,9 @@ TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer)
     EXPECT_EQ(line.rfind("message-box", 0), std::string::npos) << line;
 
   ProgramDir replay;
-  const RunResult r = replay.run({"--headless"}, session_.read("transcript.txt"));
+  // The same files as the session's: the transcript's fingerprints name them.
+  const RunResult r =
+      replay.run({"--headless", "--record", "steps.txt"}, session_.read("transcript.txt"));
   EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
   for (const char* file : {"$CON1", "$CON2"})
     EXPECT_TRUE(session_.read(file) == replay.read(file)) << file << " differs";

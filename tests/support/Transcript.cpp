@@ -6,11 +6,17 @@
 
 namespace tarven::testing {
 
-std::vector<std::string> TranscriptLines(const std::string& text) {
+std::vector<std::string> AllTranscriptLines(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> lines;
   std::string l;
   while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> TranscriptLines(const std::string& text) {
+  std::vector<std::string> lines = AllTranscriptLines(text);
+  std::erase_if(lines, [](const std::string& l) { return l.rfind("#@ ", 0) == 0; });
   return lines;
 }
 

@@ -17,8 +17,11 @@ struct TranscriptEntry {
   std::string source;  // "line N", "default", "auto" or "person"
 };
 
-// The lines of a transcript's text.
+// The interactions of a transcript's text: its lines without the
+// checkpoints (`#@ ...`), which say where the run was, not what was done.
 std::vector<std::string> TranscriptLines(const std::string& text);
+// Every line, the checkpoints included.
+std::vector<std::string> AllTranscriptLines(const std::string& text);
 
 // One line's columns; a line without exactly six fails the test.
 TranscriptEntry ParseTranscriptLine(const std::string& line);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -59,8 +60,8 @@ TEST(ScriptedUser, MismatchNamesTheLineAndTheWait) {
 
 TEST(ScriptedUser, RejectsMalformedLinesWhenRead) {
   for (const char* bad :
-       {"menu x", "save 66666666666666 x.bmp", "expose 151", "color 1 2", "interrupt 0 T",
-        "interrupt 3 X", "frobnicate", "continue sometimes", "ok now",
+       {"menu x", "save 66666666666666 x.bmp", "expose 151", "color 1 2", "interrupt -1 T",
+        "interrupt 3 Q", "frobnicate", "continue sometimes", "ok now",
         // No place: blanks where it would be.
         "      at            h", "at  ok", "at  "}) {
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
@@ -194,13 +195,189 @@ TEST(ScriptedUser, ReadsTheTranscriptItWrote) {
     u->answerFor(Info(Interaction::MessageBox));
     FAIL() << "no error";
   } catch (const ScriptError& e) {
-    EXPECT_NE(std::string(e.what()).find("session.txt line 6"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("session.txt line 7"), std::string::npos) << e.what();
   }
   for (const char* bad :
        {"deed\t\t\t\tok\tperson", "running-options\tRunning options\t\t\toption X\tperson",
         "input-box\tConfirm or modify:\tX\t1\tfrobnicate\tperson",
         "input-box\tConfirm or modify:\tX\t1\tinterrupt 2 T\tperson"})
     EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+}
+
+namespace {
+
+using P = PumpPoint;
+
+// A deed done at a pass (counted from 0) of a run's passes.
+using DoneAt = std::pair<std::size_t, std::string>;
+
+Deed DeedOf(Deed::Kind kind, char option = ' ', int window = 0) {
+  Deed d;
+  d.kind = kind;
+  d.option = option;
+  d.window = window;
+  return d;
+}
+
+// A session: the passes of message processing, and a person's deeds written
+// where they were done. Returns the transcript.
+std::string Session(const std::vector<P>& passes,
+                    const std::vector<std::pair<std::size_t, Deed>>& deeds) {
+  ScriptedUser u;
+  std::ostringstream out;
+  u.setTranscriptStream(&out);
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    PassScope pass(u, passes[i]);
+    for (const auto& [at, deed] : deeds)
+      if (at == i) u.recordDeed(deed);
+  }
+  return out.str();
+}
+
+// Its replay over the same passes: where each deed is done.
+std::vector<DoneAt> Replay(const std::string& transcript, const std::vector<P>& passes) {
+  auto u = ScriptedUser::fromText(transcript, "session.txt");
+  std::vector<DoneAt> done;
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    PassScope pass(*u, passes[i]);
+    for (const Deed& d : u->deedsDue(passes[i], passes[i] != P::Drawing))
+      done.push_back({i, describeDeed(d)});
+  }
+  return done;
+}
+
+}  // namespace
+
+// What a session writes is where a replay does it: a deed at the poll
+// where the line before was done, a deed in the middle of a drawing, and
+// the deeds after it, each at the pass of the session.
+TEST(ScriptedUser, AReplayDoesEachDeedAtThePassWhereTheSessionDidIt) {
+  const Deed expose = DeedOf(Deed::Kind::Expose, ' ', 1);
+  const Deed ok = DeedOf(Deed::Kind::PressOk);
+  const Deed close = DeedOf(Deed::Kind::CloseStatus);
+  const Deed interrupt = DeedOf(Deed::Kind::Interrupt, 'M');
+  struct Case {
+    const char* what;
+    std::vector<P> passes;
+    std::vector<std::pair<std::size_t, Deed>> deeds;
+  };
+  const Case cases[] = {
+      {"an Interrupt taken at the poll of a repaint",
+       {P::Activation, P::Clock, P::Activation, P::Activation},
+       {{2, expose}, {2, interrupt}}},
+      {"an Interrupt at the next activation after a repaint",
+       {P::Activation, P::Activation, P::Clock, P::Activation},
+       {{1, expose}, {3, interrupt}}},
+      {"a deed in a drawing, then one at a later point",
+       {P::Clock, P::Drawing, P::Drawing, P::Clock, P::Other, P::Clock, P::Clock},
+       {{2, ok}, {5, close}}},
+      {"two deeds in one drawing, then one at the next point",
+       {P::Clock, P::Drawing, P::Drawing, P::Other, P::Clock},
+       {{1, ok}, {2, ok}, {4, expose}}},
+      {"a deed in a drawing, a wait, then an Interrupt",
+       {P::Activation, P::Drawing, P::Wait, P::Activation, P::Activation},
+       {{1, ok}, {4, interrupt}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string transcript = Session(c.passes, c.deeds);
+    std::vector<DoneAt> expected;
+    for (const auto& [at, deed] : c.deeds) {
+      // A deed in a drawing is done at the first point after it.
+      std::size_t pass = at;
+      while (c.passes[pass] == P::Drawing) ++pass;
+      expected.push_back({pass, describeDeed(deed)});
+    }
+    EXPECT_EQ(::testing::PrintToString(Replay(transcript, c.passes)),
+              ::testing::PrintToString(expected))
+        << transcript;
+  }
+}
+
+// Each line carries where the run was; a replay elsewhere is refused at the
+// first line it reaches somewhere else, with one message naming the line.
+TEST(ScriptedUser, AReplayThatDepartsFromTheSessionSaysWhereAndStops) {
+  const std::string transcript =
+      Session({P::Clock, P::Clock, P::Other, P::Activation},
+              {{2, DeedOf(Deed::Kind::Expose, ' ', 1)}, {3, DeedOf(Deed::Kind::Interrupt, 'T')}});
+  EXPECT_NE(transcript.find("deed\t\t\t\tat 3 expose 1\tperson\n#@ event 2 time 0 activations 0\n"),
+            std::string::npos)
+      << transcript;
+  // The same points, but one event fewer before the repaint.
+  try {
+    Replay(transcript, {P::Clock, P::Other, P::Other, P::Activation});
+    FAIL() << "no departure";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the replay departs from the session at transcript line 1: the session was at "
+              "event 2, time 0; the replay is at event 1, time 0");
+  }
+  // Without its checkpoints the transcript replays as a hand-written script.
+  std::string bare;
+  std::istringstream lines(transcript);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("#@", 0) != 0) bare += l + "\n";
+  EXPECT_EQ(Replay(bare, {P::Clock, P::Other, P::Other, P::Activation}).size(), 2u);
+}
+
+// A person's Interrupt whose running options were closed with the close
+// box holds the run; what the person does then is done at its wait.
+TEST(ScriptedUser, AnInterruptClosedUnansweredAndTheDeedsOfItsWaitReadBack) {
+  const std::string transcript = Session({P::Activation, P::Activation, P::Wait, P::Wait},
+                                         {{1, DeedOf(Deed::Kind::Interrupt, 'X')},
+                                          {2, DeedOf(Deed::Kind::PressOk)},
+                                          {3, [] {
+                                             Deed d = DeedOf(Deed::Kind::Interrupt, 'M');
+                                             d.placed = true;
+                                             return d;
+                                           }()}});
+  EXPECT_NE(transcript.find("interrupt 2 X\tperson"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("at wait press-ok\tperson"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("at wait interrupt M\tperson"), std::string::npos) << transcript;
+  EXPECT_EQ(::testing::PrintToString(
+                Replay(transcript, {P::Activation, P::Activation, P::Wait, P::Wait})),
+            ::testing::PrintToString(
+                std::vector<DoneAt>{{1, "interrupt X"}, {2, "press-ok"}, {2, "interrupt M"}}));
+  for (const char* bad : {"at wait interrupt", "at wait interrupt Q", "at 2 interrupt 3 M"})
+    EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+}
+
+// A signal from outside is written at the first pass that ends after it
+// came, where the run sees it: a wait for the user here, though the program
+// passes another point on its way out.
+TEST(ScriptedUser, ASignalIsWrittenWhereTheRunSawIt) {
+  volatile std::sig_atomic_t signal = 0;
+  ScriptedUser::SetEndSignalFlag(&signal);
+  ScriptedUser u;
+  std::ostringstream out;
+  u.setTranscriptStream(&out);
+  { PassScope pass(u, P::Clock); }
+  {
+    PassScope pass(u, P::Wait);
+    signal = 2;
+  }
+  { PassScope pass(u, P::Other); }
+  ScriptedUser::SetEndSignalFlag(nullptr);
+  EXPECT_TRUE(u.signalWritten());
+  EXPECT_EQ(out.str(), "deed\t\t\t\tat wait signal 2\tperson\n#@ event 1 time 0 activations 0\n");
+}
+
+// A console's text as a person edited it goes to the transcript and back,
+// empty lines and blanks kept.
+TEST(ScriptedUser, AConsolesEditedTextReadsBack) {
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{}, {"a"}, {"", " b\t", ""}, {"x", "y"}}) {
+    Deed d = DeedOf(Deed::Kind::ConsoleText, ' ', 1);
+    d.path = JoinConsoleLines(lines);
+    const std::string transcript = Session({P::Wait}, {{0, d}});
+    auto u = ScriptedUser::fromText(transcript);
+    PassScope pass(*u, P::Wait);
+    const auto due = u->deedsDue(P::Wait);
+    ASSERT_EQ(due.size(), 1u) << transcript;
+    EXPECT_EQ(due[0].kind, Deed::Kind::ConsoleText);
+    EXPECT_EQ(due[0].window, 1);
+    EXPECT_EQ(SplitConsoleText(due[0].path), lines) << transcript;
+  }
 }
 
 TEST(ScriptedUser, DeedsOnPicturesWaitUntilNoneIsHalfDrawnAndKeepTheirOrder) {
