@@ -62,10 +62,7 @@ CommandLine parseOptions(int argc, char** argv) {
   return c;
 }
 
-void onSignal(int sig) {
-  TerminateSignal = sig;
-  TerminateRequested = 1;
-}
+void onSignal(int sig) { RequestEndBySignal(sig); }
 
 // Every signal that would end the program ends it the same way: the handler
 // leaves a request, the next point of message processing unwinds to `main`,

@@ -7,7 +7,7 @@
 #
 #   - CPU per event, whole processes interleaved (bench/interleave.py): a
 #     headless session with 1,000,000 days of additional time less the same
-#     session with 1 day (7,999,992 events), against GSL's rkf45 at the fixed
+#     session with 0 days (8,000,000 events), against GSL's rkf45 at the fixed
 #     step 0.125 (`--fixed`, 5,200 steps an integration) run 1001 times less
 #     run once (5,200,000 steps): our cost of an event over GSL's of a step
 #   - in-process: our KernelBench (the whole basic experiment, no drawing)
@@ -28,11 +28,11 @@ session() {
   printf 'continue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 2\nmenu 5\ninput %s\nmenu 2\nmenu 6\n' \
     "$1" > "$2"
 }
-session 1 "$tmp/kernel/short.txt"
+session 0 "$tmp/kernel/short.txt"
 session 1000000 "$tmp/kernel/long.txt"
 echo "== CPU per event (ours) over CPU per fixed step (GSL rkf45), interleaved"
 (cd "$tmp/kernel" && "$PY" "$BENCH_DIR/interleave.py" --rounds "${ROUNDS:-5}" --warmup 1 \
-  --ratio 'per_event=(long - short) / 7999992 : (gsl_1001 - gsl_1) / 5200000' \
+  --ratio 'per_event=(long - short) / 8e6 : (gsl_1001 - gsl_1) / 5200000' \
   "short=$BUILD/predprey --headless --script short.txt" \
   "long=$BUILD/predprey --headless --script long.txt" \
   "gsl_1=$tmp/gsl_rkf45 1 --fixed 0.125" \

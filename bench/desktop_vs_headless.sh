@@ -9,7 +9,7 @@
 #              (20,000 by default: 160,000 more events, past the graphs'
 #              time ranges), its report, Quit
 #   per-event  the cost of an event on the desktop over headless: the same
-#              session with 1,000,000 days less one with 1 day, each way
+#              session with 1,000,000 days less one with 0 days, each way
 #   start      a desktop start and Quit beside a bare Qt Widgets program
 #              that shows one window (peers/bare_qt_window.cpp)
 #
@@ -46,7 +46,7 @@ session() {  # DAYS FILE
 }
 session "$days" "$work/session.txt"
 session 1000000 "$work/long.txt"
-session 1 "$work/short.txt"
+session 0 "$work/short.txt"
 printf 'continue auto\nmenu 6\n' > "$work/quit.txt"
 
 cd "$work"
@@ -60,7 +60,7 @@ for what in "$@"; do
         "headless=$exe --headless --script session.txt" \
         "desktop=$exe --script session.txt" ;;
     per-event)
-      echo "== per event: (1,000,000 days less 1 day) on the desktop / the same headless"
+      echo "== per event: (1,000,000 days less 0 days) on the desktop / the same headless"
       run --rounds "${ROUNDS:-5}" \
         --ratio 'per_event=(desktop_long - desktop_short) : (headless_long - headless_short)' \
         "headless_short=$exe --headless --script short.txt" \

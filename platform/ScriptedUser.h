@@ -192,14 +192,18 @@ class ScriptedUser {
   // matching `endPass`, and passes may nest (a wait inside a drawing).
   void beginPass(PumpPoint point) {
     passStack_.push_back(point);
-    if (point != PumpPoint::Drawing && point != PumpPoint::Wait) {
-      ++pointsSinceLine_;
-      if (point == PumpPoint::Activation) ++activationsSinceLine_;
-    }
+    count(point);
   }
   void endPass() {
     lastPass_ = passStack_.back();
     passStack_.pop_back();
+  }
+  // A whole pass in which nothing is done (nothingDue held, and the platform
+  // has nothing of its own to do): counted as beginPass and endPass count
+  // it. The fast path of the run's frequent points.
+  void quietPass(PumpPoint point) {
+    count(point);
+    lastPass_ = point;
   }
 
   // Returns the deeds due at this pass (`beginPass` was called for it). A
@@ -232,6 +236,12 @@ class ScriptedUser {
 
  private:
   void parse(const std::string& text);
+  void count(PumpPoint point) {
+    if (point != PumpPoint::Drawing && point != PumpPoint::Wait) {
+      ++pointsSinceLine_;
+      if (point == PumpPoint::Activation) ++activationsSinceLine_;
+    }
+  }
   // Reads one line of a transcript into `line`; false for a line the replay
   // skips (the running-options choice, which the interrupt before it holds).
   bool readTranscriptLine(const std::vector<std::string>& columns, ScriptLine& line);

@@ -21,6 +21,12 @@ std::int64_t coarseMilliseconds() {
 
 }  // namespace
 
+void RequestEndBySignal(int signal) {
+  TerminateSignal = signal;
+  TerminateRequested = 1;
+  WakeWaits();
+}
+
 void CheckTermination() {
   if (TerminateRequested && HandlerDepth == 0) {
     if (TerminateSignal)
@@ -35,13 +41,17 @@ void Pump(PumpPoint point) {
   // window system each time costs microseconds on a real display, more than
   // the simulation's own work. They ask it at most once a millisecond (a
   // click, a close or a key is still seen within a few); other points always
-  // do. A signal's request to end is a flag, seen at every point.
-  const std::int64_t now = coarseMilliseconds();
-  if (point != PumpPoint::Other && now - MessagePump.LastPump < 1) {
-    platform().skipPump(point);
+  // do. A signal's request to end is a flag, seen at every point. Without a
+  // window system there is nothing to ask, and no clock to read.
+  Platform& p = platform();
+  if (point != PumpPoint::Other && !p.asksWindowSystem()) {
+    p.skipPump(point);
+  } else if (const std::int64_t now = coarseMilliseconds();
+             point != PumpPoint::Other && now - MessagePump.LastPump < 1) {
+    p.skipPump(point);
   } else {
     MessagePump.LastPump = now;
-    platform().pump(point);
+    p.pump(point);
   }
   CheckTermination();
 }

@@ -35,6 +35,11 @@ struct HandlerScope {
   HandlerScope& operator=(const HandlerScope&) = delete;
 };
 
+// A signal asked the program to end: the flags the next point of message
+// processing looks at, and a wait sleeping for the window system woken to
+// look. Safe in a signal handler.
+void RequestEndBySignal(int signal);
+
 // Processes pending messages once.
 void Pump(PumpPoint point = PumpPoint::Other);
 // Blocks until something arrives and processes it (one round of a wait).
