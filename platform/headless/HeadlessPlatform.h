@@ -49,12 +49,12 @@ class HeadlessPlatform : public Platform,
   void createStatusWindows(const std::string& title) override;
   void setStatusMessage(const std::string& text) override { statusMessage_ = text; }
   void setSimTime(const std::string& text) override {
+    takeClock();
     simTime_ = text;
-    clock_.reset();
   }
   void setReplication(const std::string& text) override {
+    takeClock();
     replication_ = text;
-    clock_.reset();
   }
   // Nothing shows the clock here: it is kept as numbers, and formatted only
   // when a test looks.
@@ -136,6 +136,13 @@ class HeadlessPlatform : public Platform,
     double time;
   };
   std::optional<Clock> clock_;  // set at each event, over the two texts
+  // The clock's numbers made the two texts, before one of them is set.
+  void takeClock() {
+    if (!clock_) return;
+    simTime_ = ClockText(clock_->time);
+    replication_ = ReplicationText(clock_->replication);
+    clock_.reset();
+  }
   bool interruptEnabled_ = false;
   bool optionsVisible_ = false;
   std::map<char, bool> optionEnabled_{{'T', true}, {'U', false}, {'M', true}};

@@ -68,6 +68,21 @@ TEST_F(MessagePumpTest, FrequentPointsAskTheWindowSystemAtMostOnceAMillisecond) 
   EXPECT_EQ(p.pumps, before + 11);
 }
 
+// The clock goes to the status window as numbers at every event and is
+// formatted only when looked at: the texts are the same, and a text set
+// afterwards replaces its own field only.
+TEST_F(MessagePumpTest, TheClockHandedOnAsNumbersShowsTheSameTexts) {
+  CountingPlatform& p = Use("", false);
+  ShowClock(3, 12.5);
+  EXPECT_EQ(p.simTime(), "           12.50");
+  EXPECT_EQ(p.replication(), "         3");
+  ShowClock(12345, 1e9 + 0.25);
+  EXPECT_EQ(p.simTime(), "   1000000000.25");
+  p.setSimTime("0.0");
+  EXPECT_EQ(p.simTime(), "0.0");
+  EXPECT_EQ(p.replication(), "     12345");
+}
+
 TEST_F(MessagePumpTest, WithoutAWindowSystemFrequentPointsNeverAsk) {
   CountingPlatform& p = Use("", false);
   for (const PumpPoint point :
