@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <zlib.h>
+
 #include "base/FileIO.h"
 
 namespace tarven {
@@ -412,12 +414,74 @@ std::optional<std::string> EncodeBmp(const QImage& image) {
   return out;
 }
 
+namespace {
+
+void putBE(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+  putBE(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t from = out.size();
+  out.append(type, 4);
+  out += data;
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + from),
+                          static_cast<uInt>(out.size() - from));
+  putBE(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+std::optional<std::string> EncodePng(const QImage& image) {
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    return std::nullopt;
+  const int w = image.width(), h = image.height();
+  // Each row: filter 0 (none), then red, green, blue of every pixel.
+  const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(w);
+  std::string raw(rowBytes * static_cast<std::size_t>(h), '\0');
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    char* p = raw.data() + rowBytes * static_cast<std::size_t>(y) + 1;
+    for (int x = 0; x < w; ++x) {
+      *p++ = static_cast<char>(qRed(row[x]));
+      *p++ = static_cast<char>(qGreen(row[x]));
+      *p++ = static_cast<char>(qBlue(row[x]));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                Z_BEST_SPEED) != Z_OK)
+    return std::nullopt;
+  packed.resize(packedSize);
+
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  putBE(header, static_cast<std::uint32_t>(w));
+  putBE(header, static_cast<std::uint32_t>(h));
+  header += '\x08';                // bits a sample
+  header += '\x02';                // RGB
+  header += std::string(3, '\0');  // deflate, the one filter method, no interlace
+  chunk(out, "IHDR", header);
+  std::string physical;
+  putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterX()));
+  putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterY()));
+  physical += '\x01';  // per metre
+  chunk(out, "pHYs", physical);
+  chunk(out, "IDAT", packed);
+  chunk(out, "IEND", "");
+  return out;
+}
+
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {
   std::string bytes;
-  if (std::optional<std::string> bmp =
-          std::string_view(format) == "BMP" ? EncodeBmp(image) : std::nullopt) {
-    bytes = std::move(*bmp);
+  const std::string_view f = format;
+  if (std::optional<std::string> direct = f == "BMP"   ? EncodeBmp(image)
+                                          : f == "PNG" ? EncodePng(image)
+                                                       : std::nullopt) {
+    bytes = std::move(*direct);
   } else {
     QByteArray encoded;
     QBuffer buffer(&encoded);

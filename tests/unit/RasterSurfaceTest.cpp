@@ -128,4 +128,28 @@ TEST_F(RasterSurfaceTest, NumbersSetGlyphByGlyphAreTheLaidOutText) {
   EXPECT_TRUE(surface.numberGlyphs({"Arial", 8}).usable);
 }
 
+// PNG pictures are compressed by the program: any reader must get every
+// pixel back, and the resolution.
+TEST_F(RasterSurfaceTest, PngPicturesReadBackPixelForPixel) {
+  std::mt19937 random(11);
+  for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(400, 400), QSize(401, 7)}) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        image.setPixel(x, y, 0xFF000000u | (x % 5 == 0 ? random() & 0xFFFFFF : 0x123456));
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(2835);
+    const std::optional<std::string> png = EncodePng(image);
+    ASSERT_TRUE(png.has_value());
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(png->data()),
+                                  static_cast<int>(png->size()), "PNG"))
+        << size.width() << "x" << size.height();
+    EXPECT_TRUE(back.convertToFormat(QImage::Format_RGB32) == image)
+        << size.width() << "x" << size.height();
+    EXPECT_EQ(back.dotsPerMeterX(), 3780);
+    EXPECT_EQ(back.dotsPerMeterY(), 2835);
+  }
+}
+
 }  // namespace
