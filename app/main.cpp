@@ -70,10 +70,7 @@ CommandLine parseOptions(int argc, char** argv) {
   return c;
 }
 
-void onSignal(int sig) {
-  TerminateSignal = sig;
-  TerminateRequested = 1;
-}
+void onSignal(int sig) { RequestEndBySignal(sig); }
 
 int pendingEndingSignal() { return TerminateRequested ? static_cast<int>(TerminateSignal) : 0; }
 

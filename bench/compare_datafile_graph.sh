@@ -2,8 +2,8 @@
 # A data file drawn as one graph through the graphics dialog, headless, beside
 # what a Python user would run instead (peers/plot_datafile.py: pandas reads
 # the file, matplotlib draws the first column against the next two and saves
-# the picture), whole processes timed alternately in one run: wall time and
-# peak memory (largest resident set).
+# the picture), whole processes interleaved round by round
+# (bench/interleave.py): CPU and wall time, peak memory (largest resident set).
 #
 # Ours: TIME against RABBITS and FOXES, Accept, Apply, Finish (every row
 # plotted), the closing redraw saved as a BMP picture, Quit.
@@ -43,24 +43,24 @@ EOF
   # Fewer rounds for files that take long.
   r=$rounds
   [ "$rows" -gt 2000000 ] && r=$(( rounds < 3 ? rounds : 3 ))
-  "$PY" "$BENCH_DIR/measure_runs.py" --rounds "$r" --warmup 1 --json "$work/runs.json" \
+  "$PY" "$BENCH_DIR/interleave.py" --rounds "$r" --warmup 1 --json "$work/runs.json" \
     "predprey=$BUILD/predprey --headless --script $work/draw.txt" \
-    "pandas+matplotlib=$PY $PEERS/plot_datafile.py $data $work/peer.png"
+    "pandas_matplotlib=$PY $PEERS/plot_datafile.py $data $work/peer.png"
   "$PY" - "$work/runs.json" "$rows" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))["results"]
+import json, statistics, sys
+runs = json.load(open(sys.argv[1]))
 rows = int(sys.argv[2])
-ours, peer = runs[0], runs[1]
-speed = peer["wall_s"] / ours["wall_s"]
-limit = 100 if rows <= 1_000_000 else 1000
-print(f"predprey is {speed:.2f} times faster than pandas + matplotlib; "
-      f"its peak memory {ours['peak_mb']:.0f} MB (largest of the runs {ours['peak_max_mb']:.0f} MB), "
-      f"the peer's {peer['peak_mb']:.0f} MB")
+ours, peer = runs["programs"]
+speed = statistics.median(runs["ratios"][0]["cpu"])
+peak = max(s["peak_mb"] for s in ours["samples"])
+peer_peak = statistics.median(s["peak_mb"] for s in peer["samples"])
+print(f"predprey is {speed:.2f} times faster (CPU, median of the rounds' ratios) than "
+      f"pandas + matplotlib; its peak memory at most {peak:.0f} MB, the peer's {peer_peak:.0f} MB")
 if rows == 1_000_000:
-    print(f"target 1,000,000 rows: under 100 MB: {'met' if ours['peak_max_mb'] < 100 else 'NOT met'}; "
-          f"at least 3 times faster: {'met' if speed >= 3 else 'NOT met'}")
+    print(f"goal 1,000,000 rows: under 100 MB: {'met' if peak < 100 else 'NOT met'}")
 if rows == 10_000_000:
-    print(f"target 10,000,000 rows: under 1 GB: {'met' if ours['peak_max_mb'] < 1000 else 'NOT met'}")
+    print(f"goal 10,000,000 rows: at least 4 times faster: {'met' if speed >= 4 else 'NOT met'}; "
+          f"at most 300 MB: {'met' if peak <= 300 else 'NOT met'}")
 PY
   cd - > /dev/null
 done

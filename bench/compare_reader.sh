@@ -5,8 +5,14 @@
 #   - our scan (bench/DataFileReaderBench, BM_Scan: open, names, ranges, rows)
 #   - numpy.loadtxt and pandas.read_csv (peers/read_datafile.py)
 #   - a bare mmap + std::from_chars pass (peers/scan_limit_fromchars.cpp)
+# and, as whole processes interleaved round by round (bench/interleave.py),
+# one scan of ours against one pandas.read_csv of the peer, each less a
+# process that starts the same way and reads nothing (Python with numpy and
+# pandas imported; the benchmark program running no benchmark).
+#
 # Usage: bash bench/compare_reader.sh [ROWS]      (default 1000000)
-# Env:   BUILD_DIR (default build), BENCH_TMP (default BUILD_DIR/bench-runs)
+# Env:   BUILD_DIR (default build), BENCH_TMP (default BUILD_DIR/bench-runs),
+#        ROUNDS (default 5)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 rows=${1:-1000000}
@@ -19,6 +25,13 @@ g++ -O2 -std=c++17 -o "$tmp/scan_limit_fromchars" "$PEERS/scan_limit_fromchars.c
 data=$(bench_datafile "$rows")
 cat "$data" > /dev/null  # into the page cache for everybody
 
+echo "== one read each, whole processes interleaved: pandas.read_csv / our scan, start-up taken off"
+(cd "$PEERS" && "$PY" "$BENCH_DIR/interleave.py" --rounds "${ROUNDS:-5}" --warmup 1 \
+  --ratio 'read=(pandas_read - pandas_start) : (ours_scan - ours_start)' \
+  "ours_start=env TARVEN_DATAFILE=$data $BUILD/bench/DataFileReaderBench --benchmark_filter=^\$" \
+  "ours_scan=env TARVEN_DATAFILE=$data $BUILD/bench/DataFileReaderBench --benchmark_filter=BM_Scan\$ --benchmark_min_time=0" \
+  "pandas_start=$PY -c 'import read_datafile'" \
+  "pandas_read=$PY -c 'import read_datafile; read_datafile.with_pandas_regex_sep(\"$data\")'")
 echo "== our scan (median of 5 repetitions)"
 TARVEN_DATAFILE="$data" "$BUILD/bench/DataFileReaderBench" --benchmark_filter='BM_Scan$' \
   --benchmark_repetitions=5 --benchmark_format=json > "$tmp/ours.json"

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# The same scripted session on the real windows (Xvfb with openbox) and
-# headless, timed alternately in one hyperfine run: the basic experiment to
-# 650 with both graphs drawn, then additional time (20,000 days by default:
-# 160,000 more events, past the graphs' time ranges), its report, Quit.
+# The program on the real windows (Xvfb with openbox) beside the same work
+# headless, interleaved round by round (bench/interleave.py), CPU time of the
+# program from wait4 first (the X server's and window manager's own time is
+# not the program's), then wall time:
 #
-#   bash bench/desktop_vs_headless.sh            # BUILD_DIR=build, XVFB_DISPLAY=:60
-#   DAYS=1000000 RUNS=2 bash bench/desktop_vs_headless.sh
+#   session    one scripted session both ways: the basic experiment to 650
+#              with both graphs drawn, its report, DAYS of additional time
+#              (20,000 by default: 160,000 more events, past the graphs'
+#              time ranges), its report, Quit
+#   per-event  the cost of an event on the desktop over headless: the same
+#              session with 1,000,000 days less one with 0 days, each way
+#   start      a desktop start and Quit beside a bare Qt Widgets program
+#              that shows one window (peers/bare_qt_window.cpp)
 #
-# Prints hyperfine's table and the desktop/headless ratio of the means.
+#   bash bench/desktop_vs_headless.sh [session|per-event|start]...   (all three by default)
+#   Env: BUILD_DIR (build), XVFB_DISPLAY (:60), DAYS (20000), ROUNDS (7; 5 for per-event)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath "${BUILD_DIR:-build}")
+source "$(dirname "$0")/common.sh"
 display=${XVFB_DISPLAY:-:60}
 days=${DAYS:-20000}
-runs=${RUNS:-8}
-exe="$build/predprey"
-[ -x "$exe" ] || { echo "build predprey first (cmake --build $build --target predprey)" >&2; exit 1; }
-command -v hyperfine > /dev/null || { echo "hyperfine is needed" >&2; exit 1; }
+rounds=${ROUNDS:-7}
+[ $# -eq 0 ] && set -- session per-event start
+bench_build predprey bare_qt_window
+exe="$BUILD/predprey"
+bare="$BUILD/bench/bare_qt_window"
 
 work=$(mktemp -d)
 pids=()
@@ -29,21 +36,42 @@ trap cleanup EXIT
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do xdpyinfo -display "$display" > /dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox > /dev/null 2>&1 &
+DISPLAY=$display HOME=$work openbox > /dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 
-printf 'continue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 2\nmenu 5\ninput %s\nmenu 2\nmenu 6\n' \
-  "$days" > "$work/session.txt"
+session() {  # DAYS FILE
+  printf 'continue auto\nmenu 1\nok\nok\nok\nmenu 1\nmenu 2\nmenu 5\ninput %s\nmenu 2\nmenu 6\n' \
+    "$1" > "$2"
+}
+session "$days" "$work/session.txt"
+session 1000000 "$work/long.txt"
+session 0 "$work/short.txt"
+printf 'continue auto\nmenu 6\n' > "$work/quit.txt"
+
 cd "$work"
 export DISPLAY=$display QT_QPA_PLATFORM=xcb HOME=$work XDG_CONFIG_HOME=$work XDG_RUNTIME_DIR=$work
-hyperfine -N --warmup 1 -r "$runs" --export-json times.json \
-  -n headless "$exe --headless --script session.txt" \
-  -n desktop "$exe --script session.txt"
-python3 - <<'EOF'
-import json
-r = {x["command"]: x for x in json.load(open("times.json"))["results"]}
-h, d = r["headless"], r["desktop"]
-print(f"desktop / headless: {d['mean'] / h['mean']:.2f} (wall), "
-      f"{(d['user'] + d['system']) / (h['user'] + h['system']):.2f} (CPU)")
-EOF
+run() { "$PY" "$BENCH_DIR/interleave.py" --warmup 1 "$@"; }
+for what in "$@"; do
+  case $what in
+    session)
+      echo "== $days days of additional time: desktop / headless"
+      run --rounds "$rounds" \
+        "headless=$exe --headless --script session.txt" \
+        "desktop=$exe --script session.txt" ;;
+    per-event)
+      echo "== per event: (1,000,000 days less 0 days) on the desktop / the same headless"
+      run --rounds "${ROUNDS:-5}" \
+        --ratio 'per_event=(desktop_long - desktop_short) : (headless_long - headless_short)' \
+        "headless_short=$exe --headless --script short.txt" \
+        "headless_long=$exe --headless --script long.txt" \
+        "desktop_short=$exe --script short.txt" \
+        "desktop_long=$exe --script long.txt" ;;
+    start)
+      echo "== start and Quit on the desktop / a bare Qt program showing one window"
+      run --rounds "$rounds" \
+        "bare_qt=$bare" \
+        "predprey=$exe --script quit.txt" ;;
+    *) echo "unknown: $what" >&2; exit 64 ;;
+  esac
+done

@@ -23,6 +23,41 @@ std::unique_ptr<double[]> StoredPoints::block() const {
 }
 
 void StoredPoints::push_back(const double* values) {
+  // Almost every point: kept for good, below the cap, with room left in the
+  // block being filled. A copy of fixed width at the next place, without
+  // working out where that is.
+  if (next_ != blockEnd_ && size_ < cap_) {
+    if (width_ == 3) {
+      next_[0] = values[0];
+      next_[1] = values[1];
+      next_[2] = values[2];
+    } else if (width_ == 2) {
+      next_[0] = values[0];
+      next_[1] = values[1];
+    } else {
+      std::copy(values, values + width_, next_);
+    }
+    next_ += width_;
+    ++size_;
+    return;
+  }
+  pushSlow(values);
+}
+
+void StoredPoints::findNext() {
+  next_ = blockEnd_ = nullptr;
+  if (stride_ != 1 || since_ != 0 || cap_ < MinCap) return;
+  const std::size_t b = size_ / blockPoints_;
+  if (b >= blocks_.size()) return;
+  next_ = blocks_[b].get() + (size_ % blockPoints_) * static_cast<std::size_t>(width_);
+  blockEnd_ = blocks_[b].get() + blockPoints_ * static_cast<std::size_t>(width_);
+}
+
+void StoredPoints::pushSlow(const double* values) {
+  struct Next {
+    StoredPoints& points;
+    ~Next() { points.findNext(); }
+  } next{*this};
   if (cap_ < MinCap) return;
   // A last point off the stride gives its place to the next one.
   const bool replace = since_ != 0;

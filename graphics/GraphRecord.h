@@ -64,6 +64,7 @@ class StoredPoints {
   void truncate(std::size_t n) {
     if (n < size_) size_ = n;
     since_ = 0;
+    findNext();
   }
 
  private:
@@ -72,6 +73,13 @@ class StoredPoints {
     return blocks_[p / blockPoints_].get() + (p % blockPoints_) * width_;
   }
   void thin();
+  void pushSlow(const double* values);
+  // Where the next point goes while every point is kept (stride 1) and its
+  // block exists; both null otherwise, which sends the next point the slow
+  // way.
+  void findNext();
+  double* next_ = nullptr;
+  double* blockEnd_ = nullptr;
 
   int width_;
   std::size_t blockPoints_;

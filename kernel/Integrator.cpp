@@ -47,22 +47,13 @@ double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
 
 }  // namespace
 
-void IntegrateRKF(std::int32_t first, std::int32_t last) {
-  const std::int32_t n = last - first + 1;
-  TARVEN_ASSERT(n >= 1 && n <= rkf45::MaxVariables,
-                "a continuous node integrates at least one and at most MaxVariables variables");
-  const auto& D = Model->Derivative;
+namespace {
+
+// The step itself, for either way of calling the model's derivative.
+template <class Derivatives>
+void integrate(std::int32_t first, std::int32_t n, Derivatives&& derivatives) {
   double y0[rkf45::MaxVariables], y4[rkf45::MaxVariables];
   for (std::int32_t i = 0; i < n; ++i) y0[i] = y(first + i);
-  // The model's derivative reads the stage values from Y.
-  auto derivatives = [&](const double* stage, double t, double* dydt) {
-    for (std::int32_t i = 0; i < n; ++i) y(first + i) = stage[i];
-    for (std::int32_t i = 0; i < n; ++i) {
-      const double d = D(first + i, t);
-      if (!std::isfinite(d)) notFinite(first + i, t, d);
-      dydt[i] = d;
-    }
-  };
   for (;;) {
     if (!(Step != 0.0) || TIME + Step == TIME) {
       for (std::int32_t i = 0; i < n; ++i) y(first + i) = y0[i];
@@ -83,6 +74,42 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
     y(first + i) = y4[i];
     if (!std::isfinite(y4[i])) notFinite(first + i, TIME, y4[i]);
   }
+}
+
+}  // namespace
+
+void IntegrateRKF(std::int32_t first, std::int32_t last) {
+  const std::int32_t n = last - first + 1;
+  TARVEN_ASSERT(n >= 1 && n <= rkf45::MaxVariables,
+                "a continuous node integrates at least one and at most MaxVariables variables");
+  // A step of the whole vector calls the model's vector derivative through a
+  // plain pointer: six calls a step instead of two per variable through
+  // std::function, each storing the stage into Y. Y then holds the stage
+  // values only after a derivative that is not a finite number, as the
+  // per-variable path leaves it; otherwise the step's result, as there.
+  if (const ModelDefinition::DerivativesFn all = Model->Derivatives;
+      all && first == 1 && last == Model->NumContinuous) {
+    integrate(first, n, [&](const double* stage, double t, double* dydt) {
+      all(stage, t, dydt);
+      for (std::int32_t i = 0; i < n; ++i) {
+        if (!std::isfinite(dydt[i])) {
+          for (std::int32_t j = 0; j < n; ++j) y(first + j) = stage[j];
+          notFinite(first + i, t, dydt[i]);
+        }
+      }
+    });
+    return;
+  }
+  const auto& D = Model->Derivative;
+  // The model's derivative reads the stage values from Y.
+  integrate(first, n, [&](const double* stage, double t, double* dydt) {
+    for (std::int32_t i = 0; i < n; ++i) y(first + i) = stage[i];
+    for (std::int32_t i = 0; i < n; ++i) {
+      const double d = D(first + i, t);
+      if (!std::isfinite(d)) notFinite(first + i, t, d);
+      dydt[i] = d;
+    }
+  });
 }
 
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,

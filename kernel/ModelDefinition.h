@@ -41,6 +41,13 @@ struct ModelDefinition {
   std::int32_t NumContinuous = 0;
   std::vector<std::string> ContinuousNames{""};
   std::function<double(std::int32_t, double)> Derivative;
+  // The same derivatives for the whole vector at once, when the model has
+  // them: y[i] and dydt[i] are continuous variable i + 1, for i from 0 to
+  // NumContinuous - 1. A step of all the variables calls this, six times,
+  // instead of Derivative once per variable and stage; it must compute the
+  // same expressions, so that every result is the same to the bit.
+  using DerivativesFn = void (*)(const double* y, double t, double* dydt);
+  DerivativesFn Derivatives = nullptr;
 
   std::function<void()> AllocateLists;
   std::function<void()> ClearStatistics;

@@ -115,6 +115,14 @@ double PredPreyDerivative(std::int32_t variable, double) {
   return -DEATH * f + CONVERSION * r * f;
 }
 
+void PredPreyDerivatives(const double* y, double, double* dydt) {
+  // The expressions of PredPreyDerivative, operation for operation.
+  const double r = y[0];
+  const double f = y[1];
+  dydt[0] = (1 - r / RABBITSMAX) * GROWTH * r - PREDATION * r * f;
+  dydt[1] = -DEATH * f + CONVERSION * r * f;
+}
+
 void SetPredPreyParameters() {
   RABBITSMAX = 20000.0;
   GROWTH = 0.18;
@@ -178,6 +186,7 @@ ModelDefinition& PredPreyModel() {
     m.NumContinuous = 2;
     m.ContinuousNames = {"", "RABBITS", "FOXES"};
     m.Derivative = PredPreyDerivative;
+    m.Derivatives = PredPreyDerivatives;
     m.AllocateLists = allocateLists;
     m.ClearStatistics = clearStatistics;
     m.ModelInit = PredPreyModelInit;

@@ -47,6 +47,8 @@ ModelDefinition& PredPreyModel();
 void InstallPredPreyModel();
 
 double PredPreyDerivative(std::int32_t variable, double time);
+// Both derivatives at once, from RABBITS = y[0] and FOXES = y[1].
+void PredPreyDerivatives(const double* y, double time, double* dydt);
 // The parameters as every initialization sets them (RABBITSMAX, GROWTH,
 // PREDATION, DEATH, CONVERSION), before the prompts offer RABBITSMAX.
 void SetPredPreyParameters();

@@ -68,6 +68,11 @@ struct WindowEvents {
   std::function<int()> endSignal;
 };
 
+// The status window's two clock fields as they are shown: the time with two
+// decimals right-aligned in 16 characters, the replication in 10.
+std::string ClockText(double time);
+std::string ReplicationText(std::int32_t replication);
+
 // The status window (clock, replication, message line, OK and Interrupt)
 // and the running-options window.
 class StatusWindows {
@@ -78,6 +83,13 @@ class StatusWindows {
   virtual void setStatusMessage(const std::string& text) = 0;
   virtual void setSimTime(const std::string& text) = 0;
   virtual void setReplication(const std::string& text) = 0;
+  // The clock at every event, handed on as numbers: a platform formats them
+  // (ClockText, ReplicationText) only when it shows them, which headless is
+  // never and on the desktop some 30 times a second. By default, at once.
+  virtual void setClock(std::int32_t replication, double time) {
+    setSimTime(ClockText(time));
+    setReplication(ReplicationText(replication));
+  }
   virtual void setInterruptEnabled(bool on) = 0;
   virtual void showRunningOptions(bool visible) = 0;
   // Enabled state of the radio buttons 'T' (Activate Trace), 'U' (Suspend
@@ -165,8 +177,12 @@ class Platform {
   // less than a millisecond ago: nothing is asked of the window system, but a
   // scripted user still counts and acts at it as at `pump`.
   virtual void skipPump(PumpPoint /*point*/) {}
-  // Blocks until something happens (or a short heartbeat passes), processing
-  // what arrived. Headless: the scripted user acts here.
+  // False for a platform without a window system to ask (headless), where
+  // `pump` and `skipPump` are the same: the run's frequent points then read
+  // no clock to choose between them.
+  bool asksWindowSystem() const { return asksWindowSystem_; }
+  // Blocks until something happens (a window event, or a signal's request to
+  // end through WakeWaits), processing what arrived. Headless: the scripted user acts here.
   virtual void waitForEvents(WaitKind kind) = 0;
   // The program is ending, by any way out, before its files are closed: a
   // signal that ended it goes to the transcript.
@@ -186,6 +202,9 @@ class Platform {
   // The graphics dialog's window (platform/GraphicsDialogView.h), owned by the
   // platform; null when the platform has none.
   virtual GraphicsDialogView* graphicsDialogView() { return nullptr; }
+
+ protected:
+  bool asksWindowSystem_ = true;
 };
 
 // Captions both implementations show and write to the transcript.
@@ -201,6 +220,15 @@ inline const char* MessageCaption(MessageKind kind) {
 inline const char* PopupMenuName(int kind) {
   return kind == 1 ? "main menu" : kind == 2 ? "run menu" : "statistics menu";
 }
+
+// A wait that sleeps in the window system's dispatcher sees a flag set by a
+// signal handler through a pipe: the handler writes a byte (WakeWaits, safe
+// in a signal handler), and the platform watches the other end
+// (WakeUpFd, made on first use; -1 when no pipe could be had) and empties it
+// (DrainWakeUps) when it wakes. Nothing wakes a sleeping wait periodically.
+void WakeWaits();
+int WakeUpFd();
+void DrainWakeUps();
 
 // The process-wide platform. Set once by `main` (or a test).
 Platform& platform();

@@ -241,21 +241,7 @@ class ScriptedUser {
   // matching `endPass`, and passes may nest (a wait inside a drawing).
   void beginPass(PumpPoint point) {
     passStack_.push_back(point);
-    if (point == PumpPoint::Clock) ++eventsDone_;
-    if (point == PumpPoint::Activation) ++activationsDone_;
-    if (point == PumpPoint::Wait) {
-      skipNextPoint_ = false;
-    } else if (point != PumpPoint::Drawing) {
-      // A deed written in the middle of a drawing is done by a replay at
-      // the first point after it, and the next line's count starts after
-      // that point: so it does here.
-      if (skipNextPoint_) {
-        skipNextPoint_ = false;
-        return;
-      }
-      ++pointsSinceLine_;
-      if (point == PumpPoint::Activation) ++activationsSinceLine_;
-    }
+    count(point);
   }
   void endPass() {
     // A signal is written at the first pass that ends after it came: the
@@ -269,6 +255,14 @@ class ScriptedUser {
   static void SetEndSignalFlag(const volatile std::sig_atomic_t* flag) { endSignal_ = flag; }
   // The signal that ended the program is in the transcript already.
   bool signalWritten() const { return signalWritten_; }
+  // A whole pass in which nothing is done (nothingDue held, and the platform
+  // has nothing of its own to do): counted as beginPass and endPass count
+  // it. The fast path of the run's frequent points.
+  void quietPass(PumpPoint point) {
+    count(point);
+    if (endSignal_ && *endSignal_ && !signalWritten_) writeSignal();
+    lastPass_ = point;
+  }
 
   // Returns the deeds due at this pass (`beginPass` was called for it). A
   // deed on a picture (expose, save) is due only where `picturesWhole` says
@@ -300,6 +294,23 @@ class ScriptedUser {
 
  private:
   void parse(const std::string& text);
+  void count(PumpPoint point) {
+    if (point == PumpPoint::Clock) ++eventsDone_;
+    if (point == PumpPoint::Activation) ++activationsDone_;
+    if (point == PumpPoint::Wait) {
+      skipNextPoint_ = false;
+    } else if (point != PumpPoint::Drawing) {
+      // A deed written in the middle of a drawing is done by a replay at
+      // the first point after it, and the next line's count starts after
+      // that point: so it does here.
+      if (skipNextPoint_) {
+        skipNextPoint_ = false;
+        return;
+      }
+      ++pointsSinceLine_;
+      if (point == PumpPoint::Activation) ++activationsSinceLine_;
+    }
+  }
   // Reads one line of a transcript into `line`; false for a line the replay
   // skips (the running-options choice, which the interrupt before it holds).
   bool readTranscriptLine(const std::vector<std::string>& columns, ScriptLine& line);

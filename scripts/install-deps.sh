@@ -12,6 +12,8 @@ PACKAGES=(
   clang-format-14
   # Qt 6 Widgets and printing; the offscreen platform plugin
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6printsupport6 libgl-dev
+  # PNG pictures are compressed by the program itself
+  zlib1g-dev
   # fonts: "Arial" resolves to Liberation Sans; a monospace font for the consoles
   fonts-liberation fonts-dejavu-core fontconfig
   # looking at the program as a user would, and reading printed PDFs in tests

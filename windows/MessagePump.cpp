@@ -22,6 +22,12 @@ std::int64_t coarseMilliseconds() {
 
 }  // namespace
 
+void RequestEndBySignal(int signal) {
+  TerminateSignal = signal;
+  TerminateRequested = 1;
+  WakeWaits();
+}
+
 void CheckTermination() {
   if (TerminateRequested && HandlerDepth == 0) {
     if (TerminateSignal)
@@ -36,7 +42,16 @@ void Pump(PumpPoint point) {
   // window system each time costs microseconds on a real display, more than
   // the simulation's own work. They ask it at most once a millisecond (a
   // click, a close or a key is still seen within a few); other points always
-  // do. A signal's request to end is a flag, seen at every point.
+  // do. A signal's request to end is a flag, seen at every point. Without a
+  // window system there is nothing to ask: the clock is read only at every
+  // 64th such point, for the once-a-second flush below.
+  Platform& p = platform();
+  const bool asks = p.asksWindowSystem();
+  if (point != PumpPoint::Other && !asks && (++MessagePump.QuietPoints & 63) != 0) {
+    p.skipPump(point);
+    CheckTermination();
+    return;
+  }
   const std::int64_t now = coarseMilliseconds();
   // Once a second of a run the trace and the record go to disk; never in the
   // middle of a drawing, which an error must not cut in two, nor inside a
@@ -45,11 +60,11 @@ void Pump(PumpPoint point) {
     MessagePump.LastFlush = now;
     OutputFile::FlushAll();
   }
-  if (point != PumpPoint::Other && now - MessagePump.LastPump < 1) {
-    platform().skipPump(point);
+  if (point != PumpPoint::Other && (!asks || now - MessagePump.LastPump < 1)) {
+    p.skipPump(point);
   } else {
     MessagePump.LastPump = now;
-    platform().pump(point);
+    p.pump(point);
   }
   CheckTermination();
 }

@@ -22,6 +22,9 @@ struct MessagePumpState {
   std::int64_t LastPump = -1'000'000;
   // When the output files were last flushed during a run.
   std::int64_t LastFlush = 0;
+  // Frequent points passed without a window system, for reading the clock
+  // only now and then.
+  std::uint32_t QuietPoints = 0;
 };
 
 inline MessagePumpState MessagePump;
@@ -36,6 +39,11 @@ struct HandlerScope {
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
 };
+
+// A signal asked the program to end: the flags the next point of message
+// processing looks at, and a wait sleeping for the window system woken to
+// look. Safe in a signal handler.
+void RequestEndBySignal(int signal);
 
 // Processes pending messages once.
 void Pump(PumpPoint point = PumpPoint::Other);

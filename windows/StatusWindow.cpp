@@ -74,8 +74,7 @@ void EnableInterrupt(bool on) {
 
 void ShowClock(std::int32_t replication, double time) {
   Pump(PumpPoint::Clock);
-  platform().status().setSimTime(FormatFixed(time, 16, 2));
-  platform().status().setReplication(FormatInt(replication, 10));
+  platform().status().setClock(replication, time);
 }
 
 bool PollRunningOption(char& option) {

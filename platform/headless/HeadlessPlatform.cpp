@@ -11,6 +11,7 @@ namespace tarven {
 
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
     : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {
+  asksWindowSystem_ = false;
   // A session replayed from its transcript had a screen of its own: the
   // graphs' windows take their sizes from it.
   if (const auto screen = user_->screenSize()) setScreenSize(screen->first, screen->second);
@@ -116,7 +117,7 @@ void HeadlessPlatform::pickInConsole(const Deed& deed) {
   }
 }
 
-void HeadlessPlatform::pump(PumpPoint point) { performDeeds(point); }
+void HeadlessPlatform::pump(PumpPoint point) { pass(point); }
 
 void HeadlessPlatform::programEnds() {
   // A signal from outside ended the program where it last processed

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ class HeadlessPlatform : public Platform,
 
   void setEvents(WindowEvents events) override { events_ = std::move(events); }
   void pump(PumpPoint point) override;
-  void skipPump(PumpPoint point) override { performDeeds(point); }
+  // Both the same here: nothing to ask of a window system.
+  void skipPump(PumpPoint point) override { pass(point); }
   void waitForEvents(WaitKind kind) override;
   void programEnds() override;
 
@@ -46,8 +48,19 @@ class HeadlessPlatform : public Platform,
 
   void createStatusWindows(const std::string& title) override;
   void setStatusMessage(const std::string& text) override { statusMessage_ = text; }
-  void setSimTime(const std::string& text) override { simTime_ = text; }
-  void setReplication(const std::string& text) override { replication_ = text; }
+  void setSimTime(const std::string& text) override {
+    takeClock();
+    simTime_ = text;
+  }
+  void setReplication(const std::string& text) override {
+    takeClock();
+    replication_ = text;
+  }
+  // Nothing shows the clock here: it is kept as numbers, and formatted only
+  // when a test looks.
+  void setClock(std::int32_t replication, double time) override {
+    clock_ = Clock{replication, time};
+  }
   void setInterruptEnabled(bool on) override { interruptEnabled_ = on; }
   void showRunningOptions(bool visible) override { optionsVisible_ = visible; }
   void setRunningOptionEnabled(char option, bool enabled) override;
@@ -77,8 +90,10 @@ class HeadlessPlatform : public Platform,
   // What a test can look at.
   const std::string& statusCaption() const { return statusCaption_; }
   const std::string& statusMessage() const { return statusMessage_; }
-  const std::string& simTime() const { return simTime_; }
-  const std::string& replication() const { return replication_; }
+  std::string simTime() const { return clock_ ? ClockText(clock_->time) : simTime_; }
+  std::string replication() const {
+    return clock_ ? ReplicationText(clock_->replication) : replication_;
+  }
   bool interruptEnabled() const { return interruptEnabled_; }
   bool runningOptionEnabled(char option) const;
   char selectedRunningOption() const { return selectedOption_; }
@@ -100,6 +115,12 @@ class HeadlessPlatform : public Platform,
   };
   Console& console(ConsoleId id) { return consoles_[static_cast<int>(id)]; }
   Answer answer(const InteractionInfo& info);
+  // A pass of message processing: the deeds due, if any; otherwise only
+  // counted for the script.
+  void pass(PumpPoint point) {
+    if (user_->nothingDue()) user_->quietPass(point);
+    else performDeeds(point);
+  }
   // The deeds due at this pass; true when there were any.
   bool performDeeds(PumpPoint point);
   void settleDeeds();
@@ -110,6 +131,18 @@ class HeadlessPlatform : public Platform,
   WindowEvents events_;
   int screenWidth_ = 1280, screenHeight_ = 1024;
   std::string statusCaption_, statusMessage_, simTime_, replication_;
+  struct Clock {
+    std::int32_t replication;
+    double time;
+  };
+  std::optional<Clock> clock_;  // set at each event, over the two texts
+  // The clock's numbers made the two texts, before one of them is set.
+  void takeClock() {
+    if (!clock_) return;
+    simTime_ = ClockText(clock_->time);
+    replication_ = ReplicationText(clock_->replication);
+    clock_.reset();
+  }
   bool interruptEnabled_ = false;
   bool optionsVisible_ = false;
   std::map<char, bool> optionEnabled_{{'T', true}, {'U', false}, {'M', true}};

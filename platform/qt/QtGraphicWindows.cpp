@@ -92,7 +92,10 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
   if (QWindow* w = windowHandle()) w->installEventFilter(this);
 }
 
-TGrafico::~TGrafico() = default;
+TGrafico::~TGrafico() {
+  setWaiting(exposed_, false);
+  setWaiting(savePending_, false);
+}
 
 void TGrafico::showDirty() {
   if (dirty_.isEmpty()) return;
@@ -102,13 +105,13 @@ void TGrafico::showDirty() {
 
 bool TGrafico::takeExpose() {
   const bool e = exposed_;
-  exposed_ = false;
+  setWaiting(exposed_, false);
   return e;
 }
 
 bool TGrafico::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
-    exposed_ = true;
+    setWaiting(exposed_, true);
   return QWidget::eventFilter(watched, e);
 }
 
@@ -120,10 +123,10 @@ void TGrafico::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
 void TGrafico::GuardaGrafico() {
   // Picked while the program draws: the picture is saved once it is whole.
   if (!PicturesWhole()) {
-    savePending_ = true;
+    setWaiting(savePending_, true);
     return;
   }
-  savePending_ = false;
+  setWaiting(savePending_, false);
   // The picture as it stands now, whatever the dialog covers later.
   const QImage picture = surface_->image().copy();
   QFileDialog dialog(this, "Save As", QDir::currentPath());

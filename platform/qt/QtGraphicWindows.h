@@ -58,6 +58,9 @@ class TGrafico : public QWidget {
   bool exposePending() const { return exposed_; }
   // Save As was picked while a picture was half drawn; it waits.
   bool savePending() const { return savePending_; }
+  // How many paint requests and saves wait in all graphic windows: a pass of
+  // message processing that finds none has nothing to look for in them.
+  static int waitingCount() { return waiting_; }
   // Told the name a picture was saved under (the dialog confirmed).
   std::function<void(const std::string& path)> onSaved;
 
@@ -88,6 +91,12 @@ class TGrafico : public QWidget {
   QRect dirty_;
   bool exposed_ = false;
   bool savePending_ = false;
+  // Sets one of the two flags above, keeping waiting_ in step.
+  void setWaiting(bool& flag, bool on) {
+    if (flag != on) waiting_ += on ? 1 : -1;
+    flag = on;
+  }
+  static inline int waiting_ = 0;
 };
 
 class QtGraphicWindows : public GraphicWindowHost {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <stdexcept>
@@ -36,11 +37,10 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   // Before any widget exists, so that every one takes the palette.
   UseLegibleDisabledText();
   graphics_ = std::make_unique<QtGraphicWindows>(&session_->depth);
-  dialog_ = std::make_unique<QtGraphicsDialog>();
   const QString name = QGuiApplication::platformName();
   session_->unattended = (name == "offscreen" || name == "minimal") && !personAtDisplay;
   QApplication::setQuitOnLastWindowClosed(false);
-  graphicsDialogDriver_ = [this](const Answer& a) { dialog_->perform(a, this->user().name()); };
+  graphicsDialogDriver_ = [this](const Answer& a) { dialog().perform(a, this->user().name()); };
   session_->beforeWait = [this](bool repaint) {
     activeBeforeBox_ = QApplication::activeWindow();
     // Every box and menu the program waits on opens with the status window
@@ -50,19 +50,29 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
     settleDeeds();
   };
 
-  // The waits sleep in the event dispatcher; this wakes them now and then so
-  // that flags no event sets (a signal's request to end) are seen too.
-  heartbeat_ = std::make_unique<QTimer>();
-  heartbeat_->setInterval(100);
-  // A signal asking the program to end arrives while a dialog or menu runs
-  // its own loop: close it, so that the code waiting for it can unwind.
-  QObject::connect(heartbeat_.get(), &QTimer::timeout, [this] {
+  // The waits sleep in the event dispatcher. A signal's request to end is a
+  // flag no window event sets: its handler writes to the wake-up pipe, whose
+  // notifier wakes the wait. A signal arriving while a dialog or menu runs
+  // its own loop closes it, so that the code waiting for it can unwind.
+  // Without a pipe, a timer looks at the flag ten times a second instead.
+  const auto closeWhenEnding = [this] {
     const WindowEvents& events = session_->events;
     if (!events.endRequested || !events.endRequested()) return;
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  });
-  heartbeat_->start();
+  };
+  if (const int fd = WakeUpFd(); fd >= 0) {
+    wakeUps_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(wakeUps_.get(), &QSocketNotifier::activated, [closeWhenEnding] {
+      DrainWakeUps();
+      closeWhenEnding();
+    });
+  } else {
+    heartbeat_ = std::make_unique<QTimer>();
+    heartbeat_->setInterval(100);
+    QObject::connect(heartbeat_.get(), &QTimer::timeout, closeWhenEnding);
+    heartbeat_->start();
+  }
 
   dialogs_ = std::make_unique<QtDialogs>(*session_);
   status_ = std::make_unique<QtStatusWindows>(*session_);
@@ -117,7 +127,6 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
       d.window = number;
       recordPerson(d);
     };
-    dialog_->notesPerson = true;
     this->user().beforeLine = [this] { recordPersonDialog(); };
     // The graphs' windows take their sizes from the screen: a replay without
     // a display takes this one.
@@ -220,7 +229,17 @@ void QtPlatform::setEvents(WindowEvents events) { session_->events = std::move(e
 StatusWindows& QtPlatform::status() { return *status_; }
 ModalDialogs& QtPlatform::dialogs() { return *dialogs_; }
 ConsoleWindows& QtPlatform::consoles() { return *consoles_; }
-GraphicsDialogView* QtPlatform::graphicsDialogView() { return dialog_.get(); }
+GraphicsDialogView* QtPlatform::graphicsDialogView() { return &dialog(); }
+
+QtGraphicsDialog& QtPlatform::dialog() {
+  // Made when first opened: most sessions never draw a data file, and its
+  // grids and lists are a good part of a start-up.
+  if (!dialog_) {
+    dialog_ = std::make_unique<QtGraphicsDialog>();
+    dialog_->notesPerson = !session_->unattended;
+  }
+  return *dialog_;
+}
 
 TfPresen1* QtPlatform::statusWindow() const { return status_->statusWindow(); }
 TfPresen2* QtPlatform::runningOptionsWindow() const { return status_->runningOptionsWindow(); }
@@ -280,7 +299,16 @@ void QtPlatform::repaintIfAsked(PumpPoint point) {
 }
 
 void QtPlatform::skipPump(PumpPoint point) {
-  PassScope pass(user(), point);
+  // Almost every pass of a run: nothing due of the script, no picture or
+  // console waiting for a moment outside a drawing, no person's choice to
+  // write, no error kept. Counted for the script, and nothing else to do.
+  ScriptedUser& u = user();
+  if (!performingDeeds_ && TGrafico::waitingCount() == 0 && personOption_ == ' ' &&
+      !consoles_->picksPending() && !session_->errorPending() && u.nothingDue()) {
+    u.quietPass(point);
+    return;
+  }
+  PassScope pass(u, point);
   performDeeds(point);
   repaintIfAsked(point);
   if (point == PumpPoint::Activation) recordPersonInterrupt();
@@ -532,7 +560,7 @@ void QtPlatform::waitForEvents(WaitKind kind) {
     }
   }
   // After acting, only what the action set off is processed: blocking now
-  // would hold the program until the next heartbeat.
+  // would hold the program until the next window event.
   processEvents(!acted && !abandoned && !session_->endingNow());
   status_->expectPersonOk(std::nullopt);
   status_->inWaitForOk = false;

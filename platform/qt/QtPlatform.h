@@ -27,6 +27,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/qt/QtGraphicWindows.h"
 
+class QSocketNotifier;
 class QTimer;
 
 namespace tarven {
@@ -97,6 +98,8 @@ class QtPlatform : public Platform {
   void performConsoleDeeds();
   void pickInConsole(const Deed& deed);
   void processEvents(bool wait);
+  // The graphics dialog, made on first use.
+  QtGraphicsDialog& dialog();
   // The repaints asked for during a drawing, at the first point outside one.
   void repaintIfAsked(PumpPoint point);
   // A person's deed, written where it happens.
@@ -129,7 +132,8 @@ class QtPlatform : public Platform {
   char pendingOption_ = ' ';
   int pendingOptionLine_ = 0;
   std::vector<Deed> consoleDeeds_;
-  std::unique_ptr<QTimer> heartbeat_;
+  std::unique_ptr<QSocketNotifier> wakeUps_;  // the wake-up pipe (WakeUpFd)
+  std::unique_ptr<QTimer> heartbeat_;         // without one
   QElapsedTimer sinceGraphicsFlush_;
   QElapsedTimer sinceDrawingPump_;
 

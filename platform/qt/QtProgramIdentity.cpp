@@ -13,10 +13,13 @@ void SetProgramIdentity() {
   QApplication::setApplicationName("predprey");
   QApplication::setApplicationVersion(TARVEN_VERSION);
   QGuiApplication::setDesktopFileName("predprey");
-  // The icon's sizes are compiled in (dist/icons), so a build run from its
-  // folder shows the same icon as an installed one.
+  // The small sizes a title bar and a task list show are compiled in
+  // (dist/icons), so a build run from its folder shows the same icon as an
+  // installed one. The large ones come from the desktop entry and the icon
+  // theme, where a launcher or switcher looks for them: set here, every
+  // window would send them all (some 360 KB) to the X server when it opens.
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256})
+  for (int size : {16, 24, 32, 48})
     icon.addFile(QString(":/icons/predprey-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
 }

@@ -52,6 +52,7 @@ class QtSession {
   void fail(std::exception_ptr error);
   // Rethrows a kept error once no Qt frame is below.
   void rethrowPending();
+  bool errorPending() const { return static_cast<bool>(pendingError_); }
   // The program ends because of a kept error (waits then take no answer).
   bool ending() const { return ending_; }
   // The program is ending: by an error, a deed or a person closing the

@@ -344,13 +344,29 @@ void QtStatusWindows::setStatusMessage(const std::string& text) {
 }
 
 void QtStatusWindows::setSimTime(const std::string& text) {
+  takeClockNumbers();
   simTime_ = text;
   clockDirty_ = true;
 }
 
 void QtStatusWindows::setReplication(const std::string& text) {
+  takeClockNumbers();
   replication_ = text;
   clockDirty_ = true;
+}
+
+void QtStatusWindows::setClock(std::int32_t replication, double time) {
+  clockReplication_ = replication;
+  clockTime_ = time;
+  clockAsNumbers_ = true;
+  clockDirty_ = true;
+}
+
+void QtStatusWindows::takeClockNumbers() {
+  if (!clockAsNumbers_) return;
+  simTime_ = ClockText(clockTime_);
+  replication_ = ReplicationText(clockReplication_);
+  clockAsNumbers_ = false;
 }
 
 void QtStatusWindows::flushClock(bool force) {
@@ -359,6 +375,7 @@ void QtStatusWindows::flushClock(bool force) {
   // system's coarse clock (4 ms on most desktops): showing the clock from
   // 29 ms on keeps it at least every 33 ms, 30 times a second.
   if (!force && sinceClockPaint_.elapsed() < 29) return;
+  takeClockNumbers();
   status_->SimTime->setText(qs(simTime_));
   status_->Repli->setText(qs(replication_));
   clockDirty_ = false;

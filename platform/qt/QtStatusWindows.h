@@ -112,6 +112,7 @@ class QtStatusWindows : public StatusWindows {
   void setStatusMessage(const std::string& text) override;
   void setSimTime(const std::string& text) override;
   void setReplication(const std::string& text) override;
+  void setClock(std::int32_t replication, double time) override;
   void setInterruptEnabled(bool on) override;
   void showRunningOptions(bool visible) override;
   void setRunningOptionEnabled(char option, bool enabled) override;
@@ -157,9 +158,15 @@ class QtStatusWindows : public StatusWindows {
   std::unique_ptr<TfPresen2> options_;
   std::optional<InteractionInfo> personOk_;
   std::string simTime_, replication_;
+  // The clock of the last event, formatted only when the fields are shown.
+  std::int32_t clockReplication_ = 0;
+  double clockTime_ = 0.0;
+  bool clockAsNumbers_ = false;
   bool clockDirty_ = false;
   int okCount_ = 0;
   QElapsedTimer sinceClockPaint_;
+  // The texts of the clock handed on as numbers (setClock).
+  void takeClockNumbers();
 };
 
 // Disabled captions stay readable: the style's pale grey (190 on 239) becomes

@@ -37,6 +37,11 @@ void EnsureOffscreenGuiApplication(int& argc, char** argv) {
   static char* ownArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
   static QGuiApplication* app = new QGuiApplication(ownArgc, ownArgv);
   (void)app;
+  // The platform plugin is loaded now, and nothing else of Qt's plugins is
+  // needed here: pictures are BMP (written by the program) and PNG (built
+  // into QtGui). Without this the first PNG written would load and look into
+  // every image format plugin installed (GIF, ICO, JPEG and their libraries).
+  QCoreApplication::setLibraryPaths({});
   KeepNumbersInTheCLocale();
 }
 

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <zlib.h>
+
 #include "base/FileIO.h"
 
 namespace tarven {
@@ -122,6 +124,7 @@ const QFont& RasterSurface::font(const FontSpec& wanted) const {
     font_ = rasterFont(wanted);
     metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
     fontOnPainter_ = false;
+    currentGlyphs_ = nullptr;
   }
   return font_;
 }
@@ -129,6 +132,121 @@ const QFont& RasterSurface::font(const FontSpec& wanted) const {
 const QFontMetrics& RasterSurface::metrics(const FontSpec& wanted) const {
   font(wanted);
   return *metrics_;
+}
+
+namespace {
+
+using NumberGlyphs = RasterSurface::NumberGlyphs;
+
+// The pixels of `text` laid out by QPainter with its pen at (x, baseline), in
+// white on black.
+QImage laidOut(const QFont& f, const QString& text, int width, int height, int x, int baseline) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QPoint(x, baseline), text);
+  return image;
+}
+
+// The glyphs of `characters` side by side as `text`, starting at (x, baseline).
+QImage setSideBySide(const NumberGlyphs& g, const std::string& text, QSize size, int x,
+                     int baseline) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  int at64 = 0;
+  for (const char c : text) {
+    const int px = g.pixel(x, at64);
+    for (const QPoint& d : g.pixels[static_cast<unsigned char>(c)])
+      image.setPixel(px + d.x(), baseline + d.y(), 0xFFFFFFFFu);
+    at64 += g.advance64[static_cast<unsigned char>(c)];
+  }
+  return image;
+}
+
+std::unique_ptr<NumberGlyphs> makeNumberGlyphs(const QFont& f, const QImage& device) {
+  auto g = std::make_unique<NumberGlyphs>();
+  g->advance64.fill(-1);
+  const QFontMetrics fm(f, const_cast<QImage*>(&device));
+  const QFontMetricsF fmf(f, const_cast<QImage*>(&device));
+  const std::string characters = NumberGlyphs::Characters;
+  // Room around a glyph for ink beyond its cell on every side.
+  const int pad = 2 * fm.height() + 4;
+  for (const char c : characters) {
+    const QString one(QChar::fromLatin1(c));
+    const qreal advance64 = fmf.horizontalAdvance(one) * 64;
+    if (advance64 != std::floor(advance64) || advance64 < 0) return g;
+    const QImage glyph = laidOut(f, one, 2 * pad, 2 * pad, pad, pad);
+    std::vector<QPoint>& pixels = g->pixels[static_cast<unsigned char>(c)];
+    for (int y = 0; y < glyph.height(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+      for (int x = 0; x < glyph.width(); ++x) {
+        if ((row[x] & 0xFFFFFF) == 0) continue;
+        if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return g;  // a blended pixel
+        pixels.emplace_back(x - pad, y - pad);
+      }
+    }
+    g->advance64[static_cast<unsigned char>(c)] = static_cast<int>(advance64);
+  }
+  // Every ordered pair side by side, laid out as one text: the same pixels
+  // and the same width as the glyphs set one after the other, or the glyphs
+  // are not used for this font.
+  std::string pairs;
+  for (const char a : characters)
+    for (const char b : characters) (pairs += a) += b;
+  int width64 = 0;
+  for (const char c : pairs) width64 += g->advance64[static_cast<unsigned char>(c)];
+  const QString text = QString::fromLatin1(pairs.data(), static_cast<qsizetype>(pairs.size()));
+  if (fm.horizontalAdvance(text) != (width64 + 32) >> 6) return g;
+  const QSize size((width64 >> 6) + 2 * pad, 2 * pad);
+  const QImage expected = laidOut(f, text, size.width(), size.height(), pad, pad);
+  for (const bool halfUp : {true, false}) {
+    g->roundHalfUp = halfUp;
+    if (setSideBySide(*g, pairs, size, pad, pad) == expected) {
+      g->usable = true;
+      break;
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+const NumberGlyphs& RasterSurface::numberGlyphs(const FontSpec& wanted) const {
+  font(wanted);
+  if (!currentGlyphs_) {
+    std::string key = wanted.face;
+    key += '\0';
+    key += std::to_string(wanted.points);
+    auto it = numberGlyphs_.find(key);
+    if (it == numberGlyphs_.end())
+      it = numberGlyphs_.emplace(std::move(key), makeNumberGlyphs(font_, image_)).first;
+    currentGlyphs_ = it->second.get();
+  }
+  return *currentGlyphs_;
+}
+
+bool RasterSurface::blitNumber(int x, int baseline, const std::string& utf8,
+                               const NumberGlyphs& glyphs, Colour colour) {
+  for (const char c : utf8)
+    if (static_cast<unsigned char>(c) >= 128 || glyphs.advance64[static_cast<unsigned char>(c)] < 0)
+      return false;
+  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  const int w = image_.width(), h = image_.height();
+  int at64 = 0;
+  for (const char c : utf8) {
+    const auto k = static_cast<unsigned char>(c);
+    const int pen = glyphs.pixel(x, at64);
+    for (const QPoint& d : glyphs.pixels[k]) {
+      const int px = pen + d.x(), py = baseline + d.y();
+      if (px >= 0 && py >= 0 && px < w && py < h) row(py)[px] = rgb;
+    }
+    at64 += glyphs.advance64[k];
+  }
+  return true;
 }
 
 void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
@@ -209,6 +327,11 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
     }
     if (staysInBox(utf8, fm)) return;
   }
+  // A number: its glyphs set straight into the picture, where the layout
+  // would put them.
+  if (const NumberGlyphs& glyphs = numberGlyphs(wanted);
+      glyphs.usable && blitNumber(x, y + fm.ascent(), utf8, glyphs, colour))
+    return;
   const QString text = QString::fromStdString(utf8);
   if (!fontOnPainter_) {
     p.setFont(font_);
@@ -259,6 +382,23 @@ bool RasterSurface::staysInBox(const std::string& utf8, const QFontMetrics& fm) 
 }
 
 int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) const {
+  // A number's width is its glyphs' advances added up and rounded (the
+  // layout's own width, as checked for the font).
+  if (const NumberGlyphs& glyphs = numberGlyphs(wanted); glyphs.usable) {
+    int width64 = 0;
+    bool number = true;
+    for (const char c : utf8) {
+      const int a = static_cast<unsigned char>(c) < 128
+                        ? glyphs.advance64[static_cast<unsigned char>(c)]
+                        : -1;
+      if (a < 0) {
+        number = false;
+        break;
+      }
+      width64 += a;
+    }
+    if (number) return (width64 + 32) >> 6;
+  }
   std::string key = wanted.face;
   key += '\0';
   key += std::to_string(wanted.points);
@@ -275,25 +415,139 @@ int RasterSurface::textHeight(const std::string&, const FontSpec& wanted) const 
   return metrics(wanted).height();
 }
 
+namespace {
+
+void putLE(char*& at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) *at++ = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeBmp(const QImage& image) {
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    return std::nullopt;
+  const int w = image.width(), h = image.height();
+  const std::size_t rowBytes = (static_cast<std::size_t>(w) * 24 + 31) / 32 * 4;
+  const std::size_t headers = 14 + 40;
+  std::string out(headers + rowBytes * static_cast<std::size_t>(h), '\0');
+  char* at = out.data();
+  *at++ = 'B';
+  *at++ = 'M';
+  putLE(at, static_cast<std::uint32_t>(out.size()), 4);
+  putLE(at, 0, 4);  // reserved
+  putLE(at, static_cast<std::uint32_t>(headers), 4);
+  putLE(at, 40, 4);  // the info header's size
+  putLE(at, static_cast<std::uint32_t>(w), 4);
+  putLE(at, static_cast<std::uint32_t>(h), 4);
+  putLE(at, 1, 2);   // planes
+  putLE(at, 24, 2);  // bits a pixel
+  putLE(at, 0, 4);   // no compression
+  putLE(at, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(h)), 4);
+  putLE(at, static_cast<std::uint32_t>(image.dotsPerMeterX()), 4);
+  putLE(at, static_cast<std::uint32_t>(image.dotsPerMeterY()), 4);
+  putLE(at, 0, 4);  // colours used
+  putLE(at, 0, 4);  // colours important
+  for (int y = h - 1; y >= 0; --y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    char* p = at;
+    for (int x = 0; x < w; ++x) {
+      *p++ = static_cast<char>(qBlue(row[x]));
+      *p++ = static_cast<char>(qGreen(row[x]));
+      *p++ = static_cast<char>(qRed(row[x]));
+    }
+    at += rowBytes;  // the padding stays zero
+  }
+  return out;
+}
+
+namespace {
+
+void putBE(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void chunk(std::string& out, const char* type, const std::string& data) {
+  putBE(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t from = out.size();
+  out.append(type, 4);
+  out += data;
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + from),
+                          static_cast<uInt>(out.size() - from));
+  putBE(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+std::optional<std::string> EncodePng(const QImage& image) {
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    return std::nullopt;
+  const int w = image.width(), h = image.height();
+  // Each row: filter 0 (none), then red, green, blue of every pixel.
+  const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(w);
+  std::string raw(rowBytes * static_cast<std::size_t>(h), '\0');
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    char* p = raw.data() + rowBytes * static_cast<std::size_t>(y) + 1;
+    for (int x = 0; x < w; ++x) {
+      *p++ = static_cast<char>(qRed(row[x]));
+      *p++ = static_cast<char>(qGreen(row[x]));
+      *p++ = static_cast<char>(qBlue(row[x]));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                Z_BEST_SPEED) != Z_OK)
+    return std::nullopt;
+  packed.resize(packedSize);
+
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  putBE(header, static_cast<std::uint32_t>(w));
+  putBE(header, static_cast<std::uint32_t>(h));
+  header += '\x08';                // bits a sample
+  header += '\x02';                // RGB
+  header += std::string(3, '\0');  // deflate, the one filter method, no interlace
+  chunk(out, "IHDR", header);
+  std::string physical;
+  putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterX()));
+  putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterY()));
+  physical += '\x01';  // per metre
+  chunk(out, "pHYs", physical);
+  chunk(out, "IDAT", packed);
+  chunk(out, "IEND", "");
+  return out;
+}
+
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  // The format is given, so the name's extension does not matter.
-  QImageWriter writer(&buffer, format);
-  // A plot is mostly flat colour: light compression is nearly as small and
-  // several times faster than the default.
-  if (std::string(format) == "PNG") writer.setQuality(80);
-  if (!writer.write(image)) {
-    if (error) *error = writer.errorString().toStdString();
-    return false;
+  std::string bytes;
+  const std::string_view f = format;
+  if (std::optional<std::string> direct = f == "BMP"   ? EncodeBmp(image)
+                                          : f == "PNG" ? EncodePng(image)
+                                                       : std::nullopt) {
+    bytes = std::move(*direct);
+  } else {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    // The format is given, so the name's extension does not matter.
+    QImageWriter writer(&buffer, format);
+    // A plot is mostly flat colour: light compression is nearly as small and
+    // several times faster than the default.
+    if (std::string(format) == "PNG") writer.setQuality(80);
+    if (!writer.write(image)) {
+      if (error) *error = writer.errorString().toStdString();
+      return false;
+    }
+    bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
   }
   OutputFile file;
   try {
     // Written beside the target and put in its place whole, or not at all.
     file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
-    file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file.Write(bytes);
     file.Close();
     return true;
   } catch (const IOError& e) {

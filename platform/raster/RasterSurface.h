@@ -9,9 +9,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/GraphicSurface.h"
 
@@ -27,6 +29,16 @@ Colour fromQRgb(QRgb rgb);
 // torn file is removed). Returns false with the reason in `error`.
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error);
+
+// The picture as a BMP file: 24 bits a pixel, rows from the bottom, each
+// padded to 4 bytes, the dots per metre of the image; the same bytes as Qt's
+// own BMP writer, without its device and buffer. Pictures of 32 bits a
+// pixel (RGB32, ARGB32) only; nullopt for others.
+std::optional<std::string> EncodeBmp(const QImage& image);
+// The picture as a PNG file: 8-bit RGB, no filter, the fastest deflate
+// level (a plot is mostly flat colour), the dots per metre of the image.
+// Pictures of 32 bits a pixel only; nullopt for others.
+std::optional<std::string> EncodePng(const QImage& image);
 
 // The font a face name and point size of the run time stand for, at 96 dpi,
 // without antialiasing or kerning.
@@ -102,6 +114,37 @@ class RasterSurface : public GraphicSurface {
   mutable QFont font_;
   mutable std::unique_ptr<QFontMetrics> metrics_;
   mutable bool fontOnPainter_ = false;
+
+ public:
+  // The glyphs of the characters numbers are written with, per font: the
+  // pixels each sets relative to its pen position on the baseline, and its
+  // advance in 64ths of a pixel. A text of them is then its glyphs side by
+  // side, each at its pen position rounded to a whole pixel, set straight
+  // into the picture without a layout; `usable` only when that was found to
+  // give exactly the pixels and width of the laid-out text (once per font,
+  // on every pair of these characters in one text).
+  struct NumberGlyphs {
+    static constexpr const char* Characters = "0123456789.-+ eE";
+    bool usable = false;
+    // How a pen position becomes a pixel: rounded half up, or cut down.
+    bool roundHalfUp = true;
+    std::array<int, 128> advance64{};  // -1 for a character not among them
+    std::array<std::vector<QPoint>, 128> pixels;
+    int pixel(int from, int at64) const {
+      return from + (roundHalfUp ? (at64 + 32) >> 6 : at64 >> 6);
+    }
+  };
+  // This font's, made on first use.
+  const NumberGlyphs& numberGlyphs(const FontSpec& wanted) const;
+
+ private:
+  // The glyphs' pixels of `utf8` in `colour`, its pen at (x, baseline),
+  // clipped to the picture; false (nothing drawn) unless every character is
+  // among the usable glyphs.
+  bool blitNumber(int x, int baseline, const std::string& utf8, const NumberGlyphs& glyphs,
+                  Colour colour);
+  mutable std::unordered_map<std::string, std::unique_ptr<NumberGlyphs>> numberGlyphs_;
+  mutable const NumberGlyphs* currentGlyphs_ = nullptr;  // of fontSpec_
 };
 
 }  // namespace tarven

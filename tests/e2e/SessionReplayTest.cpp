@@ -630,10 +630,7 @@ TEST_F(SessionReplay, ABadDataFileIsNamedAsTheReplayNamesIt) {
 
 namespace {
 
-void onSignal(int sig) {
-  TerminateSignal = sig;
-  TerminateRequested = 1;
-}
+void onSignal(int sig) { RequestEndBySignal(sig); }
 
 // A signal that arrives while a message box waits closes the box: that is
 // no person's answer, and the transcript says where the signal came instead,

@@ -14,10 +14,14 @@ using namespace tarven::testing;
 namespace {
 
 // The headless platform, counting the passes that ask the window system for
-// messages and those that do not.
+// messages and those that do not; standing in for one with a window system
+// unless told otherwise.
 class CountingPlatform : public HeadlessPlatform {
  public:
-  using HeadlessPlatform::HeadlessPlatform;
+  CountingPlatform(std::unique_ptr<ScriptedUser> user, bool windowSystem)
+      : HeadlessPlatform(std::move(user)) {
+    asksWindowSystem_ = windowSystem;
+  }
   void pump(PumpPoint point) override {
     ++pumps;
     HeadlessPlatform::pump(point);
@@ -31,8 +35,9 @@ class CountingPlatform : public HeadlessPlatform {
 
 class MessagePumpTest : public RunTimeTest {
  protected:
-  CountingPlatform& Use(const std::string& script) {
-    auto p = std::make_unique<CountingPlatform>(ScriptedUser::fromText(script, "test script"));
+  CountingPlatform& Use(const std::string& script, bool windowSystem = true) {
+    auto p = std::make_unique<CountingPlatform>(ScriptedUser::fromText(script, "test script"),
+                                                windowSystem);
     CountingPlatform& counting = *p;
     setPlatform(std::move(p));
     CreateStatusWindows();
@@ -61,6 +66,34 @@ TEST_F(MessagePumpTest, FrequentPointsAskTheWindowSystemAtMostOnceAMillisecond) 
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   Pump(PumpPoint::Activation);
   EXPECT_EQ(p.pumps, before + 11);
+}
+
+// The clock goes to the status window as numbers at every event and is
+// formatted only when looked at: the texts are the same, and a text set
+// afterwards replaces its own field only.
+TEST_F(MessagePumpTest, TheClockHandedOnAsNumbersShowsTheSameTexts) {
+  CountingPlatform& p = Use("", false);
+  ShowClock(3, 12.5);
+  EXPECT_EQ(p.simTime(), "           12.50");
+  EXPECT_EQ(p.replication(), "         3");
+  ShowClock(12345, 1e9 + 0.25);
+  EXPECT_EQ(p.simTime(), "   1000000000.25");
+  p.setSimTime("0.0");
+  EXPECT_EQ(p.simTime(), "0.0");
+  EXPECT_EQ(p.replication(), "     12345");
+}
+
+TEST_F(MessagePumpTest, WithoutAWindowSystemFrequentPointsNeverAsk) {
+  CountingPlatform& p = Use("", false);
+  for (const PumpPoint point :
+       {PumpPoint::Clock, PumpPoint::Activation, PumpPoint::Drawing, PumpPoint::Integration}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Pump(point);
+  }
+  EXPECT_EQ(p.pumps, 0);
+  EXPECT_EQ(p.skips, 4);
+  Pump(PumpPoint::Other);
+  EXPECT_EQ(p.pumps, 1);
 }
 
 TEST_F(MessagePumpTest, AScriptedInterruptComesAtExactlyItsActivationAtPointsThatDoNotAsk) {

@@ -147,28 +147,38 @@ TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
       {"input 5000\ninput 5000\nok\n", 5200, 0x6a2bfc21e817d443u, 2014.7509732324206},
       {"ok\nok\ninput 1500\n", 5200, 0xcc5edb8d93980787u, 1499.999999999989},
   };
-  for (const Case& c : cases) {
-    StartAfresh();
-    GraphCount = 0;  // the numbers do not depend on the drawing
-    UseScript(c.prompts);
-    ASSERT_EQ(RunDirect(), 0) << c.prompts;
-    ASSERT_EQ(samples.size(), c.steps) << c.prompts;
-    EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts;
-    EXPECT_EQ(Fingerprint(samples), c.fingerprint)
-        << std::hex << Fingerprint(samples) << " for " << c.prompts;
-    // Each step's own time: never past the clock, always rising, and the
-    // clock itself where a step ends its event's interval.
-    std::size_t rises = 0, atTheClock = 0;
-    for (std::size_t i = 0; i < stepTimes.size(); ++i) {
-      EXPECT_LE(stepTimes[i], samples[i].time);
-      rises += i == 0 || stepTimes[i] > stepTimes[i - 1];
-      atTheClock += stepTimes[i] == samples[i].time;
-      if (i + 1 < samples.size() && samples[i + 1].time != samples[i].time) {
-        EXPECT_EQ(stepTimes[i], samples[i].time) << "the last step of an interval";
+  // Both ways of calling the model: its whole-vector derivative (what the
+  // program does) and the derivative of one variable at a time.
+  const ModelDefinition::DerivativesFn whole = PredPreyModel().Derivatives;
+  ASSERT_NE(whole, nullptr);
+  for (const auto derivatives : {whole, ModelDefinition::DerivativesFn{}}) {
+    for (const Case& c : cases) {
+      StartAfresh();
+      PredPreyModel().Derivatives = derivatives;
+      GraphCount = 0;  // the numbers do not depend on the drawing
+      UseScript(c.prompts);
+      const int status = RunDirect();
+      PredPreyModel().Derivatives = whole;
+      const char* way = derivatives ? "whole vector" : "one variable at a time";
+      ASSERT_EQ(status, 0) << c.prompts << way;
+      ASSERT_EQ(samples.size(), c.steps) << c.prompts << way;
+      EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts << way;
+      EXPECT_EQ(Fingerprint(samples), c.fingerprint)
+          << std::hex << Fingerprint(samples) << " for " << c.prompts << way;
+      // Each step's own time: never past the clock, always rising, and the
+      // clock itself where a step ends its event's interval.
+      std::size_t rises = 0, atTheClock = 0;
+      for (std::size_t i = 0; i < stepTimes.size(); ++i) {
+        EXPECT_LE(stepTimes[i], samples[i].time);
+        rises += i == 0 || stepTimes[i] > stepTimes[i - 1];
+        atTheClock += stepTimes[i] == samples[i].time;
+        if (i + 1 < samples.size() && samples[i + 1].time != samples[i].time) {
+          EXPECT_EQ(stepTimes[i], samples[i].time) << "the last step of an interval";
+        }
       }
+      EXPECT_EQ(rises, stepTimes.size()) << c.prompts << way;
+      EXPECT_EQ(atTheClock == stepTimes.size(), c.steps == 5200) << c.prompts << way;
     }
-    EXPECT_EQ(rises, stepTimes.size()) << c.prompts;
-    EXPECT_EQ(atTheClock == stepTimes.size(), c.steps == 5200) << c.prompts;
   }
 }
 
