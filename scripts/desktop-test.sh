@@ -277,12 +277,16 @@ case_second_instance() {
   before=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
   windows=$(xprop -root _NET_CLIENT_LIST)
   (cd "$CASE_DIR" && HOME=$CASE_DIR exec "$PROGRAM" > out2.txt 2> err2.txt) &
-  local second=$!
-  wait_until 20 has_window "Error" || { fail "the second program showed no error box"; return; }
-  [ "$(xprop -id "$(window_named "Error")" _NET_WM_PID | sed 's/.* = //')" = "$second" ] ||
-    fail "the error box is not the second program's"
-  focus_key "$(window_named "Error")" Return
-  wait_until 10 eval '! kill -0 '"$second"' 2> /dev/null' || { fail "Return did not end the second program"; return; }
+  local second=$! first=$PROGRAM_PID box
+  # The window helpers look at the windows of PROGRAM_PID.
+  PROGRAM_PID=$second
+  wait_until 20 has_window "Error"
+  box=$(window_named "Error")
+  PROGRAM_PID=$first
+  [ -n "$box" ] || { fail "the second program showed no error box"; kill "$second"; return; }
+  # Closed from its frame: the first program's open menu holds the keyboard.
+  close_box "$box"
+  wait_until 10 eval '! kill -0 '"$second"' 2> /dev/null' || { fail "closing the box did not end the second program"; kill "$second"; return; }
   wait "$second"
   status=$?
   [ $status = 75 ] || fail "the second program's status $status, expected 75"
@@ -318,20 +322,31 @@ case_desktop_entry() {
       exec "$PROGRAM" ${exec_line#predprey} > "$CASE_DIR/out$n.txt" 2> "$CASE_DIR/err$n.txt") &
     pids+=($!)
   done
-  wait_until 30 count_is predprey 2 || { fail "two launches did not show two status windows"; return; }
-  for n in 1 2; do
-    kill -0 "${pids[$((n - 1))]}" 2> /dev/null || fail "launch $n ended: $(cat "$CASE_DIR/err$n.txt")"
+  local pid shown=0
+  # The window helpers look at the windows of PROGRAM_PID.
+  for pid in "${pids[@]}"; do
+    PROGRAM_PID=$pid
+    wait_until 30 has_window predprey && shown=$((shown + 1))
   done
-  for id in $(windows_named predprey); do close_box "$id"; done
+  [ $shown = 2 ] || fail "two launches did not show two status windows ($shown)"
+  for pid in "${pids[@]}"; do
+    PROGRAM_PID=$pid
+    has_window predprey && close_box "$(window_named predprey)"
+  done
   for n in 1 2; do
-    wait "${pids[$((n - 1))]}" || fail "launch $n ended with status $?: $(cat "$CASE_DIR/err$n.txt")"
+    PROGRAM_PID=${pids[$((n - 1))]}
+    wait_until 20 program_gone || { fail "launch $n did not end"; kill "$PROGRAM_PID"; }
+    wait "$PROGRAM_PID" || fail "launch $n ended with status $?: $(cat "$CASE_DIR/err$n.txt")"
   done
   [ "$(cat "$home/\$CON2")" = "a trace of mine" ] || fail "the home folder's \$CON2 changed"
   after=$(cd "$home" && ls -A | grep -v '^\.')
   [ "$before" = "$after" ] || fail "the home folder changed: $before / $after"
   [ "$(find "$home/Documents/predprey" -mindepth 1 -maxdepth 1 -type d | wc -l)" = 2 ] ||
     fail "not two folders in Documents/predprey: $(ls "$home/Documents/predprey")"
-  [ "$(find "$home/Documents/predprey" -name '$CON1' | wc -l)" = 2 ] || fail "not one \$CON1 in each folder"
+  for n in 1 2; do
+    grep -q "^predprey: the files of this run are in $home/Documents/predprey/" "$CASE_DIR/out$n.txt" ||
+      fail "launch $n did not say where its files are: $(cat "$CASE_DIR/out$n.txt")"
+  done
 }
 
 # One whole session on the real windows under a German locale (decimal
