@@ -103,6 +103,16 @@ int VectorSurface::ascent(const FontSpec& font) {
   return metrics_->ascent();
 }
 
+VectorSurface::LineKey VectorSurface::keyOf(const Op& line) {
+  auto point = [](int x, int y) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 32;
+  };
+  return {point(line.x1, line.y1), point(line.x2, line.y2),
+          static_cast<std::uint64_t>(line.colour) | std::uint64_t{line.style} << 24 |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.width)) << 32};
+}
+
 void VectorSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
   if (style == 5) return;  // the invisible pen
   Op op{Op::Kind::Line};
@@ -113,6 +123,12 @@ void VectorSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
   op.x2 = x2;
   op.y2 = y2;
   op.width = std::max(1, width);
+  if (ops_.size() >= ExactPrimitives) {
+    if (lines_.empty())
+      for (const Op& kept : ops_)
+        if (kept.kind == Op::Kind::Line) lines_.insert(keyOf(kept));
+    if (!lines_.insert(keyOf(op)).second) return;
+  }
   ops_.push_back(op);
 }
 
@@ -137,6 +153,7 @@ void VectorSurface::fillRect(int x, int y, int w, int h, Colour colour) {
     // Nothing drawn before shows any more.
     ops_.clear();
     texts_.clear();
+    lines_.clear();
   }
   Op op{Op::Kind::Rect};
   op.colour = colour & 0xFFFFFF;

@@ -7,11 +7,17 @@
 // the screen, scalable for a handout or a paper.
 //
 // Only what is still visible is kept: a fill of the whole picture (a graph's
-// full redraw begins with one) drops everything drawn before it.
+// full redraw begins with one) drops everything drawn before it. A long run
+// draws its curves over the same pixels again and again: past
+// ExactPrimitives kept, a line drawn exactly as one already kept is not kept
+// again (it could only change which of two crossing lines lies on top at
+// their crossing), so the drawing stays the size of what it shows.
 
 #include <QFontMetrics>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/GraphicSurface.h"
@@ -40,6 +46,7 @@ class VectorSurface {
 
   // The primitives kept (for tests and for the memory they take).
   std::size_t size() const { return ops_.size(); }
+  static constexpr std::size_t ExactPrimitives = 200000;
 
  private:
   struct Op {
@@ -56,8 +63,22 @@ class VectorSurface {
   };
   int ascent(const FontSpec& font);
 
+  struct LineKey {
+    std::uint64_t from, to, pen;
+    bool operator==(const LineKey&) const = default;
+  };
+  struct LineKeyHash {
+    std::size_t operator()(const LineKey& k) const noexcept {
+      return std::hash<std::uint64_t>()(k.from ^ (k.to * 0x9E3779B97F4A7C15u) ^
+                                        (k.pen * 0xC2B2AE3D27D4EB4Fu));
+    }
+  };
+  static LineKey keyOf(const Op& line);
+
   int width_, height_;
   std::vector<Op> ops_;
+  // The lines kept, once there are more than ExactPrimitives primitives.
+  std::unordered_set<LineKey, LineKeyHash> lines_;
   std::vector<Text> texts_;
   FontSpec metricsFont_;
   // Shared by copies: a copy is a snapshot of the drawing.
