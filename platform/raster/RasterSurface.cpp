@@ -229,6 +229,8 @@ int RasterSurface::textHeight(const std::string&, const FontSpec& wanted) const 
   return metrics(wanted).height();
 }
 
+int RasterSurface::textAscent(const FontSpec& wanted) const { return metrics(wanted).ascent(); }
+
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {
   QByteArray bytes;

@@ -95,14 +95,6 @@ VectorSurface::VectorSurface(int width, int height) : width_(width), height_(hei
   fillRect(0, 0, width, height, 0);
 }
 
-int VectorSurface::ascent(const FontSpec& font) {
-  if (!metrics_ || metricsFont_.face != font.face || metricsFont_.points != font.points) {
-    metricsFont_ = font;
-    metrics_ = std::make_shared<QFontMetrics>(rasterFont(font));
-  }
-  return metrics_->ascent();
-}
-
 VectorSurface::LineKey VectorSurface::keyOf(const Op& line) {
   auto point = [](int x, int y) {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
@@ -165,7 +157,8 @@ void VectorSurface::fillRect(int x, int y, int w, int h, Colour colour) {
 }
 
 void VectorSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& font,
-                             Colour colour, const Colour* box, int boxWidth, int boxHeight) {
+                             Colour colour, const Colour* box, int boxWidth, int boxHeight,
+                             int ascent) {
   if (box) fillRect(x, y, boxWidth, boxHeight, *box);
   if (utf8.empty()) return;
   Op op{Op::Kind::Text};
@@ -173,7 +166,7 @@ void VectorSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   op.x1 = x;
   op.y1 = y;
   op.width = static_cast<int>(texts_.size());
-  texts_.push_back({utf8, font, ascent(font)});
+  texts_.push_back({utf8, font, ascent});
   ops_.push_back(op);
 }
 

@@ -33,9 +33,10 @@ class VectorSurface {
   void setPixel(int x, int y, Colour colour);
   void fillRect(int x, int y, int w, int h, Colour colour);
   // `boxWidth` and `boxHeight`: the text's box as the raster surface
-  // measured it, painted first when `box` is given.
+  // measured it, painted first when `box` is given; `ascent`: the raster
+  // font's, which puts the baseline where the raster's is.
   void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
-                const Colour* box, int boxWidth, int boxHeight);
+                const Colour* box, int boxWidth, int boxHeight, int ascent);
 
   // The drawing as SVG text.
   std::string svg() const;
@@ -61,7 +62,6 @@ class VectorSurface {
     FontSpec font;
     int ascent = 0;
   };
-  int ascent(const FontSpec& font);
 
   struct LineKey {
     std::uint64_t from, to, pen;
@@ -80,9 +80,6 @@ class VectorSurface {
   // The lines kept, once there are more than ExactPrimitives primitives.
   std::unordered_set<LineKey, LineKeyHash> lines_;
   std::vector<Text> texts_;
-  FontSpec metricsFont_;
-  // Shared by copies: a copy is a snapshot of the drawing.
-  std::shared_ptr<QFontMetrics> metrics_;
 };
 
 // The surface a graphic window draws on: the raster picture that the window
@@ -116,7 +113,7 @@ class PictureSurface : public GraphicSurface {
                 const Colour* box) override {
     raster_.drawText(x, y, utf8, font, colour, box);
     vector_.drawText(x, y, utf8, font, colour, box, box ? raster_.textWidth(utf8, font) : 0,
-                     box ? raster_.textHeight(utf8, font) : 0);
+                     box ? raster_.textHeight(utf8, font) : 0, raster_.textAscent(font));
   }
   int textWidth(const std::string& utf8, const FontSpec& font) const override {
     return raster_.textWidth(utf8, font);

@@ -28,7 +28,7 @@ TEST_F(VectorSurfaceTest, EachPrimitiveIsWrittenWhereTheRasterDrawsIt) {
   // rectangle.
   for (int x = 20; x < 25; ++x) v.setPixel(x, 9, RGB(0, 0, 255));
   const Colour white = RGB(255, 255, 255);
-  v.drawText(1, 12, "a<b&c", FontSpec{"Arial", 8}, RGB(0, 0, 0), &white, 30, 12);
+  v.drawText(1, 12, "a<b&c", FontSpec{"Arial", 8}, RGB(0, 0, 0), &white, 30, 12, 10);
   const std::string svg = v.svg();
   EXPECT_EQ(Count(svg, "<rect x=\"0\" y=\"0\" width=\"40\" height=\"30\" fill=\"#ffffff\"/>"), 1u)
       << "the black of a new picture was covered and dropped:\n"
