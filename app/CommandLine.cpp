@@ -18,6 +18,8 @@ enum : int {
   TranscriptOption,
   BatchOption,
   RecordOption,
+  SetOption,
+  NewFolderOption,
   HelpOption,
   VersionOption
 };
@@ -28,6 +30,8 @@ const option LongOptions[] = {
     {"transcript", required_argument, nullptr, TranscriptOption},
     {"batch", required_argument, nullptr, BatchOption},
     {"record", required_argument, nullptr, RecordOption},
+    {"set", required_argument, nullptr, SetOption},
+    {"new-folder", no_argument, nullptr, NewFolderOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -98,6 +102,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case HelpOption: c.action = CommandLine::Action::Help; return c;
       case VersionOption: c.action = CommandLine::Action::Version; return c;
       case HeadlessOption: c.headless = true; break;
+      case NewFolderOption: c.newFolder = true; break;
       case ScriptOption:
       case TranscriptOption:
       case BatchOption:
@@ -109,6 +114,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
          : opt == TranscriptOption ? c.transcript
          : opt == BatchOption      ? c.batchDir
                                    : c.record) = v;
+        break;
+      }
+      case SetOption: {
+        GivenParameter given;
+        const std::string wrong = ReadModelParameter(value(), given);
+        if (!wrong.empty()) return fail("--set " + wrong);
+        c.parameters.push_back(given);
         break;
       }
       case ':': return fail(longName(optopt) + " needs a value");

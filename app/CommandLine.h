@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/PredPrey.h"
+
 namespace tarven {
 
 struct CommandLine {
@@ -14,7 +16,11 @@ struct CommandLine {
   std::string error;  // for Action::Error: what is wrong, as one line
 
   bool headless = false;
+  // --new-folder: run in a folder of its own under the documents folder.
+  bool newFolder = false;
   std::string script, transcript, batchDir, record;
+  // --set NAME=VALUE, in the order given (a later one for the same name wins).
+  std::vector<GivenParameter> parameters;
   // The words that are not options: nothing, or the /so switch alone.
   std::vector<std::string> positional;
 };

@@ -33,6 +33,10 @@ namespace tarven {
 
 namespace {
 
+// The first file that could not be written or closed at the end, for the
+// box that tells a person at the display.
+std::string failedAtClose;
+
 void reportIOError(const IOError& e) { std::fprintf(stderr, "predprey: %s\n", e.what()); }
 
 // Memory ran out where the program cannot do without it. Its files are
@@ -85,6 +89,24 @@ class StartUpGuard {
   }, oldSegv_{};
 };
 
+// The model's parameters from the script's `set` lines, then from the
+// command line, which has the last word. Each goes to the transcript as a
+// setting, so that a replay of it runs with the same values.
+void giveParameters(ScriptedUser& user, const std::vector<GivenParameter>& fromCommandLine) {
+  for (const auto& [line, text] : user.parameterSettings()) {
+    GivenParameter given;
+    const std::string wrong = ReadModelParameter(text, given);
+    if (!wrong.empty())
+      throw ScriptError(user.name() + " line " + std::to_string(line) + ": set " + wrong);
+    GiveModelParameter(given);
+    user.recordSetting("set " + FormatGivenParameter(given), "line " + std::to_string(line));
+  }
+  for (const GivenParameter& given : fromCommandLine) {
+    GiveModelParameter(given);
+    user.recordSetting("set " + FormatGivenParameter(given), "command line");
+  }
+}
+
 }  // namespace
 
 // Whatever the way out: a failure is reported naming the file and makes the
@@ -92,16 +114,17 @@ class StartUpGuard {
 // normal end or a signal promises complete files, and that promise is broken.
 int CloseSessionFiles(int status) {
   bool failed = false;
+  auto report = [&](const IOError& e) {
+    reportIOError(e);
+    if (!failed && failedAtClose.empty()) failedAtClose = e.what();
+    failed = true;
+  };
   try {
     FinishRecording();
   } catch (const IOError& e) {
-    reportIOError(e);
-    failed = true;
+    report(e);
   }
-  OutputFile::CloseAll([&](const IOError& e) {
-    reportIOError(e);
-    failed = true;
-  });
+  OutputFile::CloseAll(report);
   if (failed && (status == 0 || status >= 128)) status = 2;
   // A copy the user asked for (Save As, a picture) failed earlier; it was
   // reported then, and the run went on.
@@ -120,6 +143,7 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
                                              : ScriptedUser::fromFile(options.script);
     if (!options.transcript.empty()) user->openTranscript(options.transcript);
     scriptedUser = user.get();
+    giveParameters(*user, options.parameters);
 
     std::vector<std::string> args = options.positional;
     const bool batch = !options.batchDir.empty();
@@ -173,9 +197,18 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   }
   // A signal that ended the session goes to the transcript before it closes.
   if (hasPlatform()) platform().programEnds();
+  failedAtClose.clear();
   status = CloseSessionFiles(status);
   // The transcript's closing lines, or a replay's check of them.
   if (scriptedUser && hasPlatform()) status = scriptedUser->finishSession(status);
+  // On the display, where nobody may read stderr, a file that could not be
+  // completed is told in a box too.
+  if (!failedAtClose.empty() && hasPlatform() && !dynamic_cast<HeadlessPlatform*>(&platform())) {
+    try {
+      ShowError("Input/output error: " + failedAtClose);
+    } catch (...) {
+    }
+  }
   setPlatform(nullptr);
   return status;
 }

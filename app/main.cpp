@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/LaunchFolder.h"
 #include "app/Session.h"
+#include "base/Errors.h"
 #include "base/FileIO.h"
 #include "platform/Platform.h"
+#include "platform/qt/QtPlatformFactory.h"
 #include "windows/FolderLock.h"
 #include "windows/MessagePump.h"
 
@@ -36,6 +39,11 @@ const char* UsageText =
     "  --transcript FILE   write every interaction with the user to FILE\n"
     "  --batch DIR         /so and --headless together; pictures of the graphs go to DIR\n"
     "  --record FILE       write every integration step as rows TIME RABBITS FOXES\n"
+    "                      (comma-separated values when FILE ends in .csv)\n"
+    "  --new-folder        run in a new folder of its own under the documents folder\n"
+    "                      (predprey/DATE TIME/); nothing is written where it starts\n"
+    "  --set NAME=VALUE    run with another GROWTH, PREDATION, DEATH, CONVERSION or\n"
+    "                      EndTime (0.18, 0.00015, 0.2, 0.0001, 650); repeatable\n"
     "  -h, --help          show this text\n"
     "  --version           show the program's version\n"
     "  -platform NAME      the window system's platform (xcb, wayland, offscreen)\n"
@@ -61,7 +69,15 @@ CommandLine parseOptions(int argc, char** argv) {
   CommandLine c = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   switch (c.action) {
     case CommandLine::Action::Help: std::fputs(UsageText, stdout); std::exit(0);
-    case CommandLine::Action::Version: std::printf("predprey %s\n", TARVEN_VERSION); std::exit(0);
+    case CommandLine::Action::Version:
+      std::printf(
+          "predprey %s\n"
+          "Copyright (c) 2026 the predprey authors\n"
+          "License: MIT <https://opensource.org/licenses/MIT>\n"
+          "This is free software: you are free to change and redistribute it.\n"
+          "There is NO WARRANTY, to the extent permitted by law.\n",
+          TARVEN_VERSION);
+      std::exit(0);
     case CommandLine::Action::Error:
       std::fprintf(stderr, "predprey: %s\n(see predprey --help)\n", c.error.c_str());
       std::exit(64);
@@ -173,12 +189,14 @@ void onExitFromALibrary() {
 }
 
 // Takes the working folder for this program before any file in it is
-// touched; 0 to go on, otherwise the exit status.
-int takeFolder(FolderLock& lock) {
+// touched; 0 to go on, otherwise the exit status. `refusal` gets what ends
+// the program.
+int takeFolder(FolderLock& lock, std::string& refusal) {
   switch (lock.Acquire()) {
     case FolderLock::State::Held: return 0;
     case FolderLock::State::Busy:
-      std::fprintf(stderr, "predprey: %s\n", FolderBusyMessage(lock.OwnerPid()).c_str());
+      refusal = FolderBusyMessage(lock.OwnerPid());
+      std::fprintf(stderr, "predprey: %s\n", refusal.c_str());
       return 75;
     case FolderLock::State::Unsupported:
       // Refusing to run at all would be worse than running unguarded.
@@ -189,9 +207,18 @@ int takeFolder(FolderLock& lock) {
       return 0;
     case FolderLock::State::Failed: break;
   }
-  std::fprintf(stderr, "predprey: I/O error on \"%s\": %s\n", OutputFolderLockName,
-               lock.Reason().c_str());
+  refusal = std::string("I/O error on \"") + OutputFolderLockName + "\": " + lock.Reason();
+  std::fprintf(stderr, "predprey: %s\n", refusal.c_str());
   return 2;
+}
+
+// A program started from a menu has nobody reading its stderr: an error that
+// ends it before its windows open is shown in a box too, where a display is.
+int refuse(const CommandLine& options, int& argc, char** argv, const std::string& text,
+           int status) {
+  if (!options.headless && options.batchDir.empty())
+    ShowErrorBoxOutsideSession(argc, argv, "predprey: " + text);
+  return status;
 }
 
 }  // namespace
@@ -199,10 +226,23 @@ int takeFolder(FolderLock& lock) {
 int main(int argc, char** argv) {
   installSignalHandlers();
   CommandLine options = parseOptions(argc, argv);
+  if (options.newFolder) {
+    try {
+      const std::string folder = EnterNewFolder(options, DocumentsFolder());
+      std::printf("predprey: the files of this run are in %s\n", folder.c_str());
+      std::fflush(stdout);
+    } catch (const IOError& e) {
+      const std::string text = std::string("cannot make a folder for this run: ") + e.what();
+      std::fprintf(stderr, "predprey: %s\n", text.c_str());
+      return refuse(options, argc, argv, text, 2);
+    }
+  }
   if (int refused = checkWorkingFolder()) return refused;
   // No file the user names may take the place of one of these.
   SetProgramFiles({"$CON1", "$CON2", "$CON3", OutputFolderLockName});
-  if (int refused = takeFolder(folderLock)) return refused;
+  std::string refusal;
+  if (int refused = takeFolder(folderLock, refusal))
+    return refuse(options, argc, argv, refusal, refused);
   if (int refused = checkBatchFolder(options)) return refused;
   // A signal that came before the lock was taken ends the program here.
   if (TerminateRequested) return 128 + TerminateSignal;

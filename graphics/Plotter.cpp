@@ -342,6 +342,7 @@ void saveBatchPictures(int number, const TDatosGrafico& g) {
   std::string error;
   if (!s.saveBmp(base + ".bmp", &error)) throw IOError(base + ".bmp", error);
   if (!s.savePng(base + ".png", &error)) throw IOError(base + ".png", error);
+  if (!s.saveSvg(base + ".svg", &error)) throw IOError(base + ".svg", error);
 }
 
 // The closing path of graph i: its last redraw in its final scale, the

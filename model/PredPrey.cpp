@@ -1,5 +1,7 @@
 #include "model/PredPrey.h"
 
+#include <charconv>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -16,6 +18,30 @@
 namespace tarven {
 
 namespace {
+
+constexpr ModelParameterInfo ParameterTable[] = {
+    {ModelParameter::GROWTH, "GROWTH", 0.18, false},
+    {ModelParameter::PREDATION, "PREDATION", 0.00015, false},
+    {ModelParameter::DEATH, "DEATH", 0.2, false},
+    {ModelParameter::CONVERSION, "CONVERSION", 0.0001, false},
+    {ModelParameter::EndTime, "EndTime", 650.0, true},
+};
+static_assert(std::size(ParameterTable) == ModelParameterCount);
+
+// The model's own value, or the one the run was given.
+double parameter(ModelParameter which) {
+  const auto& given = PredPrey.Given[static_cast<std::size_t>(which)];
+  return given ? *given : ParameterTable[static_cast<std::size_t>(which)].modelValue;
+}
+
+bool sameName(std::string_view typed, std::string_view name) {
+  if (typed.size() != name.size()) return false;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (upper(typed[i]) != upper(name[i])) return false;
+  }
+  return true;
+}
 
 // RABBITS and FOXES live in Y; the named globals mirror them for the prompts,
 // the graphs and anything else that reads the model's variables.
@@ -70,7 +96,10 @@ void plotStep() {
   if (StepObserver) StepObserver(stepEndTime(), RABBITS, FOXES);
   // EnsureGraph gives a run continued after its graphics were closed fresh
   // records, so the continuation shows in new windows.
-  TDatosGrafico* phase = 0.0 <= TIME && TIME <= 650.0 ? EnsureGraph(1) : nullptr;
+  // The phase plot follows the run to its end time, the time plot 50 beyond
+  // it, so that additional time shows there for a while.
+  const double end = ModelEndTime();
+  TDatosGrafico* phase = 0.0 <= TIME && TIME <= end ? EnsureGraph(1) : nullptr;
   if (phase) {
     TDatosGrafico& g = *phase;
     g.Kind = 'X';
@@ -81,14 +110,14 @@ void plotStep() {
     setVar(g, 2, "FOXES", FOXES, 0.0, 4000.0, Red, 7, 1);
     plot(g, 1);
   }
-  TDatosGrafico* timePlot = 0.0 <= TIME && TIME <= 700.0 ? EnsureGraph(2) : nullptr;
+  TDatosGrafico* timePlot = 0.0 <= TIME && TIME <= end + 50.0 ? EnsureGraph(2) : nullptr;
   if (timePlot) {
     TDatosGrafico& g = *timePlot;
     g.Kind = 'T';
     g.NumVars = 3;
     g.BackColor = White;
     g.Caption = ExperimentTitle;
-    setVar(g, 1, "TIME", TIME, 0.0, 700.0, Black, 6, 1);
+    setVar(g, 1, "TIME", TIME, 0.0, end + 50.0, Black, 6, 1);
     setVar(g, 2, "RABBITS", RABBITS, 0.0, 5000.0, Green, 7, 1);
     setVar(g, 3, "FOXES", FOXES, 0.0, 5000.0, Red, 7, 1);
     plot(g, 2);
@@ -125,10 +154,65 @@ void PredPreyDerivatives(const double* y, double, double* dydt) {
 
 void SetPredPreyParameters() {
   RABBITSMAX = 20000.0;
-  GROWTH = 0.18;
-  PREDATION = 0.00015;
-  DEATH = 0.2;
-  CONVERSION = 0.0001;
+  GROWTH = parameter(ModelParameter::GROWTH);
+  PREDATION = parameter(ModelParameter::PREDATION);
+  DEATH = parameter(ModelParameter::DEATH);
+  CONVERSION = parameter(ModelParameter::CONVERSION);
+}
+
+std::span<const ModelParameterInfo> ModelParameters() { return ParameterTable; }
+
+double ModelEndTime() { return parameter(ModelParameter::EndTime); }
+
+std::string ReadModelParameter(std::string_view assignment, GivenParameter& out) {
+  const std::size_t eq = assignment.find('=');
+  std::string names;
+  for (const ModelParameterInfo& p : ParameterTable)
+    names += (names.empty() ? "" : ", ") + std::string(p.name);
+  if (eq == std::string_view::npos)
+    return "\"" + std::string(assignment) + "\" is not NAME=VALUE (NAME one of " + names + ")";
+  const std::string_view name = assignment.substr(0, eq);
+  const std::string_view text = assignment.substr(eq + 1);
+  const ModelParameterInfo* info = nullptr;
+  for (const ModelParameterInfo& p : ParameterTable)
+    if (sameName(name, p.name)) info = &p;
+  if (!info) return "no parameter \"" + std::string(name) + "\" (one of " + names + ")";
+  // from_chars reads the C way whatever the locale; the whole text must be
+  // the number.
+  double value = 0.0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (!text.empty() && *first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  const std::string what = std::string(info->name) + ": ";
+  if (ec == std::errc::result_out_of_range && end == last)
+    return what + "\"" + std::string(text) + "\" is out of range";
+  if (text.empty() || ec != std::errc() || end != last || first == last)
+    return what + "\"" + std::string(text) + "\" is not a number";
+  if (!std::isfinite(value)) return what + "the value must be a finite number";
+  if (info->mustBePositive && !(value > 0.0)) return what + "the end time must be above 0";
+  if (value < 0.0) return what + "a rate cannot be negative";
+  out = {info->parameter, value};
+  return "";
+}
+
+void GiveModelParameter(const GivenParameter& given) {
+  PredPrey.Given[static_cast<std::size_t>(given.parameter)] = given.value;
+}
+
+std::string FormatGivenParameter(const GivenParameter& given) {
+  char number[64];
+  const auto r = std::to_chars(number, number + sizeof number, given.value);
+  return std::string(ParameterTable[static_cast<std::size_t>(given.parameter)].name) + "=" +
+         std::string(number, r.ptr);
+}
+
+std::vector<GivenParameter> GivenModelParameters() {
+  std::vector<GivenParameter> out;
+  for (const ModelParameterInfo& p : ParameterTable)
+    if (const auto& given = PredPrey.Given[static_cast<std::size_t>(p.parameter)])
+      out.push_back({p.parameter, *given});
+  return out;
 }
 
 void PredPreyModelInit() {
@@ -140,7 +224,7 @@ void PredPreyModelInit() {
   AbsErr = 1e-5;
   RelErr = 1e-4;
   if (ReplicationMode) Replication = Replication + 1;
-  EndTime = 650.0;
+  EndTime = ModelEndTime();
   ContinuousActive = true;
   IntegratedTo = TIME;
   if (NodeBlocked.size() < 2) NodeBlocked.assign(2, false);

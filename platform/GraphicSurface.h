@@ -59,6 +59,28 @@ class GraphicSurface {
   // 24-bit Windows bitmap; false with errno-like reason text on failure.
   virtual bool saveBmp(const std::string& path, std::string* error) const = 0;
   virtual bool savePng(const std::string& path, std::string* error) const = 0;
+  // The picture as a drawing of the primitives it was drawn with, at its
+  // geometry; a surface that keeps none says so.
+  virtual bool saveSvg(const std::string& path, std::string* error) const {
+    if (error) *error = "this picture keeps no drawing";
+    (void)path;
+    return false;
+  }
+  virtual bool savePdf(const std::string& path, std::string* error) const {
+    if (error) *error = "this picture keeps no drawing";
+    (void)path;
+    return false;
+  }
 };
+
+// The file types a picture is saved as.
+enum class PictureType { Bmp, Png, Svg, Pdf };
+// The type a name's extension asks for (".png", ".svg", ".pdf", in any
+// case); any other name is a bitmap.
+PictureType PictureTypeOfName(const std::string& path);
+const char* PictureExtension(PictureType type);  // "bmp", "png", "svg", "pdf"
+// Saves `surface` as `type`.
+bool SavePictureAs(const GraphicSurface& surface, PictureType type, const std::string& path,
+                   std::string* error);
 
 }  // namespace tarven

@@ -215,6 +215,7 @@ constexpr ScriptVerb Verbs[] = {
      "alone)"},
     {"continue", R::Setting, A::Mode, "continue needs auto or manual"},
     {"screen", R::Setting, A::Size, "screen needs a width and a height"},
+    {"set", R::Setting, A::Assignment, "set needs NAME=VALUE"},
 };
 
 // The signals that end the program as a person's interruption of it does.
@@ -272,6 +273,8 @@ bool argumentsFit(VerbArguments arguments, const std::string& rest) {
              (w[1] == "save" || w[1] == "print" || w[1] == "close");
     case A::Signal: return w.size() == 1 && parseLong(w[0], n) && endingSignal(n);
     case A::ConsoleText: return !w.empty() && consoleNumber(rest.substr(0, rest.find(' '))) >= 0;
+    case A::Assignment:
+      return w.size() == 1 && w[0].find('=') != 0 && w[0].find('=') != std::string::npos;
     case A::Size: return w.size() == 2 && number(w[0], 1, 100000) && number(w[1], 1, 100000);
     case A::Place: {
       std::string place, deed;
@@ -543,9 +546,9 @@ void ScriptedUser::takeHeadSettings(bool fresh) {
     auto w = words(l.rest);
     if (l.verb == "continue") {
       continueAuto_ = (w[0] == "auto");
-    } else if (l.verb == "screen") {
+    } else if (l.verb == "screen" || l.verb == "set") {
       // The session's screen, for the headless platform to take before the
-      // first window opens.
+      // first window opens; the model's parameters, taken before the run.
     } else if (l.verb == "interrupt") {
       Held h;
       h.until = Held::Until::Activations;
@@ -1063,10 +1066,17 @@ int ScriptedUser::finishSession(int status) {
   return status;
 }
 
-void ScriptedUser::recordSetting(const std::string& line) {
+std::vector<std::pair<int, std::string>> ScriptedUser::parameterSettings() const {
+  std::vector<std::pair<int, std::string>> out;
+  for (const ScriptLine& l : lines_)
+    if (l.verb == "set") out.emplace_back(l.number, l.rest);
+  return out;
+}
+
+void ScriptedUser::recordSetting(const std::string& line, const std::string& source) {
   if (!writesTranscript()) return;
   lineComing();
-  writeTranscript("setting\t\t\t\t" + field(line) + "\tperson\n");
+  writeTranscript("setting\t\t\t\t" + field(line) + "\t" + source + "\n");
   lineWritten(false);
 }
 

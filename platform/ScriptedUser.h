@@ -71,6 +71,7 @@ enum class VerbArguments {
   Size,         // a width and a height in pixels
   Place,        // where a deed is done (N, N+ or wait), and the deed
   ConsoleText,  // standard, trace or report, and the rest of the line as written
+  Assignment,   // one word NAME=VALUE
 };
 
 struct ScriptVerb {
@@ -224,8 +225,8 @@ class ScriptedUser {
   // activations since the last line written, any other deed by the points
   // of the run since then (`at N`), or at the wait now under way (`at wait`).
   void recordDeed(const Deed& deed);
-  // Writes a setting line (`screen W H`).
-  void recordSetting(const std::string& line);
+  // Writes a setting line (`screen W H`); `source` is the last column.
+  void recordSetting(const std::string& line, const std::string& source = "person");
 
   // Where the run is now.
   Checkpoint position() const;
@@ -289,6 +290,10 @@ class ScriptedUser {
   bool linesExhausted() const { return next_ >= lines_.size(); }
   // The screen a transcript's session had (`screen W H`); nullopt without.
   std::optional<std::pair<int, int>> screenSize() const { return screen_; }
+  // The model's parameters the script gives (`set NAME=VALUE`), in its
+  // order, each with the script line: they hold for the whole session,
+  // wherever the line stands.
+  std::vector<std::pair<int, std::string>> parameterSettings() const;
 
   const std::string& name() const { return name_; }
 

@@ -29,6 +29,7 @@ CASES=(
   "status_buttons_with_graphs:openbox,fluxbox"
   "grid_enter:openbox,fluxbox"
   "second_instance:openbox"
+  "desktop_entry:openbox"
   "locale_session:openbox"
   "interrupt_with_graphs:openbox,fluxbox"
   "dialog_row_of_six:openbox,fluxbox"
@@ -430,8 +431,9 @@ case_grid_enter() {
 }
 
 # One program per folder: a second one started where a desktop one runs ends
-# at once with status 75 and one line naming the first one's process, and
-# the first one's output files are untouched; the first one goes on.
+# with status 75 and one line naming the first one's process, after an error
+# box that says the same to a person who started it from a menu; the first
+# one's output files are untouched; the first one goes on.
 case_second_instance() {
   # A run with the trace on, waiting in the statistics menu afterwards.
   printf 'ok\nmenu 1\nok\nok\nok\nmenu 7\nok\n' > "$CASE_DIR/script.txt"
@@ -442,7 +444,18 @@ case_second_instance() {
   local before after status windows
   before=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
   windows=$(xprop -root _NET_CLIENT_LIST)
-  (cd "$CASE_DIR" && HOME=$CASE_DIR "$PROGRAM" > out2.txt 2> err2.txt)
+  (cd "$CASE_DIR" && HOME=$CASE_DIR exec "$PROGRAM" > out2.txt 2> err2.txt) &
+  local second=$! first=$PROGRAM_PID box
+  # The window helpers look at the windows of PROGRAM_PID.
+  PROGRAM_PID=$second
+  wait_until 20 has_window "Error"
+  box=$(window_named "Error")
+  PROGRAM_PID=$first
+  [ -n "$box" ] || { fail "the second program showed no error box"; kill "$second"; return; }
+  # Closed from its frame: the first program's open menu holds the keyboard.
+  close_box "$box"
+  wait_until 10 eval '! kill -0 '"$second"' 2> /dev/null' || { fail "closing the box did not end the second program"; kill "$second"; return; }
+  wait "$second"
   status=$?
   [ $status = 75 ] || fail "the second program's status $status, expected 75"
   [ "$(wc -l < "$CASE_DIR/err2.txt")" = 1 ] || fail "expected one line on stderr: $(cat "$CASE_DIR/err2.txt")"
@@ -450,13 +463,58 @@ case_second_instance() {
     fail "the message does not name process $PROGRAM_PID: $(cat "$CASE_DIR/err2.txt")"
   after=$(cd "$CASE_DIR" && stat -c '%n %i %s %Y' '$CON1' '$CON2' && md5sum '$CON1' '$CON2')
   [ "$before" = "$after" ] || fail "the first program's files changed: $before / $after"
-  [ "$(xprop -root _NET_CLIENT_LIST)" = "$windows" ] || fail "the second program showed a window"
+  [ "$(xprop -root _NET_CLIENT_LIST)" = "$windows" ] || fail "the second program left a window"
   program_running || { fail "the first program ended"; return; }
   xdotool key m  # the statistics menu's Menu: the first one still answers
   wait_until 10 transcript_has $'statistics menu.*menu 3\tperson' || fail "the first program does not answer"
   close_box "$(status_window)"
   expect_exit 20 0
   [ ! -e "$CASE_DIR/\$CON.lock" ] || fail "\$CON.lock is left behind"
+}
+
+# Launched as the desktop menu launches it (the entry's Exec line, in the
+# home folder): a home folder holding a $CON2 keeps it, nothing new appears
+# in the home folder itself, and two launches at once both run, each in a
+# folder of its own under the documents folder.
+case_desktop_entry() {
+  local home=$CASE_DIR/home exec_line before after n pids=()
+  mkdir -p "$home/Documents" "$home/.config"
+  echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' > "$home/.config/user-dirs.dirs"
+  echo "a trace of mine" > "$home/\$CON2"
+  exec_line=$(sed -n 's/^Exec=//p' "$ROOT/dist/predprey.desktop")
+  [ "${exec_line%% *}" = predprey ] || { fail "Exec does not start predprey: $exec_line"; return; }
+  before=$(cd "$home" && ls -A | grep -v '^\.')
+  for n in 1 2; do
+    # shellcheck disable=SC2086  # the entry's arguments, split as a launcher does
+    (cd "$home" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$CASE_DIR/.run \
+      exec "$PROGRAM" ${exec_line#predprey} > "$CASE_DIR/out$n.txt" 2> "$CASE_DIR/err$n.txt") &
+    pids+=($!)
+  done
+  local pid shown=0
+  # The window helpers look at the windows of PROGRAM_PID.
+  for pid in "${pids[@]}"; do
+    PROGRAM_PID=$pid
+    wait_until 30 has_window predprey && shown=$((shown + 1))
+  done
+  [ $shown = 2 ] || fail "two launches did not show two status windows ($shown)"
+  for pid in "${pids[@]}"; do
+    PROGRAM_PID=$pid
+    has_window predprey && close_box "$(window_named predprey)"
+  done
+  for n in 1 2; do
+    PROGRAM_PID=${pids[$((n - 1))]}
+    wait_until 20 program_gone || { fail "launch $n did not end"; kill "$PROGRAM_PID"; }
+    wait "$PROGRAM_PID" || fail "launch $n ended with status $?: $(cat "$CASE_DIR/err$n.txt")"
+  done
+  [ "$(cat "$home/\$CON2")" = "a trace of mine" ] || fail "the home folder's \$CON2 changed"
+  after=$(cd "$home" && ls -A | grep -v '^\.')
+  [ "$before" = "$after" ] || fail "the home folder changed: $before / $after"
+  [ "$(find "$home/Documents/predprey" -mindepth 1 -maxdepth 1 -type d | wc -l)" = 2 ] ||
+    fail "not two folders in Documents/predprey: $(ls "$home/Documents/predprey")"
+  for n in 1 2; do
+    grep -q "^predprey: the files of this run are in $home/Documents/predprey/" "$CASE_DIR/out$n.txt" ||
+      fail "launch $n did not say where its files are: $(cat "$CASE_DIR/out$n.txt")"
+  done
 }
 
 # One whole session on the real windows under a German locale (decimal

@@ -84,9 +84,15 @@ trap cleanup EXIT
 
 dpkg-deb -x "$deb" "$tmp/root"
 desktop-file-validate "$tmp/root/usr/share/applications/predprey.desktop"
-grep -q '^Categories=.*Science;' "$tmp/root/usr/share/applications/predprey.desktop" &&
-  grep -q '^Categories=.*Education;' "$tmp/root/usr/share/applications/predprey.desktop" ||
-  fail "the desktop entry is not in Science and Education"
+# One main category, so that menus show the entry once.
+grep -qx 'Categories=Education;Biology;' "$tmp/root/usr/share/applications/predprey.desktop" ||
+  fail "the desktop entry's categories are not Education (main) and Biology"
+grep -qx 'Exec=predprey --new-folder' "$tmp/root/usr/share/applications/predprey.desktop" ||
+  fail "the desktop entry does not start the program in a folder of its own"
+grep -q '<screenshot type="default">' "$tmp/root/usr/share/metainfo/org.predprey.predprey.metainfo.xml" ||
+  fail "the metainfo has no screenshots"
+[ ! -e "$tmp/root/usr/share/doc/predprey/docs/architecture.md" ] ||
+  fail "the developers' architecture.md is installed among the user documents"
 appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/org.predprey.predprey.metainfo.xml"
 appstreamcli validate-tree --no-net "$tmp/root"
 grep -q "<release version=\"$version\"" "$tmp/root/usr/share/metainfo/org.predprey.predprey.metainfo.xml" ||
@@ -108,12 +114,14 @@ grep -q '/usr/share/doc/predprey/docs/scripted-user.md' <<< "$(LC_ALL=C.UTF-8 MA
 # Installed, the program runs from the PATH.
 $SUDO apt-get install -y -qq --reinstall "./$deb" > /dev/null
 [ "$(command -v predprey)" = /usr/bin/predprey ] || fail "predprey is not /usr/bin/predprey"
-[ "$(predprey --version)" = "predprey $version" ] || fail "--version says $(predprey --version)"
+[ "$(predprey --version | head -1)" = "predprey $version" ] || fail "--version says $(predprey --version)"
+predprey --version | grep -q '^Copyright' && predprey --version | grep -q '^License: MIT' ||
+  fail "--version gives no copyright and licence lines"
 grep -q 'man predprey' <<< "$(predprey --help)" || fail "--help does not point to the manual page"
 
 cd "$tmp"
 predprey --batch pictures
-for f in pictures/graph-1.png pictures/graph-2.png pictures/graph-1.bmp pictures/graph-2.bmp; do
+for f in pictures/graph-{1,2}.{png,bmp,svg}; do
   [ -s "$f" ] || fail "the batch run did not write $f"
 done
 cat > run.txt <<'END'

@@ -3,13 +3,14 @@
 #include "base/FileIO.h"
 #include "platform/ScriptedUser.h"
 #include "platform/raster/RasterSurface.h"
+#include "platform/raster/VectorSurface.h"
 
 namespace tarven {
 
 struct HeadlessGraphicWindows::Window {
   std::string caption;
   ConsoleGeometry geometry;
-  std::unique_ptr<RasterSurface> surface;
+  std::unique_ptr<PictureSurface> surface;
   std::function<void()> paint;
   bool inputEnabled = true;
   // A window shown is painted once by the window system straight away.
@@ -25,7 +26,7 @@ int HeadlessGraphicWindows::open(int width, int height, const std::string& capti
   w->caption = caption;
   w->geometry = {left, top, width, height};
   w->surface =
-      std::make_unique<RasterSurface>(graphicClientWidth(width), graphicClientHeight(height));
+      std::make_unique<PictureSurface>(graphicClientWidth(width), graphicClientHeight(height));
   const int handle = nextHandle_++;
   windows_[handle] = std::move(w);
   active_ = handle;  // a window shown comes to the front
@@ -42,9 +43,13 @@ void HeadlessGraphicWindows::closeAll() {
   active_ = 0;
 }
 
-GraphicSurface& HeadlessGraphicWindows::surface(int handle) { return raster(handle); }
+GraphicSurface& HeadlessGraphicWindows::surface(int handle) {
+  return *windows_.at(handle)->surface;
+}
 
-RasterSurface& HeadlessGraphicWindows::raster(int handle) { return *windows_.at(handle)->surface; }
+RasterSurface& HeadlessGraphicWindows::raster(int handle) {
+  return windows_.at(handle)->surface->raster();
+}
 
 void HeadlessGraphicWindows::setPaintHandler(int handle, std::function<void()> handler) {
   Window& w = *windows_.at(handle);
@@ -82,11 +87,12 @@ void HeadlessGraphicWindows::saveNumber(int number, const std::string& path) {
     throw ScriptError("save " + std::to_string(number) + ": there is no graphic window " +
                       std::to_string(number) + " open (" + std::to_string(windows_.size()) +
                       " open)");
-  // Save As writes the client area as it is drawn now. A failure is the
+  // Save As writes the client area as it is drawn now, of the type the
+  // name's extension asks for (a bitmap for any other). A failure is the
   // window system's own message, which here goes to the error stream; the
   // run goes on, and the exit status tells of the missing picture.
   std::string error;
-  if (!windows_.at(handle)->surface->saveBmp(path, &error))
+  if (!SavePictureAs(*windows_.at(handle)->surface, PictureTypeOfName(path), path, &error))
     NoteFailedOutput(IOError(path, "the picture could not be saved: " + error));
 }
 

@@ -15,9 +15,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 #include "base/FileIO.h"
@@ -25,6 +27,7 @@
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtSession.h"
 #include "platform/raster/RasterSurface.h"
+#include "platform/raster/VectorSurface.h"
 
 namespace tarven {
 
@@ -49,13 +52,27 @@ class GraphicCanvas : public QWidget {
   RasterSurface& surface_;
 };
 
+// The types Save As offers, the bitmap first (the one chosen unless the
+// person chooses another).
+const PictureType SaveTypes[] = {PictureType::Bmp, PictureType::Png, PictureType::Svg,
+                                 PictureType::Pdf};
+QString filterOf(PictureType type) {
+  switch (type) {
+    case PictureType::Png: return "PNG pictures (*.png)";
+    case PictureType::Svg: return "SVG drawings (*.svg)";
+    case PictureType::Pdf: return "PDF documents (*.pdf)";
+    case PictureType::Bmp: break;
+  }
+  return "Bitmaps (*.bmp)";
+}
+
 }  // namespace
 
 // --- TGrafico ------------------------------------------------------------------
 
 TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
     : QWidget(nullptr, Qt::Window),
-      surface_(std::make_unique<RasterSurface>(clientWidth, clientHeight)) {
+      surface_(std::make_unique<PictureSurface>(clientWidth, clientHeight)) {
   setObjectName("TGrafico");
   setWindowTitle(caption);
   // An ordinary window of the program, stacked with the others: a tool
@@ -77,7 +94,7 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
   Save1->setObjectName("Save1");
   connect(Save1, &QAction::triggered, this, &TGrafico::GuardaGrafico);
 
-  canvas_ = new GraphicCanvas(*surface_, this);
+  canvas_ = new GraphicCanvas(surface_->raster(), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -128,23 +145,43 @@ void TGrafico::GuardaGrafico() {
   }
   setWaiting(savePending_, false);
   // The picture as it stands now, whatever the dialog covers later.
-  const QImage picture = surface_->image().copy();
+  const QImage picture = surface_->raster().image().copy();
+  const VectorSurface drawing = surface_->drawing();
   QFileDialog dialog(this, "Save As", QDir::currentPath());
   dialog.setObjectName("SavePictureDialog1");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter("Bitmaps (*.bmp)");
+  QStringList filters;
+  for (PictureType t : SaveTypes) filters << filterOf(t);
+  dialog.setNameFilters(filters);
   dialog.setDefaultSuffix("bmp");
+  // A name typed without an extension gets the chosen type's.
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
+    dialog.setDefaultSuffix(
+        PictureExtension(SaveTypes[std::max<qsizetype>(0, filters.indexOf(f))]));
+  });
   SavePictureDialog1 = &dialog;
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   SavePictureDialog1 = nullptr;
   if (!accepted) return;
-  const QString path = dialog.selectedFiles().first();
+  const PictureType type =
+      SaveTypes[std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()))];
+  QString path = dialog.selectedFiles().first();
+  // The type chosen decides what is written. A name that ends in another
+  // type's extension gets the chosen one's after it, so that a file's name
+  // never belies its contents (and a replay, which goes by the name, saves
+  // the same type).
+  if (PictureTypeOfName(path.toStdString()) != type) path += QString(".") + PictureExtension(type);
   if (onSaved) onSaved(path.toStdString());
   std::string error;
-  if (!SavePicture(picture, path.toStdString(), "BMP", &error)) {
+  const std::string name = path.toStdString();
+  const bool saved = type == PictureType::Bmp   ? SavePicture(picture, name, "BMP", &error)
+                     : type == PictureType::Png ? SavePicture(picture, name, "PNG", &error)
+                     : type == PictureType::Svg ? drawing.saveSvg(name, &error)
+                                                : drawing.savePdf(name, &error);
+  if (!saved) {
     NoteFailedOutput(IOError(path.toStdString(), "the picture could not be saved: " + error));
     QMessageBox::critical(
         this, "Error",
@@ -237,6 +274,8 @@ bool QtGraphicWindows::saveNumber(int number, const std::string& path) {
   QObject::connect(&timer, &QTimer::timeout, [&timer, target, name] {
     if (!target || !target->SavePictureDialog1 || !target->SavePictureDialog1->isVisible()) return;
     QFileDialog* d = target->SavePictureDialog1;
+    // The type a script's name asks for, chosen as a person chooses it.
+    d->selectNameFilter(filterOf(PictureTypeOfName(name.toStdString())));
     if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(name);
     timer.stop();
     static_cast<QDialog*>(d)->accept();  // the Save button

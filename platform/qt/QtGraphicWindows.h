@@ -34,7 +34,7 @@ class QMenuBar;
 
 namespace tarven {
 
-class RasterSurface;
+class PictureSurface;
 
 // One graphic window.
 class TGrafico : public QWidget {
@@ -45,7 +45,7 @@ class TGrafico : public QWidget {
   TGrafico(int clientWidth, int clientHeight, const QString& caption);
   ~TGrafico() override;
 
-  RasterSurface& surface() { return *surface_; }
+  PictureSurface& surface() { return *surface_; }
   // The drawing area (what grab() of a window's picture is taken from).
   QWidget* canvas() const { return canvas_; }
 
@@ -86,7 +86,7 @@ class TGrafico : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  std::unique_ptr<RasterSurface> surface_;
+  std::unique_ptr<PictureSurface> surface_;
   QWidget* canvas_ = nullptr;
   QRect dirty_;
   bool exposed_ = false;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtPlatformFactory.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -108,10 +109,8 @@ void startupFatal(QtMsgType type, const QMessageLogContext&, const QString& text
   std::_Exit(64);
 }
 
-}  // namespace
-
-std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
-                                           std::unique_ptr<ScriptedUser> user, std::string* why) {
+// Starts the application on the display; false (with `why`) when none opens.
+bool startApplication(int& argc, char** argv, std::string* why) {
   if (!QApplication::instance()) {
     const char* chosen = qtOption(argc, argv, "-platform");
     if (!chosen) chosen = std::getenv("QT_QPA_PLATFORM");
@@ -119,7 +118,7 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
     if (platform.empty()) {
       if (!nonEmpty(std::getenv("DISPLAY")) && !nonEmpty(std::getenv("WAYLAND_DISPLAY"))) {
         if (why) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
+        return false;
       }
       // Windows are placed at screen points, which Wayland does not allow:
       // on a Wayland session run on XWayland.
@@ -134,9 +133,9 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
           *why = nonEmpty(chosen) ? "cannot open an X display: DISPLAY is not set"
                                   : "this Wayland session has no XWayland (DISPLAY is not "
                                     "set; QT_QPA_PLATFORM=wayland runs on Wayland itself)";
-        return nullptr;
+        return false;
       }
-      if (!xDisplayOpens(display, why)) return nullptr;
+      if (!xDisplayOpens(display, why)) return false;
     }
     // Qt warns on stderr without a runtime folder.
     if (!nonEmpty(std::getenv("XDG_RUNTIME_DIR"))) {
@@ -155,7 +154,23 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
     if (QGuiApplication::platformName() == "offscreen")
       previousHandler = qInstallMessageHandler(quietOffscreenNotes);
   }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
+                                           std::unique_ptr<ScriptedUser> user, std::string* why) {
+  if (!startApplication(argc, argv, why)) return nullptr;
   return std::make_unique<QtPlatform>(std::move(user));
+}
+
+void ShowErrorBoxOutsideSession(int& argc, char** argv, const std::string& text) {
+  if (!startApplication(argc, argv, nullptr)) return;
+  if (QGuiApplication::platformName() == "offscreen") return;
+  QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString(text), QMessageBox::Ok);
+  box.setObjectName("ErrorBox");
+  box.exec();
 }
 
 }  // namespace tarven

@@ -20,4 +20,11 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
                                            std::unique_ptr<ScriptedUser> user,
                                            std::string* why = nullptr);
 
+// An error that ends the program outside its session (the folder taken by
+// another program, a folder that cannot be made), shown in a message box as
+// well, for a person who started the program from a menu and never sees its
+// stderr. Does nothing where no display opens or nobody can see one (the
+// offscreen platform).
+void ShowErrorBoxOutsideSession(int& argc, char** argv, const std::string& text);
+
 }  // namespace tarven

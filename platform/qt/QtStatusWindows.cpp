@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -301,6 +302,9 @@ QtStatusWindows::~QtStatusWindows() = default;
 
 void QtStatusWindows::createStatusWindows(const std::string& title) {
   status_ = std::make_unique<TfPresen1>(qs(title));
+  // Started from a menu, a person may not know the working folder, where the
+  // output files go and the file dialogs start.
+  status_->setToolTip("The output files are in " + QDir::currentPath());
   status_->onOK = [this] {
     ++okCount_;
     if (personOk_) {

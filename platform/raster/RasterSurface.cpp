@@ -520,6 +520,8 @@ std::optional<std::string> EncodePng(const QImage& image) {
   return out;
 }
 
+int RasterSurface::textAscent(const FontSpec& wanted) const { return metrics(wanted).ascent(); }
+
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {
   std::string bytes;

@@ -69,6 +69,8 @@ class RasterSurface : public GraphicSurface {
                 const Colour* box) override;
   int textWidth(const std::string& utf8, const FontSpec& font) const override;
   int textHeight(const std::string& utf8, const FontSpec& font) const override;
+  // The distance from a text's top to its baseline in the font.
+  int textAscent(const FontSpec& font) const;
   bool saveBmp(const std::string& path, std::string* error) const override;
   bool savePng(const std::string& path, std::string* error) const override;
 

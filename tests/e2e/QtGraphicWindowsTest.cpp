@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -12,12 +14,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
 #include "kernel/SimState.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/raster/RasterSurface.h"
+#include "platform/raster/VectorSurface.h"
 #include "windows/StatusWindow.h"
 
 using namespace tarven;
@@ -54,7 +58,7 @@ class QtGraphicWindowsTest : public ::testing::Test {
     return w->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
   static QImage Drawn(TGrafico* w) {
-    return w->surface().image().convertToFormat(QImage::Format_RGB32);
+    return w->surface().raster().image().convertToFormat(QImage::Format_RGB32);
   }
 
   QtGraphicWindows windows_;
@@ -145,25 +149,74 @@ TEST_F(QtGraphicWindowsTest, SaveAsWritesTheBitmapOfTheWindowWhoseMenuWasUsed) {
   EXPECT_FALSE(windows_.saveNumber(3, path));
 }
 
-TEST_F(QtGraphicWindowsTest, TheSaveDialogOffersOnlyBitmapsAndCancelWritesNothing) {
+TEST_F(QtGraphicWindowsTest, TheSaveDialogOffersFourTypesBitmapFirstAndCancelWritesNothing) {
   const int h = windows_.open(200, 150, "g", 1, 50);
   TGrafico* w = windows_.window(h);
   QStringList filters;
-  QString suffix;
+  QString selected, suffix;
   QTimer timer;
   timer.setInterval(5);
   QObject::connect(&timer, &QTimer::timeout, [&] {
     if (!w->SavePictureDialog1 || !w->SavePictureDialog1->isVisible()) return;
     filters = w->SavePictureDialog1->nameFilters();
+    selected = w->SavePictureDialog1->selectedNameFilter();
     suffix = w->SavePictureDialog1->defaultSuffix();
     timer.stop();
     w->SavePictureDialog1->reject();
   });
   timer.start();
   w->Save1->trigger();
-  EXPECT_EQ(filters, QStringList{"Bitmaps (*.bmp)"});
+  EXPECT_EQ(filters, (QStringList{"Bitmaps (*.bmp)", "PNG pictures (*.png)", "SVG drawings (*.svg)",
+                                  "PDF documents (*.pdf)"}));
+  EXPECT_EQ(selected, "Bitmaps (*.bmp)");
   EXPECT_EQ(suffix, "bmp");
   EXPECT_TRUE(std::filesystem::is_empty(dir_) || !std::filesystem::exists(dir_ / "g.bmp"));
+}
+
+TEST_F(QtGraphicWindowsTest, TheTypeChosenDecidesWhatIsWrittenAndTheNameSaysIt) {
+  const int h = windows_.open(200, 150, "g", 1, 50);
+  windows_.surface(h).fillRect(0, 0, 192, 106, RGB(0, 0, 255));
+  windows_.surface(h).drawLine(10, 10, 100, 50, RGB(255, 0, 0), 0, 1);
+  TGrafico* w = windows_.window(h);
+  struct Case {
+    QString filter, typed, written;
+    std::string start;
+  };
+  const Case cases[] = {
+      {"SVG drawings (*.svg)", "drawing", "drawing.svg", "<?xml"},
+      {"PDF documents (*.pdf)", "page", "page.pdf", "%PDF-"},
+      {"PNG pictures (*.png)", "x.bmp", "x.bmp.png", "\x89PNG"},
+      {"Bitmaps (*.bmp)", "y.svg", "y.svg.bmp", "BM"},
+      {"Bitmaps (*.bmp)", "z.pic", "z.pic", "BM"},
+  };
+  for (const Case& c : cases) {
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      QFileDialog* d = w->SavePictureDialog1;
+      if (!d || !d->isVisible()) return;
+      timer.stop();
+      // As a person chooses: the type in its list, then the name.
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      ASSERT_TRUE(types);
+      types->setCurrentIndex(d->nameFilters().indexOf(c.filter));
+      emit types->activated(types->currentIndex());
+      emit types->textActivated(types->currentText());
+      d->findChild<QLineEdit*>("fileNameEdit")
+          ->setText(QString::fromStdString((dir_ / c.typed.toStdString()).string()));
+      static_cast<QDialog*>(d)->accept();  // the Save button
+    });
+    timer.start();
+    w->Save1->trigger();
+    const std::string written = (dir_ / c.written.toStdString()).string();
+    std::ifstream in(written, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    std::string listing;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      listing += e.path().filename().string() + " ";
+    EXPECT_EQ(head.substr(0, c.start.size()), c.start) << written << " among " << listing;
+  }
 }
 
 // Just enough of a platform to run the plotter on the Qt graphic windows:

@@ -115,6 +115,88 @@ TEST_F(PredPreyTest, DefaultRunAgreesWithAnIndependentSolution) {
   std::printf("worst relative error against the reference at t = 0, 50, ..., 650: %.3g\n", worst);
 }
 
+// The run with GROWTH = 0.2 against a solution made outside the program:
+// bench/peers/reference_growth.py (fourth-order Runge-Kutta at step 1/1000
+// in Python; it agrees with the same at step 1/500 to 3e-14, and for the
+// model's own rates with GSL's rk8pd table to 1.3e-12).
+TEST_F(PredPreyTest, AGivenGrowthRateAgreesWithAnIndependentSolution) {
+  struct Row {
+    int t;
+    double rabbits, foxes;
+  };
+  const Row reference[] = {
+      {50, 3067.73459067, 1221.86102298},  {100, 1504.7433167, 1128.12772251},
+      {150, 2357.92479434, 1215.63968265}, {200, 1805.85246797, 1175.07388917},
+      {250, 2124.44525767, 1214.76490426}, {300, 1928.44000597, 1187.57124084},
+      {350, 2043.75169658, 1208.47713565}, {400, 1974.34908935, 1193.9090042},
+      {450, 2015.35367131, 1204.14166167}, {500, 1990.9660196, 1197.18549296},
+      {550, 2005.34391998, 1201.87599678}, {600, 1996.86491128, 1198.75965278},
+      {650, 2001.83819065, 1200.81209687},
+  };
+  GivenParameter growth;
+  ASSERT_EQ(ReadModelParameter("GROWTH=0.2", growth), "");
+  GiveModelParameter(growth);
+  ASSERT_EQ(RunDirect(), 0);
+  std::map<double, Sample> at;
+  for (const Sample& s : samples) at[s.time] = s;
+  double worst = 0;
+  for (const Row& r : reference) {
+    ASSERT_TRUE(at.count(r.t)) << r.t;
+    const Sample& s = at[r.t];
+    const double er = std::fabs(s.rabbits - r.rabbits) / r.rabbits;
+    const double ef = std::fabs(s.foxes - r.foxes) / r.foxes;
+    worst = std::max({worst, er, ef});
+    // The model's own rate (0.18) here is 6% off at t = 50 and more later.
+    EXPECT_LT(er, 2e-6) << "RABBITS at " << r.t;
+    EXPECT_LT(ef, 2e-6) << "FOXES at " << r.t;
+  }
+  std::printf("GROWTH 0.2: worst relative error against the reference: %.3g\n", worst);
+}
+
+TEST_F(PredPreyTest, GivenParametersAreCheckedAndHoldForEveryInitialization) {
+  struct Case {
+    const char* text;
+    const char* wrong;  // what ReadModelParameter says; "" when accepted
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"GROWTH=0.25", ""}, {"predation=0", ""}, {"Death=+1e-3", ""}, {"CONVERSION=2.5e-4", ""},
+      {"ENDTIME=100", ""}, {"EndTime=0.5", ""},
+      {"GROWTH=-0.1", "GROWTH: a rate cannot be negative"},
+      {"EndTime=0", "EndTime: the end time must be above 0"},
+      {"EndTime=-5", "EndTime: the end time must be above 0"},
+      {"DEATH=nan", "DEATH: the value must be a finite number"},
+      {"DEATH=inf", "DEATH: the value must be a finite number"},
+      {"DEATH=1e999", "DEATH: \"1e999\" is out of range"},
+      {"GROWTH=0,2", "GROWTH: \"0,2\" is not a number"},
+      {"GROWTH=", "GROWTH: \"\" is not a number"},
+      {"GROWTH= 0.2", "GROWTH: \" 0.2\" is not a number"},
+      {"GROWTH=0x10", "GROWTH: \"0x10\" is not a number"},
+      {"RABBITSMAX=5", "no parameter \"RABBITSMAX\" (one of GROWTH, PREDATION, DEATH, CONVERSION, EndTime)"},
+      {"GROWTH", "\"GROWTH\" is not NAME=VALUE (NAME one of GROWTH, PREDATION, DEATH, CONVERSION, EndTime)"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    GivenParameter given;
+    EXPECT_EQ(ReadModelParameter(c.text, given), c.wrong) << c.text;
+  }
+  // Given values hold for every initialization; the rest keep the model's own.
+  GivenParameter given;
+  for (const char* text : {"DEATH=0.25", "EndTime=100", "DEATH=0.3"}) {
+    ASSERT_EQ(ReadModelParameter(text, given), "");
+    GiveModelParameter(given);
+  }
+  ASSERT_EQ(RunDirect(), 0);
+  EXPECT_EQ(TIME, 100.0);
+  EXPECT_EQ(DEATH, 0.3);
+  EXPECT_EQ(GROWTH, 0.18);
+  EXPECT_EQ(PREDATION, 0.00015);
+  EXPECT_EQ(CONVERSION, 0.0001);
+  std::vector<std::string> texts;
+  for (const GivenParameter& p : GivenModelParameters()) texts.push_back(FormatGivenParameter(p));
+  EXPECT_EQ(texts, (std::vector<std::string>{"DEATH=0.3", "EndTime=100"}));
+}
+
 // FNV-1a over the bytes of every accepted step's (TIME, RABBITS, FOXES): one
 // changed bit anywhere in a run changes it.
 std::uint64_t Fingerprint(const std::vector<Sample>& run) {

@@ -1,0 +1,297 @@
+#include "platform/raster/VectorSurface.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/FileIO.h"
+
+namespace tarven {
+
+namespace {
+
+std::string hex(Colour c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return text;
+}
+
+std::string escaped(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters have no place in XML.
+        if (static_cast<unsigned char>(c) < 0x20) out += ' ';
+        else out += c;
+    }
+  }
+  return out;
+}
+
+// The dash patterns of the raster surface's pen styles, in pen widths.
+const char* dashes(int style) {
+  switch (style) {
+    case 1: return "4 2";
+    case 2: return "1 2";
+    case 3: return "4 2 1 2";
+    case 4: return "4 2 1 2 1 2";
+    default: return nullptr;
+  }
+}
+
+Qt::PenStyle penStyle(int style) {
+  switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+std::string fontFamilies(const std::string& face) {
+  if (face == "Times") return "'Times New Roman', 'Liberation Serif', 'DejaVu Serif', serif";
+  if (face == "Courier") return "'Courier New', 'Liberation Mono', 'DejaVu Sans Mono', monospace";
+  if (face == "Roman") return "'DejaVu Serif', 'Liberation Serif', serif";
+  return "Arial, 'Liberation Sans', 'DejaVu Sans', sans-serif";
+}
+
+int pixelSize(const FontSpec& font) {
+  const int points = font.points > 0 ? font.points : 8;
+  return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
+}
+
+// Writes bytes made in memory as one checked output file, as pictures are.
+bool writeFile(const std::string& path, const std::string_view bytes, std::string* error) {
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
+    file.Write(bytes);
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (file.IsRegularFile()) std::remove(path.c_str());
+    if (error) *error = e.reason();
+    return false;
+  }
+}
+
+}  // namespace
+
+VectorSurface::VectorSurface(int width, int height) : width_(width), height_(height) {
+  // A new window's picture is black.
+  fillRect(0, 0, width, height, 0);
+}
+
+VectorSurface::LineKey VectorSurface::keyOf(const Op& line) {
+  auto point = [](int x, int y) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 32;
+  };
+  return {point(line.x1, line.y1), point(line.x2, line.y2),
+          static_cast<std::uint64_t>(line.colour) | std::uint64_t{line.style} << 24 |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.width)) << 32};
+}
+
+void VectorSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
+  if (style == 5) return;  // the invisible pen
+  Op op{Op::Kind::Line};
+  op.style = static_cast<unsigned char>(style == 6 ? 0 : style);
+  op.colour = colour & 0xFFFFFF;
+  op.x1 = x1;
+  op.y1 = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.width = std::max(1, width);
+  if (ops_.size() >= ExactPrimitives) {
+    if (lines_.empty())
+      for (const Op& kept : ops_)
+        if (kept.kind == Op::Kind::Line) lines_.insert(keyOf(kept));
+    if (!lines_.insert(keyOf(op)).second) return;
+  }
+  ops_.push_back(op);
+}
+
+void VectorSurface::setPixel(int x, int y, Colour colour) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  // A run of pixels along a row in one colour (a turned text is written
+  // pixel by pixel) is one rectangle.
+  if (!ops_.empty()) {
+    Op& last = ops_.back();
+    if (last.kind == Op::Kind::Rect && last.colour == (colour & 0xFFFFFF) && last.y1 == y &&
+        last.y2 == 1 && last.x1 + last.x2 == x) {
+      ++last.x2;
+      return;
+    }
+  }
+  fillRect(x, y, 1, 1, colour);
+}
+
+void VectorSurface::fillRect(int x, int y, int w, int h, Colour colour) {
+  if (w <= 0 || h <= 0) return;
+  if (x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_) {
+    // Nothing drawn before shows any more.
+    ops_.clear();
+    texts_.clear();
+    lines_.clear();
+  }
+  Op op{Op::Kind::Rect};
+  op.colour = colour & 0xFFFFFF;
+  op.x1 = x;
+  op.y1 = y;
+  op.x2 = w;
+  op.y2 = h;
+  ops_.push_back(op);
+}
+
+void VectorSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& font,
+                             Colour colour, const Colour* box, int boxWidth, int boxHeight,
+                             int ascent) {
+  if (box) fillRect(x, y, boxWidth, boxHeight, *box);
+  if (utf8.empty()) return;
+  Op op{Op::Kind::Text};
+  op.colour = colour & 0xFFFFFF;
+  op.x1 = x;
+  op.y1 = y;
+  op.width = static_cast<int>(texts_.size());
+  texts_.push_back({utf8, font, ascent});
+  ops_.push_back(op);
+}
+
+std::string VectorSurface::svg() const {
+  const std::string w = std::to_string(width_), h = std::to_string(height_);
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+      "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n";
+  for (const Op& op : ops_) {
+    switch (op.kind) {
+      case Op::Kind::Rect:
+        out += "<rect x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1) +
+               "\" width=\"" + std::to_string(op.x2) + "\" height=\"" + std::to_string(op.y2) +
+               "\" fill=\"" + hex(op.colour) + "\"/>\n";
+        break;
+      case Op::Kind::Line: {
+        // Pixel x covers x..x+1: a line of width 1 through the pixels' centres
+        // with square ends covers the pixels the raster line sets; wider
+        // lines end flat, as on the raster.
+        const bool thin = op.width == 1 && op.style == 0;
+        const double off = op.width % 2 ? 0.5 : 0.0;
+        auto coord = [off](int v) {
+          char t[32];
+          std::snprintf(t, sizeof t, "%g", v + off);
+          return std::string(t);
+        };
+        if (op.x1 == op.x2 && op.y1 == op.y2) {
+          const int half = op.width / 2;
+          out += "<rect x=\"" + std::to_string(op.x1 - half) + "\" y=\"" +
+                 std::to_string(op.y1 - half) + "\" width=\"" + std::to_string(op.width) +
+                 "\" height=\"" + std::to_string(op.width) + "\" fill=\"" + hex(op.colour) +
+                 "\"/>\n";
+          break;
+        }
+        out += "<line x1=\"" + coord(op.x1) + "\" y1=\"" + coord(op.y1) + "\" x2=\"" +
+               coord(op.x2) + "\" y2=\"" + coord(op.y2) + "\" stroke=\"" + hex(op.colour) +
+               "\" stroke-width=\"" + std::to_string(op.width) + "\" stroke-linecap=\"" +
+               (thin ? "square" : "butt") + "\"";
+        if (const char* d = dashes(op.style)) {
+          std::string scaled;
+          int n = 0;
+          for (const char* p = d; *p; ++p)
+            if (*p >= '0' && *p <= '9')
+              scaled += (n++ ? " " : "") + std::to_string((*p - '0') * op.width);
+          out += " stroke-dasharray=\"" + scaled + "\"";
+        }
+        out += "/>\n";
+        break;
+      }
+      case Op::Kind::Text: {
+        const Text& t = texts_[static_cast<std::size_t>(op.width)];
+        out += "<text x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1 + t.ascent) +
+               "\" font-family=\"" + fontFamilies(t.font.face) + "\" font-size=\"" +
+               std::to_string(pixelSize(t.font)) + "px\" fill=\"" + hex(op.colour) +
+               "\" xml:space=\"preserve\">" + escaped(t.utf8) + "</text>\n";
+        break;
+      }
+    }
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+bool VectorSurface::saveSvg(const std::string& path, std::string* error) const {
+  return writeFile(path, svg(), error);
+}
+
+bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    // One point per pixel: the page is the picture.
+    pdf.setResolution(72);
+    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(width_, height_), QPageSize::Point),
+                                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    pdf.setCreator("predprey");
+    QPainter p;
+    if (!p.begin(&pdf)) {
+      if (error) *error = "the PDF could not be started";
+      return false;
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const Op& op : ops_) {
+      switch (op.kind) {
+        case Op::Kind::Rect:
+          p.fillRect(QRectF(op.x1, op.y1, op.x2, op.y2), toQColor(op.colour));
+          break;
+        case Op::Kind::Line: {
+          if (op.x1 == op.x2 && op.y1 == op.y2) {
+            const int half = op.width / 2;
+            p.fillRect(QRectF(op.x1 - half, op.y1 - half, op.width, op.width), toQColor(op.colour));
+            break;
+          }
+          const bool thin = op.width == 1 && op.style == 0;
+          const double off = op.width % 2 ? 0.5 : 0.0;
+          QPen pen(toQColor(op.colour));
+          pen.setWidthF(op.width);
+          pen.setStyle(penStyle(op.style));
+          pen.setCapStyle(thin ? Qt::SquareCap : Qt::FlatCap);
+          p.setPen(pen);
+          p.drawLine(QPointF(op.x1 + off, op.y1 + off), QPointF(op.x2 + off, op.y2 + off));
+          break;
+        }
+        case Op::Kind::Text: {
+          const Text& t = texts_[static_cast<std::size_t>(op.width)];
+          QFont font = rasterFont(t.font);
+          p.setFont(font);
+          p.setPen(toQColor(op.colour));
+          p.drawText(QPointF(op.x1, op.y1 + t.ascent), QString::fromStdString(t.utf8));
+          break;
+        }
+      }
+    }
+    if (!p.end()) {
+      if (error) *error = "the PDF could not be finished";
+      return false;
+    }
+  }
+  return writeFile(path,
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   error);
+}
+
+}  // namespace tarven

@@ -1,0 +1,142 @@
+#pragma once
+// A graphic window's picture as a drawing: the same primitives the raster
+// surface is given (lines, pixels, filled rectangles, texts), kept as they
+// were asked for and written on demand as SVG or PDF at the raster
+// picture's geometry, one unit per pixel. It is fed beside the raster
+// surface (PictureSurface), so a picture saved as a drawing is the picture on
+// the screen, scalable for a handout or a paper.
+//
+// Only what is still visible is kept: a fill of the whole picture (a graph's
+// full redraw begins with one) drops everything drawn before it. A long run
+// draws its curves over the same pixels again and again: past
+// ExactPrimitives kept, a line drawn exactly as one already kept is not kept
+// again (it could only change which of two crossing lines lies on top at
+// their crossing), so the drawing stays the size of what it shows.
+
+#include <QFontMetrics>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/GraphicSurface.h"
+#include "platform/raster/RasterSurface.h"
+
+namespace tarven {
+
+class VectorSurface {
+ public:
+  VectorSurface(int width, int height);
+
+  void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width);
+  void setPixel(int x, int y, Colour colour);
+  void fillRect(int x, int y, int w, int h, Colour colour);
+  // `boxWidth` and `boxHeight`: the text's box as the raster surface
+  // measured it, painted first when `box` is given; `ascent`: the raster
+  // font's, which puts the baseline where the raster's is.
+  void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
+                const Colour* box, int boxWidth, int boxHeight, int ascent);
+
+  // The drawing as SVG text.
+  std::string svg() const;
+  bool saveSvg(const std::string& path, std::string* error) const;
+  // The drawing as a one-page PDF whose page is the picture, one point per
+  // pixel.
+  bool savePdf(const std::string& path, std::string* error) const;
+
+  // The primitives kept (for tests and for the memory they take).
+  std::size_t size() const { return ops_.size(); }
+  static constexpr std::size_t ExactPrimitives = 200000;
+
+ private:
+  struct Op {
+    enum class Kind : unsigned char { Line, Rect, Text } kind;
+    unsigned char style = 0;
+    Colour colour = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Rect: x, y, width, height
+    int width = 1;                       // Line: pen width; Text: index into texts_
+  };
+  struct Text {
+    std::string utf8;
+    FontSpec font;
+    int ascent = 0;
+  };
+
+  struct LineKey {
+    std::uint64_t from, to, pen;
+    bool operator==(const LineKey&) const = default;
+  };
+  struct LineKeyHash {
+    std::size_t operator()(const LineKey& k) const noexcept {
+      return std::hash<std::uint64_t>()(k.from ^ (k.to * 0x9E3779B97F4A7C15u) ^
+                                        (k.pen * 0xC2B2AE3D27D4EB4Fu));
+    }
+  };
+  static LineKey keyOf(const Op& line);
+
+  int width_, height_;
+  std::vector<Op> ops_;
+  // The lines kept, once there are more than ExactPrimitives primitives.
+  std::unordered_set<LineKey, LineKeyHash> lines_;
+  std::vector<Text> texts_;
+};
+
+// The surface a graphic window draws on: the raster picture that the window
+// shows and the drawing beside it, fed by the same calls. Reads (pixels,
+// text sizes) come from the raster picture.
+class PictureSurface : public GraphicSurface {
+ public:
+  PictureSurface(int width, int height)
+      : raster_(width, height), vector_(raster_.width(), raster_.height()) {}
+
+  RasterSurface& raster() { return raster_; }
+  const RasterSurface& raster() const { return raster_; }
+  const VectorSurface& drawing() const { return vector_; }
+
+  int width() const override { return raster_.width(); }
+  int height() const override { return raster_.height(); }
+  void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) override {
+    raster_.drawLine(x1, y1, x2, y2, colour, style, width);
+    vector_.drawLine(x1, y1, x2, y2, colour, style, width);
+  }
+  void setPixel(int x, int y, Colour colour) override {
+    raster_.setPixel(x, y, colour);
+    vector_.setPixel(x, y, colour);
+  }
+  Colour pixel(int x, int y) const override { return raster_.pixel(x, y); }
+  void fillRect(int x, int y, int w, int h, Colour colour) override {
+    raster_.fillRect(x, y, w, h, colour);
+    vector_.fillRect(x, y, w, h, colour);
+  }
+  void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
+                const Colour* box) override {
+    raster_.drawText(x, y, utf8, font, colour, box);
+    vector_.drawText(x, y, utf8, font, colour, box, box ? raster_.textWidth(utf8, font) : 0,
+                     box ? raster_.textHeight(utf8, font) : 0, raster_.textAscent(font));
+  }
+  int textWidth(const std::string& utf8, const FontSpec& font) const override {
+    return raster_.textWidth(utf8, font);
+  }
+  int textHeight(const std::string& utf8, const FontSpec& font) const override {
+    return raster_.textHeight(utf8, font);
+  }
+  bool saveBmp(const std::string& path, std::string* error) const override {
+    return raster_.saveBmp(path, error);
+  }
+  bool savePng(const std::string& path, std::string* error) const override {
+    return raster_.savePng(path, error);
+  }
+  bool saveSvg(const std::string& path, std::string* error) const override {
+    return vector_.saveSvg(path, error);
+  }
+  bool savePdf(const std::string& path, std::string* error) const override {
+    return vector_.savePdf(path, error);
+  }
+
+ private:
+  RasterSurface raster_;
+  VectorSurface vector_;
+};
+
+}  // namespace tarven
