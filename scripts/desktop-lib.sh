@@ -91,6 +91,11 @@ start_wm() {
       start_session_bus
       HOME=$WORK/wmhome mutter --x11 --replace --sm-disable > "$WORK/wm.log" 2>&1 &
       ;;
+    kwin_x11)
+      # KDE's window manager on X11 (a compositing manager).
+      start_session_bus
+      HOME=$WORK/wmhome kwin_x11 --replace > "$WORK/wm.log" 2>&1 &
+      ;;
     i3)
       # The tiling window manager with no configuration beyond a font: what
       # floats is what the windows ask for themselves.

@@ -8,7 +8,7 @@
 #
 #   bash scripts/desktop-test.sh [-e PROGRAM] [-w WM[,WM...]] [CASE...]
 #
-# Window managers: openbox, fluxbox, xfwm4, metacity, mutter (X11), i3.
+# Window managers: openbox, fluxbox, xfwm4, metacity, mutter (X11), kwin_x11, i3.
 # PROGRAM defaults to build/predprey; WM to every window manager a case names.
 # A failing case leaves a screenshot and the program's files in
 # build/desktop-test/.
@@ -854,7 +854,7 @@ run_case() {
 }
 
 start_display || exit 2
-for wm in openbox fluxbox xfwm4 metacity mutter i3 none; do
+for wm in openbox fluxbox xfwm4 metacity mutter kwin_x11 i3 none; do
   wm_wanted "$wm" || continue
   todo=()
   for c in "${CASES[@]}"; do

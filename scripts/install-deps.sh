@@ -29,6 +29,9 @@ PACKAGES=(
   # the window managers most desktops run (Xfce, GNOME's two, a tiling one),
   # for the desktop suite's core session; a session bus for those that want one
   xfwm4 metacity mutter i3-wm dbus
+  # (KDE's kwin-x11 is left out: 134 packages. The suite plays the core
+  # session under it on request: apt-get install kwin-x11, then
+  # DESKTOP_TEST_MORE=core_session:kwin_x11 bash scripts/desktop-test.sh -w kwin_x11)
 )
 
 missing=()
