@@ -1011,7 +1011,9 @@ int ScriptedUser::finishSession(int status) {
   bool reopened = false;
   if (!transcript_ && !transcriptFile_.IsOpen() && !transcriptFile_.Path().empty()) {
     try {
-      transcriptFile_.Open(transcriptFile_.Path(), OutputFile::Mode::Append, FileOwner::User);
+      // The file this program has just written: appended to as its own
+      // files are, with their checks (regular, one name, the user's).
+      transcriptFile_.Open(transcriptFile_.Path(), OutputFile::Mode::Append, FileOwner::Program);
       reopened = true;
     } catch (const IOError& e) {
       std::fprintf(stderr, "predprey: %s\n", e.what());

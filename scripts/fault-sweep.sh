@@ -110,7 +110,14 @@ check_files() {
     [ "$(tail -c 1 "$dir/$f" | od -An -c | tr -d ' ')" = '\n' ] || fail "$what" "$f ends with a torn line"
     [ "$f" = transcript.txt ] && [ "${4:-}" = own-transcript ] && continue
     size=$(stat -c %s "$dir/$f")
-    if [ "$f" = "\$CON1" ]; then
+    if [ "$f" = transcript.txt ]; then
+      # Its closing lines (where the run ended, the files' fingerprints) say
+      # how this run ended, which a fault changes: the lines before them are
+      # the prefix.
+      local closing='^#@ (end|file) '
+      cmp -s <(grep -a -v -E "$closing" "$ref/$f" | head -c "$(grep -a -v -E "$closing" "$dir/$f" | wc -c)") \
+        <(grep -a -v -E "$closing" "$dir/$f") || fail "$what" "$f is not a prefix of the faultless run's"
+    elif [ "$f" = "\$CON1" ]; then
       # The report's header holds the time of day: compared without digits.
       cmp -s <(head -c "$size" "$ref/$f" | tr 0-9 0) <(tr 0-9 0 <"$dir/$f") ||
         fail "$what" "$f is not a prefix of the faultless run's"
