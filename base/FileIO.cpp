@@ -508,4 +508,17 @@ bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& l
   }
 }
 
+bool WriteWholeCopy(const std::string& path, std::string_view bytes, std::string* error) {
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
+    file.Write(bytes);
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (error) *error = e.reason();
+    return false;
+  }
+}
+
 }  // namespace tarven

@@ -163,6 +163,10 @@ void NoteFailedOutput(const IOError& error);
 // when the file cannot be written.
 bool WriteConsoleCopy(const std::string& path, const std::vector<std::string>& lines,
                       std::string* error);
+// A copy made whole in memory (a picture, a drawing) written as the user's
+// file: beside the target, then put in its place, or not at all. False, with
+// the reason in `error`, when it cannot be written.
+bool WriteWholeCopy(const std::string& path, std::string_view bytes, std::string* error);
 bool OutputFailed();
 void ClearFailedOutput();
 

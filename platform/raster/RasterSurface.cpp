@@ -545,17 +545,7 @@ bool SavePicture(const QImage& image, const std::string& path, const char* forma
     }
     bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
   }
-  OutputFile file;
-  try {
-    // Written beside the target and put in its place whole, or not at all.
-    file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
-    file.Write(bytes);
-    file.Close();
-    return true;
-  } catch (const IOError& e) {
-    if (error) *error = e.reason();
-    return false;
-  }
+  return WriteWholeCopy(path, bytes, error);
 }
 
 bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {

@@ -73,21 +73,6 @@ int pixelSize(const FontSpec& font) {
   return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
 }
 
-// Writes bytes made in memory as one checked output file, as pictures are.
-bool writeFile(const std::string& path, const std::string_view bytes, std::string* error) {
-  OutputFile file;
-  try {
-    file.Open(path, OutputFile::Mode::Create, FileOwner::User);
-    file.Write(bytes);
-    file.Close();
-    return true;
-  } catch (const IOError& e) {
-    if (file.IsRegularFile()) std::remove(path.c_str());
-    if (error) *error = e.reason();
-    return false;
-  }
-}
-
 }  // namespace
 
 VectorSurface::VectorSurface(int width, int height) : width_(width), height_(height) {
@@ -233,7 +218,7 @@ std::string VectorSurface::svg() const {
 }
 
 bool VectorSurface::saveSvg(const std::string& path, std::string* error) const {
-  return writeFile(path, svg(), error);
+  return WriteWholeCopy(path, svg(), error);
 }
 
 bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
@@ -289,9 +274,9 @@ bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
       return false;
     }
   }
-  return writeFile(path,
-                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                   error);
+  return WriteWholeCopy(path,
+                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                        error);
 }
 
 }  // namespace tarven
