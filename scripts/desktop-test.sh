@@ -538,9 +538,12 @@ case_locale_session() {
     cmp -s "$CASE_DIR/C/$f" "$CASE_DIR/de_DE.UTF-8/$f" || fail "$f differs under de_DE.UTF-8"
   done
   # The window manager's repaint requests come when they come, whatever the
-  # locale: the transcripts are the same without them.
+  # locale: the transcripts are the same without them and the checkpoints
+  # that follow them.
   for loc in C de_DE.UTF-8; do
-    grep -v $'^deed\t\t\t\tat [^ ]* expose [0-9]*\tperson$' "$CASE_DIR/$loc/transcript.txt" > "$CASE_DIR/$loc/asked.txt"
+    awk 'skip && /^#@ event /{skip=0; next} {skip=0}
+         /^deed\t\t\t\tat [^ ]* expose [0-9]*\tperson$/{skip=1; next} {print}' \
+      "$CASE_DIR/$loc/transcript.txt" > "$CASE_DIR/$loc/asked.txt"
   done
   cmp -s "$CASE_DIR/C/asked.txt" "$CASE_DIR/de_DE.UTF-8/asked.txt" || fail "transcript.txt differs under de_DE.UTF-8"
   for f in phase.bmp time.bmp dialog.bmp; do

@@ -55,9 +55,14 @@ DataFileFault Token(std::string_view d, std::size_t& pos, double& x, bool& end) 
   auto [q, ec] = std::from_chars(num.data(), num.data() + num.size(), x);
   if (ec == std::errc::invalid_argument || q != num.data() + num.size())
     return DataFileFault::NotANumber;
-  // Beyond a double's range either way (to infinity, or to zero from a
-  // number that is not zero) is refused.
-  if (ec == std::errc::result_out_of_range) return DataFileFault::NumberOutOfRange;
+  // Beyond a double's range: too large is refused; too small for a double
+  // is zero, keeping its sign. Which of the two it is, strtod tells on its
+  // own (infinity, or a value at most the smallest subnormal).
+  if (ec == std::errc::result_out_of_range) {
+    const double v = std::strtod(std::string(num).c_str(), nullptr);
+    if (std::isinf(v)) return DataFileFault::NumberOutOfRange;
+    x = num[0] == '-' ? -0.0 : 0.0;
+  }
   return DataFileFault::None;
 }
 
