@@ -254,9 +254,13 @@ if [[ $only == *signals* ]]; then
     sigRuns=$((sigRuns + 1))
     runs=$((runs + 1))
     what="signal $sig after ${delay}s"
-    # The transcript's last line may name the signal, where the faultless
-    # run went on.
-    [ -f "$d/transcript.txt" ] && sed -i '$ {/^deed\t.* signal [0-9]*\t/d}' "$d/transcript.txt"
+    # The transcript may name the signal (with the checkpoint of where the
+    # run saw it), where the faultless run went on.
+    if [ -f "$d/transcript.txt" ]; then
+      awk 'skip && /^#@ event /{skip=0; next} {skip=0}
+           /^deed\t.* signal [0-9]*\t/{skip=1; next} {print}' "$d/transcript.txt" >"$d/transcript.kept"
+      mv "$d/transcript.kept" "$d/transcript.txt"
+    fi
     [ "$status" = $((128 + sig)) ] || [ "$status" = 0 ] ||
       fail "$what" "status $status: $(head -c 300 "$d.err")"
     check_files "$ref" "$d" "$what"
