@@ -29,7 +29,9 @@ QStringList familiesFor(const std::string& face) {
   return {QString::fromStdString(face), "Liberation Sans"};
 }
 
-Qt::PenStyle penStyle(int style) {
+}  // namespace
+
+Qt::PenStyle PenStyleOf(int style) {
   switch (style) {
     case 1: return Qt::DashLine;
     case 2: return Qt::DotLine;
@@ -39,8 +41,6 @@ Qt::PenStyle penStyle(int style) {
     default: return Qt::SolidLine;  // 0, 6 (inside a frame) and anything else
   }
 }
-
-}  // namespace
 
 QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -264,7 +264,7 @@ void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
   if (!pen_ || !(*pen_ == key)) {
     QPen pen(toQColor(key.colour));
     pen.setWidth(key.width);
-    pen.setStyle(penStyle(key.style));
+    pen.setStyle(PenStyleOf(key.style));
     // Flat ends: a dotted line is real dots at any width, and a thick line
     // ends where it was asked to.
     pen.setCapStyle(Qt::FlatCap);

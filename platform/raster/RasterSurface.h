@@ -35,6 +35,10 @@ bool SavePicture(const QImage& image, const std::string& path, const char* forma
 // own BMP writer, without its device and buffer. Pictures of 32 bits a
 // pixel (RGB32, ARGB32) only; nullopt for others.
 std::optional<std::string> EncodeBmp(const QImage& image);
+
+// The pen of a line style of the drawing primitives: 1 dash, 2 dot,
+// 3 dash-dot, 4 dash-dot-dot, 5 none, anything else solid.
+Qt::PenStyle PenStyleOf(int style);
 // The picture as a PNG file: 8-bit RGB, no filter, the fastest deflate
 // level (a plot is mostly flat colour), the dots per metre of the image.
 // Pictures of 32 bits a pixel only; nullopt for others.

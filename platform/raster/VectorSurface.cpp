@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "base/FileIO.h"
+#include "platform/raster/RasterSurface.h"
 
 namespace tarven {
 
@@ -48,16 +49,6 @@ const char* dashes(int style) {
     case 3: return "4 2 1 2";
     case 4: return "4 2 1 2 1 2";
     default: return nullptr;
-  }
-}
-
-Qt::PenStyle penStyle(int style) {
-  switch (style) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
   }
 }
 
@@ -253,7 +244,7 @@ bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
           const double off = op.width % 2 ? 0.5 : 0.0;
           QPen pen(toQColor(op.colour));
           pen.setWidthF(op.width);
-          pen.setStyle(penStyle(op.style));
+          pen.setStyle(PenStyleOf(op.style));
           pen.setCapStyle(thin ? Qt::SquareCap : Qt::FlatCap);
           p.setPen(pen);
           p.drawLine(QPointF(op.x1 + off, op.y1 + off), QPointF(op.x2 + off, op.y2 + off));
