@@ -58,8 +58,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   const auto closeWhenEnding = [this] {
     const WindowEvents& events = session_->events;
     if (!events.endRequested || !events.endRequested()) return;
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    CloseOpenLoops();
   };
   if (const int fd = WakeUpFd(); fd >= 0) {
     wakeUps_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -583,11 +582,7 @@ int QtPlatform::screenHeight() const {
 
 void QtPlatform::closeAllWindows() {
   // Modal loops end first, so that their callers can see the program end.
-  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  while (QWidget* modal = QApplication::activeModalWidget()) {
-    if (!modal->close()) break;
-    if (QApplication::activeModalWidget() == modal) break;
-  }
+  CloseOpenLoops();
   graphics_->closeAll();
   if (dialog_) dialog_->hide();
   consoles_->hideAll();

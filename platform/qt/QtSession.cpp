@@ -26,6 +26,17 @@ std::string SessionPath(const std::string& path) {
   return relative.toStdString();
 }
 
+void CloseOpenLoops() {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    if (QApplication::activePopupWidget() == popup) break;
+  }
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (!modal->close()) break;
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
 QtSession::QtSession(std::unique_ptr<ScriptedUser> user)
     : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {}
 
@@ -34,8 +45,7 @@ QtSession::~QtSession() = default;
 void QtSession::fail(std::exception_ptr error) {
   if (!pendingError_) pendingError_ = error;
   // Whatever modal window or menu is open would hold its loop forever.
-  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  CloseOpenLoops();
   if (!ending_) {
     ending_ = true;
     if (events.statusClosed) events.statusClosed();

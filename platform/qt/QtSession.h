@@ -23,6 +23,12 @@ class QWidget;
 
 namespace tarven {
 
+// Closes every open menu and every modal window, innermost first, so that
+// each loop below the program unwinds. A box Qt opens inside a dialog of its
+// own (the file dialog's "not found" warning) is one of them: closing only
+// the innermost would leave the dialog under it waiting for ever.
+void CloseOpenLoops();
+
 class QtSession {
  public:
   explicit QtSession(std::unique_ptr<ScriptedUser> user);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -670,6 +671,51 @@ TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer)
     EXPECT_TRUE(session_.read(file) == replay.read(file)) << file << " differs";
   EXPECT_EQ(::testing::PrintToString(withoutSources(replay.transcript())),
             ::testing::PrintToString(withoutSources(t)));
+}
+
+// A signal that arrives while Qt's own warning box is open inside the Open
+// dialog (a name that is not there) closes both, not the warning alone: the
+// dialog left under it would hold the program for ever.
+TEST_F(SessionReplay, ASignalDuringABoxInsideTheOpenDialogEndsTheProgram) {
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &old);
+  // Still open long after the signal: the program hangs there. The guard
+  // ends it as a person would give up, so that the test fails instead.
+  bool stillOpen = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&stillOpen] {
+    stillOpen = true;
+    while (QWidget* w = QApplication::activeModalWidget()) w->hide();
+  });
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [&guard](PersonsPlatform& p) {
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Graphic"),
+            fileDialog("OpenDialog1", "missing.txt"),
+            {"SIGTERM at the warning inside the Open dialog",
+             [] {
+               QWidget* box = QApplication::activeModalWidget();
+               return box && qobject_cast<QMessageBox*>(box) && box->parentWidget() &&
+                      box->parentWidget()->objectName() == "OpenDialog1";
+             },
+             [&guard] {
+               guard.start(20000);
+               std::raise(SIGTERM);
+             }},
+        };
+      });
+  guard.stop();
+  sigaction(SIGTERM, &old, nullptr);
+  EXPECT_FALSE(stillOpen) << "a dialog stayed open after the signal";
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_EQ(session_.transcript().back(), "deed\t\t\t\tat wait signal 15\tperson");
 }
 
 }  // namespace
