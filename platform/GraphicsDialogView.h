@@ -134,6 +134,16 @@ struct DialogCommand {
   int grid() const { return verb == Verb::Cell || verb == Verb::Type ? 1 : 2; }
   int gridRow() const { return grid() == 1 ? row : 0; }
   bool endsWithEnter() const { return verb == Verb::Cell || verb == Verb::Range; }
+  // Enter in a cell that holds this text, nothing typed: what a grid takes
+  // before Accept. A transcript's line keeps no trailing blanks, so a blank
+  // cell is written as an empty one.
+  bool entersOnly(const std::string& cellText) const {
+    auto bare = [](std::string s) {
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      return s;
+    };
+    return endsWithEnter() && bare(cellText) == bare(text);
+  }
 };
 
 // The controls `dialog focus` names: the lists, the drop-down box, the two

@@ -571,6 +571,7 @@ void ScriptedUser::takeHeadSettings(bool fresh) {
       h.deed = deedOf(l, deedLine.substr(0, sp),
                       sp == std::string::npos ? std::string() : deedLine.substr(sp + 1));
       h.deed.placed = true;
+      if (after) h.deed.drawingPlace = place;
       held_ = h;
     } else {
       immediateDeeds_.push_back(deedOf(l, l.verb, l.rest));
@@ -634,9 +635,11 @@ std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
     due.push_back(h.deed);
     held_.reset();
     fresh = false;
-    // The lines after an interrupt are read at the next pass; after a placed
-    // deed, at once (a deed placed with it, `at 0`, is done here too).
-    if (interrupt) return due;
+    // The lines after an interrupt are read at the next pass (an Interrupt
+    // placed at a wait opens the running options' wait, where they are
+    // done); after another placed deed, at once (a deed placed with it,
+    // `at 0`, is done here too).
+    if (interrupt || h.deed.kind == Deed::Kind::Interrupt) return due;
   }
 }
 
@@ -919,7 +922,14 @@ void ScriptedUser::recordDeed(const Deed& deed) {
   std::string what;
   bool withCheckpoint = true;
   bool inDrawing = false;
-  if (deed.kind == Deed::Kind::Interrupt && !deed.placed) {
+  bool replayedDrawing = false;  // a replay's deed placed in a drawing
+  // An Interrupt clicked while the program waits (for OK, say) with no run's
+  // poll below it was taken by no activation: it is placed at that wait, as
+  // one clicked while the run is held is.
+  bool atWait = !passStack_.empty();
+  for (PumpPoint p : passStack_)
+    if (p != PumpPoint::Wait && p != PumpPoint::Drawing) atWait = false;
+  if (deed.kind == Deed::Kind::Interrupt && !deed.placed && !atWait) {
     // Taken at a node activation's poll: the activations since the last
     // line place it, as the interrupt line counts them; none when the line
     // before was written at this same poll (a repaint done there). Clicked
@@ -942,7 +952,15 @@ void ScriptedUser::recordDeed(const Deed& deed) {
     // Outside every pass the program is ending: where the last one was.
     const PumpPoint now = passStack_.empty() ? lastPass_ : passStack_.back();
     std::string place;
-    if (now == PumpPoint::Wait) {
+    if (!deed.drawingPlace.empty()) {
+      place = deed.drawingPlace;
+      withCheckpoint = false;
+      replayedDrawing = true;
+    } else if (afterDrawingPlace_ && pointsSinceLine_ == 0 && now != PumpPoint::Wait) {
+      place = "0";
+      withCheckpoint = false;
+      replayedDrawing = true;
+    } else if (now == PumpPoint::Wait) {
       place = "wait";
     } else if (now == PumpPoint::Drawing) {
       // Inside a drawing, which no replay counts: at the first point or wait
@@ -962,6 +980,7 @@ void ScriptedUser::recordDeed(const Deed& deed) {
                   (deed.line ? "line " + std::to_string(deed.line) : std::string("person")) + '\n');
   lineWritten(withCheckpoint);
   if (inDrawing) skipNextPoint_ = true;
+  afterDrawingPlace_ = replayedDrawing;
 }
 
 void ScriptedUser::writeSignal() {
@@ -984,6 +1003,7 @@ void ScriptedUser::lineWritten(bool withCheckpoint) {
   pointsSinceLine_ = 0;
   activationsSinceLine_ = 0;
   skipNextPoint_ = false;
+  afterDrawingPlace_ = false;
   if (withCheckpoint) writeTranscript(CheckpointMark + checkpointText(position()) + "\n");
 }
 

@@ -165,6 +165,9 @@ struct Deed {
   // Done at a place the script gave (an `at` line): at once, whatever the
   // deed waits for otherwise.
   bool placed = false;
+  // Placed `N+` (inside a drawing, at the first point or wait after N): the
+  // replay writes the same place, which it meets just after the session did.
+  std::string drawingPlace;
 };
 
 struct InteractionInfo {
@@ -302,6 +305,7 @@ class ScriptedUser {
   void count(PumpPoint point) {
     if (point == PumpPoint::Clock) ++eventsDone_;
     if (point == PumpPoint::Activation) ++activationsDone_;
+    if (point != PumpPoint::Drawing) afterDrawingPlace_ = false;
     if (point == PumpPoint::Wait) {
       skipNextPoint_ = false;
     } else if (point != PumpPoint::Drawing) {
@@ -366,6 +370,10 @@ class ScriptedUser {
   long pointsSinceLine_ = 0;
   long activationsSinceLine_ = 0;
   bool skipNextPoint_ = false;
+  // A replay has just written a deed placed `N+` at this pass: a deed placed
+  // `at 0` after it was in the same drawing of the session, and is written
+  // as the session wrote it.
+  bool afterDrawingPlace_ = false;
   bool signalWritten_ = false;
   static inline const volatile std::sig_atomic_t* endSignal_ = nullptr;
   // From the start of the program.

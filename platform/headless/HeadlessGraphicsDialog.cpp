@@ -162,13 +162,25 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
     case V::Range:
     case V::Type:
     case V::TypeRange: {
-      if (!gridsEditable_)
-        throw ScriptError(where + ": the grids cannot be typed into before Accept");
       const int grid = c.grid(), row = c.gridRow();
+      // Before Accept a cell takes Enter, as on the real windows, but no
+      // typing.
+      if (!gridsEditable_ && !c.entersOnly(cellRef(grid, c.column, row)))
+        throw ScriptError(where + ": the grids cannot be typed into before Accept");
       focus(grid == 1 ? Focus::Grid1 : Focus::Grid2);
       current_[grid] = {c.column, row};
-      cellRef(grid, c.column, row) = c.text;
-      if (events_.gridTextChanged) events_.gridTextChanged(grid, c.column, row);
+      // A cell's text changes only when what is typed differs from what it
+      // holds: Enter in a cell not typed into (written with the text it
+      // holds) changes nothing, so no cell is left waiting to be checked.
+      std::string& text = cellRef(grid, c.column, row);
+      if (!gridsEditable_) {
+        if (events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
+        break;
+      }
+      if (text != c.text) {
+        text = c.text;
+        if (events_.gridTextChanged) events_.gridTextChanged(grid, c.column, row);
+      }
       if (c.endsWithEnter() && events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
       break;
     }

@@ -737,14 +737,21 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
     case V::Range:
     case V::Type:
     case V::TypeRange: {
-      if (!gridsEditable_)
-        throw ScriptError(where + ": the grids cannot be typed into before Accept");
       const int grid = c.grid(), row = c.gridRow();
       QTableWidget* g = Grids[grid];
+      QTableWidgetItem* item = cellItem(grid, c.column, row);
+      if (!gridsEditable_) {
+        // Before Accept a cell takes Enter, but no typing.
+        if (!item || !c.entersOnly(item->text().toStdString()))
+          throw ScriptError(where + ": the grids cannot be typed into before Accept");
+        g->setFocus(Qt::OtherFocusReason);
+        g->setCurrentItem(item);
+        SendKey(g, Qt::Key_Return, "\r");
+        break;
+      }
       // As a person does it: the cell chosen, its editor opened, the text
       // typed over what it held, and Enter.
       g->setFocus(Qt::OtherFocusReason);
-      QTableWidgetItem* item = cellItem(grid, c.column, row);
       g->setCurrentItem(item);
       g->editItem(item);
       auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->indexFromItem(item)));

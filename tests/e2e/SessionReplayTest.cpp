@@ -568,6 +568,50 @@ TEST_F(SessionReplay, AnInterruptWhoseOptionsWereClosedHoldsTheRunInTheReplayToo
   expectReplayedExactly(session_, status, {}, {"$CON1", "steps.txt"});
 }
 
+// The same, with the Interrupt clicked while the program waits for OK (the
+// future event list shown): no run's poll took it, so it is written at the
+// wait, where the replay clicks it too.
+TEST_F(SessionReplay, AnInterruptAtAWaitForOkWhoseOptionsWereClosedReplays) {
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        auto held = [&p] {
+          TfPresen2* o = p.runningOptionsWindow();
+          return p.waiting == WaitKind::RunningOption && o && !o->isVisible();
+        };
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Initialize and run"),
+            inputBox("RABBITS INITIAL"),
+            inputBox("FOXES   INITIAL"),
+            inputBox("RABBITS MAXIMUM"),
+            pick("MenuPrin", "display &Future Event List"),
+            // Clicked without the test's mouse: the click's wait runs inside
+            // it, and a nested synthetic click would leave the test's mouse
+            // state pressed for the tests after this one.
+            duringWaitForOk(p, "Continue", "Interrupt at the wait for OK",
+                            [&p] { p.statusWindow()->Interrumpir->click(); }),
+            {"close the running options",
+             [&p] {
+               TfPresen2* o = p.runningOptionsWindow();
+               return o && o->isVisible();
+             },
+             [&p] { p.runningOptionsWindow()->close(); }},
+            {"OK while held", held,
+             [&p] { QTest::mouseClick(p.statusWindow()->Button1, Qt::LeftButton); }},
+            {"Interrupt again while held", held,
+             [&p] { QTest::mouseClick(p.statusWindow()->Interrumpir, Qt::LeftButton); }},
+            runningOption(p, 'M'),
+            pick("MenuPrin", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = interactions(session_.read("transcript.txt"));
+  EXPECT_NE(t.find("\tat wait interrupt X\tperson\n"), std::string::npos) << t;
+  expectReplayedExactly(session_, status, {}, {"$CON1", "$CON2", "steps.txt"});
+}
+
 // A script begins the session on the real windows and a person goes on
 // where it ends: the script's own OKs are no person's, the text the person
 // types into a console before its Save As is the text saved, and both
@@ -601,6 +645,87 @@ TEST_F(SessionReplay, AScriptThenAPersonWhoEditsAConsoleReplayExactly) {
   EXPECT_NE(t.find("\tat wait console-text trace edited by hand "), std::string::npos) << t;
   EXPECT_EQ(session_.read("fel.txt").rfind("edited by hand ", 0), 0u) << session_.read("fel.txt");
   expectReplayedExactly(session_, status, {}, {"$CON1", "$CON2", "steps.txt", "fel.txt"});
+}
+
+// Enter in a range cell the person emptied: "Invalid number", and the
+// transcript holds the emptied cell that brings it, so the replay meets the
+// same box.
+TEST_F(SessionReplay, AnEmptiedRangeCellEnteredReplaysItsErrorBox) {
+  session_.write("data.txt", "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1100 700\n2 1300 720\n");
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        // The minimum emptied and left for the maximum (Enter there, not
+        // typed into), then Enter back in the empty minimum, not typed into.
+        auto emptyTheRangeMinimum = [&p] {
+          QTableWidget* g = dialogOf(p).Grids[2];
+          auto centre = [g](int col) { return g->visualItemRect(g->item(0, col)).center(); };
+          QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(0));
+          QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, centre(0));
+          auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->indexFromItem(g->item(0, 0))));
+          if (!editor) return ADD_FAILURE() << "no editor in the range's cell";
+          editor->selectAll();
+          QTest::keyClick(editor, Qt::Key_Delete);
+          QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(1));
+          QTest::keyClick(g, Qt::Key_Return);
+          QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre(0));
+          QTest::keyClick(g, Qt::Key_Return);
+        };
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Graphic"),
+            fileDialog("OpenDialog1", "data.txt"),
+            dialogClick(p, DialogButton::Add,
+                        [&p] { clickEntry(dialogOf(p).ListBox1, "RABBITS", Qt::NoModifier); }),
+            dialogClick(p, DialogButton::Accept),
+            {"the range's minimum emptied and entered",
+             [&p] {
+               return p.waiting == WaitKind::GraphicsDialog &&
+                      dialogOf(p).Buttons[static_cast<int>(DialogButton::Apply)]->isEnabled();
+             },
+             emptyTheRangeMinimum},
+            {"OK in the error box", [] { return modal("MessageBox"); },
+             [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); }},
+            dialogClick(p, DialogButton::Apply),
+            dialogClick(p, DialogButton::Finish),
+            okAt(p, "Closing Graphics"),
+            okAt(p, "Continue"),
+            pick("MenuEnSal", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = session_.read("transcript.txt");
+  EXPECT_NE(t.find("message-box\tError\tInvalid number"), std::string::npos) << t;
+  expectReplayedExactly(session_, status, {"data.txt"}, {"$CON1", "steps.txt"});
+}
+
+// Enter in a cell of the variables' grid before Accept: the grid takes no
+// typing yet, but the Enter is the person's and replays.
+TEST_F(SessionReplay, EnterInTheGridBeforeAcceptReplays) {
+  session_.write("data.txt", "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1100 700\n");
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Graphic"),
+            fileDialog("OpenDialog1", "data.txt"),
+            dialogClick(p, DialogButton::Finish,
+                        [&p] {
+                          QTableWidget* g = dialogOf(p).Grids[1];
+                          const QPoint at = g->visualItemRect(g->item(2, 1)).center();
+                          QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+                          QTest::keyClick(g, Qt::Key_Return);
+                        }),
+            pick("MenuEnSal", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(session_.read("transcript.txt").find("\tdialog cell 3 1 "), std::string::npos)
+      << session_.read("transcript.txt");
+  expectReplayedExactly(session_, status, {"data.txt"}, {"$CON1", "steps.txt"});
 }
 
 // A data file the graphics dialog refuses is named in the error box as the

@@ -234,15 +234,23 @@ std::string Session(const std::vector<P>& passes,
   return out.str();
 }
 
-// Its replay over the same passes: where each deed is done.
-std::vector<DoneAt> Replay(const std::string& transcript, const std::vector<P>& passes) {
+// Its replay over the same passes: where each deed is done, and (given
+// `written`) the transcript the replay writes, as the platforms write each
+// deed they do.
+std::vector<DoneAt> Replay(const std::string& transcript, const std::vector<P>& passes,
+                           std::string* written = nullptr) {
   auto u = ScriptedUser::fromText(transcript, "session.txt");
+  std::ostringstream out;
+  if (written) u->setTranscriptStream(&out);
   std::vector<DoneAt> done;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     PassScope pass(*u, passes[i]);
-    for (const Deed& d : u->deedsDue(passes[i], passes[i] != P::Drawing))
+    for (const Deed& d : u->deedsDue(passes[i], passes[i] != P::Drawing)) {
+      if (written) u->recordDeed(d);
       done.push_back({i, describeDeed(d)});
+    }
   }
+  if (written) *written = out.str();
   return done;
 }
 
@@ -277,6 +285,9 @@ TEST(ScriptedUser, AReplayDoesEachDeedAtThePassWhereTheSessionDidIt) {
       {"a deed in a drawing, a wait, then an Interrupt",
        {P::Activation, P::Drawing, P::Wait, P::Activation, P::Activation},
        {{1, ok}, {4, interrupt}}},
+      {"an Interrupt clicked at a wait, closed unanswered, then OK at its wait",
+       {P::Wait, P::Wait, P::Wait},
+       {{0, DeedOf(Deed::Kind::Interrupt, 'X')}, {1, ok}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,9 +299,20 @@ TEST(ScriptedUser, AReplayDoesEachDeedAtThePassWhereTheSessionDidIt) {
       while (c.passes[pass] == P::Drawing) ++pass;
       expected.push_back({pass, describeDeed(deed)});
     }
-    EXPECT_EQ(::testing::PrintToString(Replay(transcript, c.passes)),
+    std::string written;
+    EXPECT_EQ(::testing::PrintToString(Replay(transcript, c.passes, &written)),
               ::testing::PrintToString(expected))
         << transcript;
+    // The replay writes each deed where the session wrote it (its own lines
+    // the source).
+    auto withoutSources = [](const std::string& text) {
+      std::string out;
+      std::istringstream lines(text);
+      for (std::string l; std::getline(lines, l);)
+        out += (l.rfind("#@", 0) == 0 ? l : l.substr(0, l.rfind('\t'))) + "\n";
+      return out;
+    };
+    EXPECT_EQ(withoutSources(written), withoutSources(transcript));
   }
 }
 
