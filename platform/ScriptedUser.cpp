@@ -926,10 +926,7 @@ void ScriptedUser::recordDeed(const Deed& deed) {
   // An Interrupt clicked while the program waits (for OK, say) with no run's
   // poll below it was taken by no activation: it is placed at that wait, as
   // one clicked while the run is held is.
-  bool atWait = !passStack_.empty();
-  for (PumpPoint p : passStack_)
-    if (p != PumpPoint::Wait && p != PumpPoint::Drawing) atWait = false;
-  if (deed.kind == Deed::Kind::Interrupt && !deed.placed && !atWait) {
+  if (deed.kind == Deed::Kind::Interrupt && !deed.placed && !atWaitOnly()) {
     // Taken at a node activation's poll: the activations since the last
     // line place it, as the interrupt line counts them; none when the line
     // before was written at this same poll (a repaint done there). Clicked

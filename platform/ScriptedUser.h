@@ -254,6 +254,14 @@ class ScriptedUser {
     lastPass_ = passStack_.back();
     passStack_.pop_back();
   }
+  // Inside a wait for the user (or a drawing there) with no point of a run
+  // below it: what is done now is done at that wait, not at a run's poll.
+  bool atWaitOnly() const {
+    if (passStack_.empty()) return false;
+    for (PumpPoint p : passStack_)
+      if (p != PumpPoint::Wait && p != PumpPoint::Drawing) return false;
+    return true;
+  }
   // The flag that holds the signal which asked the program to end (0:
   // none); the run time installs it with its handlers.
   static void SetEndSignalFlag(const volatile std::sig_atomic_t* flag) { endSignal_ = flag; }

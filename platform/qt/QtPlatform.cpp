@@ -99,6 +99,12 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
       if (heldByPerson_) {
         recordHeldInterrupt(option);
         heldByPerson_ = false;
+      } else if (this->user().atWaitOnly()) {
+        // Clicked while the program waits (for OK, say): no run's poll is to
+        // come before another Interrupt may follow at this same wait, so it
+        // is written now, at the wait, where a replay clicks it too.
+        personInterrupting_ = false;
+        recordHeldInterrupt(option);
       } else {
         personOption_ = option;
       }

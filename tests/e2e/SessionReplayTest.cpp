@@ -612,6 +612,43 @@ TEST_F(SessionReplay, AnInterruptAtAWaitForOkWhoseOptionsWereClosedReplays) {
   expectReplayedExactly(session_, status, {}, {"$CON1", "$CON2", "steps.txt"});
 }
 
+// Two Interrupts at one wait for OK, each with its choice (Activate Trace,
+// then Suspend Trace, which the first enabled): both are written at the
+// wait, the first not lost to the second.
+TEST_F(SessionReplay, TwoInterruptsAtOneWaitForOkAreBothWritten) {
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        auto interrupt = [&p](const char* what) {
+          return duringWaitForOk(p, "Continue", what,
+                                 [&p] { p.statusWindow()->Interrumpir->click(); });
+        };
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Initialize and run"),
+            inputBox("RABBITS INITIAL"),
+            inputBox("FOXES   INITIAL"),
+            inputBox("RABBITS MAXIMUM"),
+            pick("MenuPrin", "display &Future Event List"),
+            interrupt("the first Interrupt at the wait for OK"),
+            runningOption(p, 'T'),
+            interrupt("the second Interrupt at the same wait"),
+            runningOption(p, 'U'),
+            okAt(p, "Continue"),
+            pick("MenuPrin", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = interactions(session_.read("transcript.txt"));
+  EXPECT_NE(t.find("\tat wait interrupt T\tperson\n"
+                   "running-options\tRunning options\t\t\toption T\tperson\n"
+                   "deed\t\t\t\tat wait interrupt U\tperson\n"),
+            std::string::npos)
+      << t;
+  expectReplayedExactly(session_, status, {}, {"$CON1", "$CON2", "steps.txt"});
+}
+
 // A script begins the session on the real windows and a person goes on
 // where it ends: the script's own OKs are no person's, the text the person
 // types into a console before its Save As is the text saved, and both
