@@ -113,6 +113,19 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
   // Not sizeable by the user.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
+  // A compositing window manager (mutter on X11) now and then keeps showing
+  // an area of the window as it was before its last change, although the
+  // window holds the new pixels: it takes the area again only with a later
+  // change there. While a run draws, later changes come soon; after the last
+  // segments of a run, or of a redraw before a wait, none comes, and the
+  // screen would keep lacking them for as long as the program waits. So the
+  // whole picture is shown once more when the window has been quiet for a
+  // quarter of a second: the same pixels again, which makes the compositor
+  // take the whole window anew.
+  settle_.setSingleShot(true);
+  settle_.setInterval(250);
+  connect(&settle_, &QTimer::timeout, canvas_, [this] { canvas_->update(); });
+
   // Paint requests of the window system arrive at the native window as
   // expose events; the program's own updates do not.
   create();
@@ -134,6 +147,7 @@ void TGrafico::showDirty() {
   if (dirty_.isEmpty()) return;
   canvas_->update(dirty_ & canvas_->rect());
   dirty_ = QRect();
+  settle_.start();
 }
 
 bool TGrafico::takeExpose() {

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +126,46 @@ TEST_F(QtGraphicWindowsTest, OnlyTheWindowSystemsPaintRequestsReachThePaintHandl
   // Scripted exposes call it at once.
   windows_.exposeNumber(1);
   EXPECT_EQ(paints, 3);
+}
+
+// After its last change a window shows its whole picture once more (a
+// compositor that missed the last change takes the whole window again), and
+// then nothing more until the next change: the paint handler is not called.
+TEST_F(QtGraphicWindowsTest, AQuietWindowShowsItsWholePictureOnceMore) {
+  const int h = windows_.open(300, 300, "g", 10, 50);
+  int handlerCalls = 0;
+  windows_.setPaintHandler(h, [&] { ++handlerCalls; });
+  Process();
+  windows_.flush();
+  QWidget* canvas = windows_.window(h)->canvas();
+  struct Paints : QObject {
+    std::vector<QRect> rects;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+      return false;
+    }
+  } paints;
+  canvas->installEventFilter(&paints);
+  windows_.surface(h).drawLine(5, 5, 20, 5, RGB(255, 0, 0), 0, 1);
+  windows_.markDirty(h, 5, 5, 16, 1);
+  windows_.flush();
+  const auto whole = [&] {
+    return std::count(paints.rects.begin(), paints.rects.end(), canvas->rect());
+  };
+  for (int i = 0; i < 400 && whole() == 0; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(whole(), 1);
+  ASSERT_FALSE(paints.rects.empty());
+  EXPECT_NE(paints.rects.front(), canvas->rect()) << "the change itself is shown first";
+  for (int i = 0; i < 100; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(whole(), 1) << "shown again only once";
+  EXPECT_EQ(handlerCalls, 1);
+  canvas->removeEventFilter(&paints);
 }
 
 TEST_F(QtGraphicWindowsTest, TheCloseBoxDoesNothing) {
