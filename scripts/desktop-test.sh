@@ -48,8 +48,7 @@ CASES=(
 )
 # Cases a person runs besides, as NAME:WMS words, e.g.
 # DESKTOP_TEST_MORE="core_session:mutter graphs_on_screen:mutter": mutter
-# takes long to start, and its screen misses a repaint of a graph now and
-# then under load (an open fault), so CI leaves it out.
+# takes long to start, so CI leaves it out.
 for c in ${DESKTOP_TEST_MORE:-}; do CASES+=("$c"); done
 
 PROGRAM=$ROOT/build/predprey
