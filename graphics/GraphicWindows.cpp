@@ -67,6 +67,7 @@ Placed writeHorizontal(GraphicWindow& w, GraphicSurface& s, int x, int y, const 
 // corner (x, y): the pixel at (x + i, y + j) goes to (x + j, y - i).
 void turnQuarter(GraphicWindow& w, GraphicSurface& s, const Placed& p) {
   const int cols = p.width + 1, rows = p.height + 1;
+  s.beginTurn(p.x, p.y, cols, rows, w.WindowColor);
   std::vector<Colour> box(static_cast<std::size_t>(cols) * rows);
   std::vector<bool> inside(box.size());
   for (int i = 0; i < cols; ++i)
@@ -84,6 +85,7 @@ void turnQuarter(GraphicWindow& w, GraphicSurface& s, const Placed& p) {
       // What lies outside the window was never drawn; nothing is carried over.
       if (inside[at]) s.setPixel(p.x + j, p.y - i, box[at]);
     }
+  s.endTurn();
   markDirty(w, p.x, p.y - p.width, rows, cols);
 }
 

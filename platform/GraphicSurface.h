@@ -54,6 +54,14 @@ class GraphicSurface {
   // Text with its top left corner at x,y; `box` paints the text's box first.
   virtual void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
                         const Colour* box) = 0;
+  // A quarter turn of the box (x .. x + cols - 1, y .. y + rows - 1) about
+  // (x, y) on a ground of `ground` is under way: the pixel reads and writes
+  // until endTurn are that turn's. A surface that shows the picture
+  // otherwise than pixel for pixel (scaled) turns the box its own way.
+  virtual void beginTurn(int x, int y, int cols, int rows, Colour ground) {
+    (void)x, (void)y, (void)cols, (void)rows, (void)ground;
+  }
+  virtual void endTurn() {}
   virtual int textWidth(const std::string& utf8, const FontSpec& font) const = 0;
   virtual int textHeight(const std::string& utf8, const FontSpec& font) const = 0;
   // 24-bit Windows bitmap; false with errno-like reason text on failure.

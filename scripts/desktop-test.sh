@@ -48,8 +48,7 @@ CASES=(
 )
 # Cases a person runs besides, as NAME:WMS words, e.g.
 # DESKTOP_TEST_MORE="core_session:mutter graphs_on_screen:mutter": mutter
-# takes long to start, and its screen misses a repaint of a graph now and
-# then under load (an open fault), so CI leaves it out.
+# takes long to start, so CI leaves it out.
 for c in ${DESKTOP_TEST_MORE:-}; do CASES+=("$c"); done
 
 PROGRAM=$ROOT/build/predprey
@@ -785,7 +784,10 @@ case_display_lost() {
 }
 
 # QT_SCALE_FACTOR=2: every window twice as large, the pictures saved at
-# their logical size.
+# their logical size. The status window, 1464 pixels wide at this scale, does
+# not fit the 1280 of the screen: it takes its narrow layout (the name and
+# version lines go, the controls move left by 168) and stays on the screen,
+# OK and Interrupt uncovered.
 case_scale_2() {
   printf 'ok\nmenu 1\nok\nok\nok\nmenu 1\nmenu 3\nsave 1 one.bmp\nsave 2 two.bmp\n' \
     > "$CASE_DIR/script.txt"
@@ -796,7 +798,12 @@ case_scale_2() {
   local status g tops=""
   status=$(status_window)
   read -r _ _ w h <<< "$(client_of "$status")"
-  [ "$w $h" = "1464 124" ] || fail "status window client $w x $h, expected 1464 x 124"
+  [ "$w $h" = "1128 124" ] || fail "status window client $w x $h, expected 1128 x 124"
+  read -r x _ w _ <<< "$(frame_of "$status")"
+  [ $((x + w)) -le 1280 ] || fail "status window frame reaches x $((x + w)), off the screen"
+  local ok_x=$((2 * (${OK_AT% *} - 168))) int_x=$((2 * (${INTERRUPT_AT% *} - 168)))
+  owns_point "$status" $ok_x $((2 * ${OK_AT#* })) "OK"
+  owns_point "$status" $int_x $((2 * ${INTERRUPT_AT#* })) "Interrupt"
   # The screen is 640 x 512 logical pixels: the second graph does not fit
   # beside the first and goes 50 (100 on the screen) below its top.
   for g in $(windows_named "Basic Experiment"); do

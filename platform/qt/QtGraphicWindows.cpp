@@ -33,10 +33,12 @@ namespace tarven {
 
 namespace {
 
-// The client area: shows the picture and nothing else.
+// The client area: shows the picture and nothing else. Under a scale factor
+// it shows the picture drawn at the screen's pixels, where there is one for
+// the scale the window has now.
 class GraphicCanvas : public QWidget {
  public:
-  GraphicCanvas(RasterSurface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
+  GraphicCanvas(PictureSurface& surface, QWidget* parent) : QWidget(parent), surface_(surface) {
     setObjectName("Canvas");
     setFixedSize(surface.width(), surface.height());
     setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
@@ -45,11 +47,19 @@ class GraphicCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    p.drawImage(e->rect(), surface_.image(), e->rect());
+    const QRect r = e->rect();
+    const ScaledSurface* scaled = surface_.scaled();
+    if (scaled && scaled->scale() == devicePixelRatioF()) {
+      const double s = scaled->scale();
+      p.drawImage(QRectF(r), scaled->image(),
+                  QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+      return;
+    }
+    p.drawImage(r, surface_.raster().image(), r);
   }
 
  private:
-  RasterSurface& surface_;
+  PictureSurface& surface_;
 };
 
 // The types Save As offers, the bitmap first (the one chosen unless the
@@ -94,7 +104,7 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
   Save1->setObjectName("Save1");
   connect(Save1, &QAction::triggered, this, &TGrafico::GuardaGrafico);
 
-  canvas_ = new GraphicCanvas(surface_->raster(), this);
+  canvas_ = new GraphicCanvas(*surface_, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -103,10 +113,29 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
   // Not sizeable by the user.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
+  // A compositing window manager (mutter on X11) now and then keeps showing
+  // an area of the window as it was before its last change, although the
+  // window holds the new pixels: it takes the area again only with a later
+  // change there. While a run draws, later changes come soon; after the last
+  // segments of a run, or of a redraw before a wait, none comes, and the
+  // screen would keep lacking them for as long as the program waits. So the
+  // whole picture is shown once more when the window has been quiet for a
+  // quarter of a second: the same pixels again, which makes the compositor
+  // take the whole window anew.
+  settle_.setSingleShot(true);
+  settle_.setInterval(250);
+  connect(&settle_, &QTimer::timeout, canvas_, [this] { canvas_->update(); });
+
   // Paint requests of the window system arrive at the native window as
   // expose events; the program's own updates do not.
   create();
-  if (QWindow* w = windowHandle()) w->installEventFilter(this);
+  if (QWindow* w = windowHandle()) {
+    w->installEventFilter(this);
+    // Under a scale factor the picture is also drawn at the screen's pixels,
+    // for the window to show sharply; the picture itself, which is read back
+    // and saved, keeps its own pixels.
+    if (w->devicePixelRatio() != 1.0) surface_->showScaled(w->devicePixelRatio());
+  }
 }
 
 TGrafico::~TGrafico() {
@@ -118,6 +147,7 @@ void TGrafico::showDirty() {
   if (dirty_.isEmpty()) return;
   canvas_->update(dirty_ & canvas_->rect());
   dirty_ = QRect();
+  settle_.start();
 }
 
 bool TGrafico::takeExpose() {

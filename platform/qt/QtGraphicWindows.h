@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -89,6 +90,9 @@ class TGrafico : public QWidget {
   std::unique_ptr<PictureSurface> surface_;
   QWidget* canvas_ = nullptr;
   QRect dirty_;
+  // The whole picture shown once more when the window has been quiet for a
+  // moment after the last change (see showDirty).
+  QTimer settle_;
   bool exposed_ = false;
   bool savePending_ = false;
   // Sets one of the two flags above, keeping waiting_ in step.

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,16 @@ TfPresen1::TfPresen1(const QString& title) : QWidget(nullptr, Qt::Window) {
     if (onInterrupt) onInterrupt();
   });
   Button1->setFocus();
+}
+
+void TfPresen1::useNarrowLayout() {
+  if (narrow_) return;
+  narrow_ = true;
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->x() < NarrowCut) child->hide();
+    else child->move(child->x() - NarrowCut, child->y());
+  }
+  setFixedSize(width() - NarrowCut, height());
 }
 
 void TfPresen1::mousePressEvent(QMouseEvent* event) {
@@ -338,6 +349,15 @@ void QtStatusWindows::createStatusWindows(const std::string& title) {
   // The status window's client size is fixed; its frame goes to the screen's
   // top left corner.
   ShowByFrame(status_.get(), QPoint(0, 0));
+  // Scaled up on a small screen, the window would run off its right edge and
+  // take Interrupt with it: it is narrowed and placed again.
+  if (QScreen* screen = status_->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (FrameGeometry(status_.get()).right() > area.right()) {
+      status_->useNarrowLayout();
+      ShowByFrame(status_.get(), QPoint(0, 0));
+    }
+  }
   status_->raise();
   status_->activateWindow();
   status_->Button1->setFocus();

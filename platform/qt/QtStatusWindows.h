@@ -50,12 +50,21 @@ class TfPresen1 : public QWidget {
   // the user.
   void closeQuietly();
 
+  // The narrow layout, for a screen too narrow for the whole window (a large
+  // scale factor on a small screen): the name, picture and version lines on
+  // the left go, and the message line, OK, the clock and Interrupt move left
+  // by their width, so that all of them stay on the screen.
+  static constexpr int NarrowCut = 168;
+  void useNarrowLayout();
+  bool narrow() const { return narrow_; }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   bool quiet_ = false;
+  bool narrow_ = false;
 };
 
 class TfPresen2 : public QWidget {

@@ -22,6 +22,7 @@
 
 #include "platform/GraphicSurface.h"
 #include "platform/raster/RasterSurface.h"
+#include "platform/raster/ScaledSurface.h"
 
 namespace tarven {
 
@@ -93,27 +94,45 @@ class PictureSurface : public GraphicSurface {
   RasterSurface& raster() { return raster_; }
   const RasterSurface& raster() const { return raster_; }
   const VectorSurface& drawing() const { return vector_; }
+  // The picture drawn again at a screen's scale, from here on (call it
+  // before drawing); null when not asked for.
+  void showScaled(double scale) {
+    scaled_ = std::make_unique<ScaledSurface>(raster_.width(), raster_.height(), scale);
+  }
+  const ScaledSurface* scaled() const { return scaled_.get(); }
 
   int width() const override { return raster_.width(); }
   int height() const override { return raster_.height(); }
   void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) override {
     raster_.drawLine(x1, y1, x2, y2, colour, style, width);
     vector_.drawLine(x1, y1, x2, y2, colour, style, width);
+    if (scaled_) scaled_->drawLine(x1, y1, x2, y2, colour, style, width);
   }
   void setPixel(int x, int y, Colour colour) override {
     raster_.setPixel(x, y, colour);
     vector_.setPixel(x, y, colour);
+    if (scaled_) scaled_->setPixel(x, y, colour);
   }
   Colour pixel(int x, int y) const override { return raster_.pixel(x, y); }
   void fillRect(int x, int y, int w, int h, Colour colour) override {
     raster_.fillRect(x, y, w, h, colour);
     vector_.fillRect(x, y, w, h, colour);
+    if (scaled_) scaled_->fillRect(x, y, w, h, colour);
   }
   void drawText(int x, int y, const std::string& utf8, const FontSpec& font, Colour colour,
                 const Colour* box) override {
     raster_.drawText(x, y, utf8, font, colour, box);
     vector_.drawText(x, y, utf8, font, colour, box, box ? raster_.textWidth(utf8, font) : 0,
                      box ? raster_.textHeight(utf8, font) : 0, raster_.textAscent(font));
+    if (scaled_)
+      scaled_->drawText(x, y, utf8, font, colour, box, box ? raster_.textWidth(utf8, font) : 0,
+                        box ? raster_.textHeight(utf8, font) : 0, raster_.textAscent(font));
+  }
+  void beginTurn(int x, int y, int cols, int rows, Colour ground) override {
+    if (scaled_) scaled_->beginTurn(x, y, cols, rows, ground);
+  }
+  void endTurn() override {
+    if (scaled_) scaled_->endTurn();
   }
   int textWidth(const std::string& utf8, const FontSpec& font) const override {
     return raster_.textWidth(utf8, font);
@@ -137,6 +156,7 @@ class PictureSurface : public GraphicSurface {
  private:
   RasterSurface raster_;
   VectorSurface vector_;
+  std::unique_ptr<ScaledSurface> scaled_;
 };
 
 }  // namespace tarven

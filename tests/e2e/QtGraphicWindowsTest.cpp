@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +126,46 @@ TEST_F(QtGraphicWindowsTest, OnlyTheWindowSystemsPaintRequestsReachThePaintHandl
   // Scripted exposes call it at once.
   windows_.exposeNumber(1);
   EXPECT_EQ(paints, 3);
+}
+
+// After its last change a window shows its whole picture once more (a
+// compositor that missed the last change takes the whole window again), and
+// then nothing more until the next change: the paint handler is not called.
+TEST_F(QtGraphicWindowsTest, AQuietWindowShowsItsWholePictureOnceMore) {
+  const int h = windows_.open(300, 300, "g", 10, 50);
+  int handlerCalls = 0;
+  windows_.setPaintHandler(h, [&] { ++handlerCalls; });
+  Process();
+  windows_.flush();
+  QWidget* canvas = windows_.window(h)->canvas();
+  struct Paints : QObject {
+    std::vector<QRect> rects;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+      return false;
+    }
+  } paints;
+  canvas->installEventFilter(&paints);
+  windows_.surface(h).drawLine(5, 5, 20, 5, RGB(255, 0, 0), 0, 1);
+  windows_.markDirty(h, 5, 5, 16, 1);
+  windows_.flush();
+  const auto whole = [&] {
+    return std::count(paints.rects.begin(), paints.rects.end(), canvas->rect());
+  };
+  for (int i = 0; i < 400 && whole() == 0; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(whole(), 1);
+  ASSERT_FALSE(paints.rects.empty());
+  EXPECT_NE(paints.rects.front(), canvas->rect()) << "the change itself is shown first";
+  for (int i = 0; i < 100; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(whole(), 1) << "shown again only once";
+  EXPECT_EQ(handlerCalls, 1);
+  canvas->removeEventFilter(&paints);
 }
 
 TEST_F(QtGraphicWindowsTest, TheCloseBoxDoesNothing) {
@@ -355,6 +398,96 @@ TEST_F(QtGraphicWindowsTest, ThePlotterDrawsOnTheWidgetsAndRepaintsOnlyWhenExpos
   EXPECT_EQ(p.windows.count(), 0);
   ResetGraphicsState();
   setPlatform(nullptr);
+}
+
+// At a scale of 1.5 a graph is drawn at the screen's pixels: a text shows as
+// its font set at 16.5 pixels, not as its 11-pixel glyphs enlarged into
+// blocks, and a turned text is that same text turned. The picture that is
+// saved keeps its own pixels. Runs in a process of its own (as ctest runs
+// each test), where the scale is set before the application starts.
+TEST(QtScaledGraphicWindows, ShownAtTheScreensPixelsSavedAsDrawn) {
+  if (QApplication::instance()) GTEST_SKIP() << "needs a process of its own";
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_SCALE_FACTOR", "1.5", 1);
+  static int argc = 1;
+  static char name[] = "qt-scaled-graphic-windows-test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  ASSERT_EQ(qApp->devicePixelRatio(), 1.5);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("qt-scaled-graphic-windows-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ResetGraphicsState();
+  auto owned = std::make_unique<PlotterOnQt>();
+  PlotterOnQt& p = *owned;
+  setPlatform(std::move(owned));
+  ASSERT_EQ(OpenGraphicWindow(400, 400, "Basic Experiment"), 1);
+  SetWindowColor(RGB(255, 255, 255));
+  ClearGraphicWindow();
+  SetDrawColor(RGB(0, 0, 0));
+  SetTextFont(0, 0, 1);
+  const std::string text = "RABBITS 5000";
+  WriteTextAt(20, 20, text);
+  SetTextFont(0, 1, 1);
+  WriteTextAt(20, 300, text);  // turned: reads upwards from (20, 300)
+  SetDrawColor(RGB(255, 0, 0));
+  DrawLine(100, 150, 380, 250);
+  TGrafico* w = p.windows.window(GraphicWindowHandle(1));
+  ASSERT_NE(w, nullptr);
+  p.windows.flush();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+  const QImage drawn = w->surface().raster().image();
+  const QImage shown = w->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), QSize(588, 534));
+  const int tw = TextWidthOf(text), th = w->surface().textHeight(text, FontSpec{});
+  // The level text's box on the screen. Enlarged by 1.5, a picture's pixel
+  // becomes one or two screen pixels in turn: in every three columns (and
+  // rows) of a fixed phase two are the same. A text set at the screen's
+  // pixels has no such phase.
+  const QRect level(30, 30, tw * 3 / 2, th * 3 / 2);
+  auto enlargedAlong = [&](bool columns) {
+    const int n = columns ? level.width() : level.height();
+    for (int phase = 0; phase < 3; ++phase) {
+      bool repeats = true;
+      for (int k = phase; k + 1 < n && repeats; k += 3)
+        for (int m = 0; m < (columns ? level.height() : level.width()) && repeats; ++m)
+          repeats = columns ? shown.pixel(level.x() + k, level.y() + m) ==
+                                  shown.pixel(level.x() + k + 1, level.y() + m)
+                            : shown.pixel(level.x() + m, level.y() + k) ==
+                                  shown.pixel(level.x() + m, level.y() + k + 1);
+      if (repeats) return true;
+    }
+    return false;
+  };
+  int ink = 0;
+  for (int y = level.top(); y <= level.bottom(); ++y)
+    for (int x = level.left(); x <= level.right(); ++x) ink += qGray(shown.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 0);
+  EXPECT_FALSE(enlargedAlong(true)) << "the text's columns are its picture's, enlarged";
+  EXPECT_FALSE(enlargedAlong(false)) << "the text's rows are its picture's, enlarged";
+  // The turned text is the level one turned: screen pixel (30 + i, 30 + j)
+  // of the level text is (30 + j, 451 - i) of the turned one (451: the last
+  // screen row of picture row 300, where the turned text's first column is).
+  int mismatched = 0;
+  for (int j = 0; j < level.height(); ++j)
+    for (int i = 0; i < level.width(); ++i)
+      mismatched += shown.pixel(30 + i, 30 + j) != shown.pixel(30 + j, 451 - i);
+  EXPECT_EQ(mismatched, 0);
+  // The line is there, at the screen's pixels, in its colour (its middle).
+  EXPECT_EQ(shown.pixel(360, 300), qRgb(255, 0, 0));
+
+  // Saved, the picture is its own 392 x 356 pixels, as drawn.
+  const std::string bmp = (dir / "one.bmp").string();
+  ASSERT_TRUE(p.windows.saveNumber(1, bmp));
+  std::ifstream in(bmp, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, EncodeBmp(drawn.convertToFormat(QImage::Format_RGB32)).value_or("?"));
+  EXPECT_EQ(QImage(QString::fromStdString(bmp)).size(), QSize(392, 356));
+  CloseAllGraphicWindows();
+  ResetGraphicsState();
+  setPlatform(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtFrames.h"
@@ -99,6 +100,32 @@ TEST_F(QtWidgets, StatusWindowLayoutAndClock) {
   EXPECT_EQ(s->Repli->text(), "         1");
   platform_->status().setInterruptEnabled(true);
   QTest::mouseClick(s->Interrumpir, Qt::LeftButton);
+  EXPECT_EQ(interrupts_, 1);
+}
+
+// On a screen too narrow for the whole window, the narrow layout keeps the
+// message line, OK, the clock and Interrupt whole, inside the window, in
+// their order and at their sizes, and still answering clicks.
+TEST_F(QtWidgets, NarrowStatusWindowKeepsItsControls) {
+  TfPresen1* s = platform_->statusWindow();
+  QWidget* controls[] = {s->Mensajes, s->Button1, s->Repli, s->SimTime, s->Interrumpir};
+  std::vector<QRect> wide;
+  for (QWidget* c : controls) wide.push_back(c->geometry());
+  s->useNarrowLayout();
+  s->useNarrowLayout();  // once only
+  EXPECT_EQ(s->size(), QSize(732 - TfPresen1::NarrowCut, 62));
+  for (std::size_t i = 0; i < std::size(controls); ++i) {
+    SCOPED_TRACE(controls[i]->objectName().toStdString());
+    EXPECT_TRUE(controls[i]->isVisible());
+    EXPECT_EQ(controls[i]->geometry(), wide[i].translated(-TfPresen1::NarrowCut, 0));
+    EXPECT_TRUE(s->rect().contains(controls[i]->geometry()));
+  }
+  for (const char* gone : {"Image1", "Label1", "Label2", "Label3"})
+    EXPECT_FALSE(s->findChild<QWidget*>(gone)->isVisible()) << gone;
+  QTest::mouseClick(s->Button1, Qt::LeftButton);
+  platform_->status().setInterruptEnabled(true);
+  QTest::mouseClick(s->Interrumpir, Qt::LeftButton);
+  EXPECT_EQ(oks_, 1);
   EXPECT_EQ(interrupts_, 1);
 }
 
