@@ -741,11 +741,12 @@ std::pair<int, int> QtGraphicsDialog::currentCell(int grid) const {
 
 void QtGraphicsDialog::setSquareColour(int square, Colour c) {
   colours_.at(square) = c;
-  Shapes[square]->setStyleSheet(
-      QString("background-color: rgb(%1, %2, %3); border: 1px solid black;")
-          .arg(c & 0xFF)
-          .arg((c >> 8) & 0xFF)
-          .arg((c >> 16) & 0xFF));
+  // A square with the keyboard keeps its focus mark.
+  Shapes[square]->setStyleSheet(QString("background-color: rgb(%1, %2, %3); border: %4 black;")
+                                    .arg(c & 0xFF)
+                                    .arg((c >> 8) & 0xFF)
+                                    .arg((c >> 16) & 0xFF)
+                                    .arg(Shapes[square]->hasFocus() ? "3px dotted" : "1px solid"));
 }
 
 Colour QtGraphicsDialog::squareColour(int square) const { return colours_.at(square); }
