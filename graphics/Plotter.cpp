@@ -121,10 +121,16 @@ bool openWindow(TDatosGrafico& g) {
     g.NewMax[k] = g.VarMax[k];
   }
   if (GraphicWindow* own = windowOf(g)) own->OnRepaint = [rec = &g] { RepaintGraph(*rec); };
-  // The record outlives its window, which is the only one to ask.
+  // Asked at waits: through the window's slot, which names the record as
+  // its owner only while the window is open (a window left standing at the
+  // end of the program outlives its record).
   if (GraphicWindow* own = windowOf(g))
-    platform().graphicWindows().setDescriber(own->Handle,
-                                             [rec = &g] { return DescribeGraph(*rec); });
+    platform().graphicWindows().setDescriber(own->Handle, [n = g.WindowNo, handle = own->Handle] {
+      const GraphicWindow* w = GraphicWindowNumber(n);
+      return w && w->Handle == handle && w->Owner
+                 ? DescribeGraph(*static_cast<const TDatosGrafico*>(w->Owner))
+                 : std::string();
+    });
   // Their room is made at the first point, the end of the first drawing: a
   // graph whose points find no memory is otherwise whole. A caller that
   // announced its points (a data file's rows) gets room for them all at once

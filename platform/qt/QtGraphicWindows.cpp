@@ -229,7 +229,8 @@ void QtGraphicWindows::describe() {
   for (auto& [handle, e] : windows_) {
     if (!e.describe) continue;
     const QString text = QString::fromStdString(e.describe());
-    if (e.widget->accessibleDescription() != text) e.widget->setAccessibleDescription(text);
+    if (!text.isEmpty() && e.widget->accessibleDescription() != text)
+      e.widget->setAccessibleDescription(text);
   }
 }
 
