@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -120,6 +121,16 @@ bool openWindow(TDatosGrafico& g) {
     g.NewMax[k] = g.VarMax[k];
   }
   if (GraphicWindow* own = windowOf(g)) own->OnRepaint = [rec = &g] { RepaintGraph(*rec); };
+  // Asked at waits: through the window's slot, which names the record as
+  // its owner only while the window is open (a window left standing at the
+  // end of the program outlives its record).
+  if (GraphicWindow* own = windowOf(g))
+    platform().graphicWindows().setDescriber(own->Handle, [n = g.WindowNo, handle = own->Handle] {
+      const GraphicWindow* w = GraphicWindowNumber(n);
+      return w && w->Handle == handle && w->Owner
+                 ? DescribeGraph(*static_cast<const TDatosGrafico*>(w->Owner))
+                 : std::string();
+    });
   // Their room is made at the first point, the end of the first drawing: a
   // graph whose points find no memory is otherwise whole. A caller that
   // announced its points (a data file's rows) gets room for them all at once
@@ -370,6 +381,50 @@ void setInputEnabled(const TDatosGrafico& g, bool enabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number as a person reads it: six significant digits, a point whatever
+// the locale.
+std::string spoken(double v) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 6);
+  return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");
+}
+
+std::string trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return std::string();
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+}  // namespace
+
+std::string DescribeGraph(const TDatosGrafico& g) {
+  const int last = lastVar(g);
+  const bool timePlot = g.Kind == 'T';
+  const std::string across = timePlot ? std::string("TIME") : trimmed(g.VarName[1]);
+  std::string curves;
+  for (int k = 2; k <= last; ++k) curves += (k > 2 ? ", " : "") + trimmed(g.VarName[k]);
+  std::string text = trimmed(g.Caption) + ": " + (curves.empty() ? "no curves" : curves) +
+                     " against " + across + ". Horizontal axis: " + across + " from " +
+                     spoken(timePlot ? 0.0 : g.VarMin[1]) + " to " + spoken(g.VarMax[1]) +
+                     ". Vertical axis:";
+  for (int k = 2; k <= last; ++k)
+    text += (k > 2 ? ";" : "") + std::string(" ") + trimmed(g.VarName[k]) + " from " +
+            spoken(g.VarMin[k]) + " to " + spoken(g.VarMax[k]);
+  text += ".";
+  const StoredPoints* points = g.Points.get();
+  if (points && points->size() > 0) {
+    const double* p = (*points)[points->size() - 1];
+    text += " Latest at " + across + " " + spoken(p[0]) + ":";
+    for (int k = 2; k <= std::min(last, points->valuesPerPoint()); ++k)
+      text +=
+          (k > 2 ? "," : "") + std::string(" ") + trimmed(g.VarName[k]) + " " + spoken(p[k - 1]);
+    text += ".";
+  }
+  return text;
+}
 
 std::int32_t PixelY(const TDatosGrafico& g, int k, double v) {
   return Round(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));

@@ -56,6 +56,10 @@ TDatosGrafico* EnsureGraph(int g);
 std::int32_t PixelY(const TDatosGrafico& graph, int k, double v);
 std::int32_t PixelX(const TDatosGrafico& graph, double u);
 
+// What a graph shows, in words, for a screen reader: its caption, its axes
+// with their ranges in the present scale, and the latest point drawn.
+std::string DescribeGraph(const TDatosGrafico& graph);
+
 // How many replaced records wait for their windows to close (tests).
 std::size_t RetainedGraphCount();
 

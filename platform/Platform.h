@@ -159,6 +159,9 @@ class GraphicWindowHost {
   virtual void setInputEnabled(int handle, bool enabled) = 0;
   // Gives the window the input focus unless it is already the active window.
   virtual void activate(int /*handle*/) {}
+  // What the window shows, in words, for a screen reader; the platform asks
+  // when it shows the windows' state (at every wait).
+  virtual void setDescriber(int /*handle*/, std::function<std::string()> /*describe*/) {}
 };
 
 // The platform: message processing, the screen, and the windows by role.

@@ -45,6 +45,8 @@ CASES=(
   "core_session:openbox,fluxbox,xfwm4,metacity,i3"
   "graphs_on_screen:openbox"
   "random_person:none"
+  "keyboard_session:openbox"
+  "screen_reader:openbox"
 )
 # Cases a person runs besides, as NAME:WMS words, e.g.
 # DESKTOP_TEST_MORE="core_session:mutter graphs_on_screen:mutter": mutter
@@ -196,8 +198,8 @@ option_by_click() {
 # graphs, the statistics menu, additional time, Interrupt with each running
 # option (the trace shown in its console), Quit and "Closing Graphics". At every wait the control waited on is the window under the
 # pointer at its centre and takes a real click; boxes and the running
-# options take the keyboard as they open, and Return answers every OK of
-# "Closing Graphics".
+# options take the keyboard as they open, the status window keeps it while
+# a console is shown, and Return answers every OK of "Closing Graphics".
 case_core_session() {
   PREDPREY_CONSOLE_CAPACITY=2000 start_program
   wait_until 30 has_window predprey || { fail "no status window"; return; }
@@ -268,11 +270,12 @@ case_core_session() {
   wait_until 10 transcript_has $'^popup-menu\trun menu.*menu 1\tperson' || { fail "the run menu did not take Continue"; return; }
   option_by_click "$status" $GO_TO_MENU_AT "Go To Menu" || return
   wait_until 10 menu_open || { fail "Go To Menu did not bring the run menu"; return; }
-  # The future event list in the trace console, which takes the keyboard;
-  # the status window's OK stays uncovered above it.
+  # The future event list in the trace console, in front to be read; the
+  # keyboard stays on the status window's OK, uncovered above it.
   xdotool key f
   wait_until 20 transcript_has $'^popup-menu\trun menu.*menu 5\tperson' || { fail "the run menu did not take the event list"; return; }
-  wait_until 10 has_focus "$(window_named "predprey Trace Output")" || fail "the trace console did not take the keyboard"
+  wait_until 10 has_window "predprey Trace Output" || fail "the trace console did not show"
+  wait_until 10 has_focus "$status" || fail "the status window did not keep the keyboard with the event list shown"
   owns_point "$status" $OK_AT "OK with the event list shown" || return
   n=$(transcript_lines)
   click_in "$status" $OK_AT  # Continue
@@ -644,6 +647,260 @@ case_person_session_replays() {
     [ -e "$CASE_DIR/$f" ] || { fail "$f was not written"; continue; }
     cmp -s "$CASE_DIR/$f" "$replay/$f" || fail "$f differs in the replay"
   done
+}
+
+# Presses a key for a wait for OK and waits for the transcript to take it:
+# key_ok WHAT (WHAT names the wait in the failure). The status window must
+# have the keyboard already: nothing here gives it.
+key_ok() {
+  local status n
+  status=$(status_window)
+  wait_until 10 has_focus "$status" || { fail "$1: the status window does not have the keyboard"; return 1; }
+  n=$(transcript_lines)
+  xdotool key Return
+  grown 10 "$n" || { fail "$1: Return on OK was not taken"; return 1; }
+  sleep 0.3
+}
+
+# Return for each wait for OK until a popup menu opens: oks_until_menu WHAT.
+# A trace too long for its console is announced first (Return closes the
+# warning) and offered for saving (Escape declines).
+oks_until_menu() {
+  local i
+  for i in 1 2 3 4 5 6; do
+    wait_until 3 eval 'menu_open || has_window Warning || has_window "Save As"'
+    menu_open && return 0
+    if has_window Warning; then
+      wait_until 5 has_focus "$(window_named Warning)" || { fail "the warning before $1 has no keyboard"; return 1; }
+      xdotool key Return
+      wait_until 10 lacks_window Warning || { fail "Return did not close the warning before $1"; return 1; }
+    elif has_window "Save As"; then
+      wait_until 5 has_focus "$(window_named "Save As")" || { fail "the save dialog before $1 has no keyboard"; return 1; }
+      xdotool key Escape
+      wait_until 10 lacks_window "Save As" || { fail "Escape did not close the save dialog before $1"; return 1; }
+    else
+      key_ok "OK $i before $1" || return 1
+    fi
+  done
+  wait_until 20 menu_open || { fail "no menu: $1"; return 1; }
+}
+
+# Moves the keyboard with F6 (the program's own key) until WINDOW has it.
+f6_to() {
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    has_focus "$1" && return 0
+    xdotool key F6
+    sleep 0.3
+  done
+  has_focus "$1" || { fail "F6 did not bring the keyboard to $2"; return 1; }
+}
+
+# A whole session with the keyboard only: no pointer, no window manager's
+# keys, every key sent to whatever has the focus. Return at the start, the
+# prompts (one value typed), a traced run, the trace console's Save As
+# reached with F6 and Alt+F, the statistics menu with its warning, a long
+# run interrupted with Alt+I, each running option chosen by its key, Quit
+# and "Closing Graphics". The files written are checked.
+case_keyboard_session() {
+  start_program
+  wait_until 30 has_window predprey || { fail "no status window"; return; }
+  local status box v trace
+  status=$(status_window)
+  key_ok "OK at start" || return
+  wait_until 20 menu_open || { fail "no main menu after OK"; return; }
+  xdotool key i
+  for v in 1 2 3; do
+    wait_until 20 has_window "Confirm or modify:" || { fail "starting value $v not asked"; return; }
+    box=$(window_named "Confirm or modify:")
+    wait_until 5 has_focus "$box" || { fail "starting value $v: the input box has no keyboard"; return; }
+    n=$(transcript_lines)
+    [ $v = 2 ] && xdotool type 800
+    xdotool key Return
+    grown 10 "$n" || { fail "starting value $v not taken"; return; }
+  done
+  wait_until 20 menu_open || { fail "no run menu"; return; }
+  xdotool key t  # the run with the trace on
+  wait_until 60 has_window "predprey Trace Output" || { fail "the trace was not shown after the run"; return; }
+  trace=$(window_named "predprey Trace Output")
+  # The trace console is shown to be read, the keyboard is on OK: F6 takes
+  # it to the console, Alt+F S to its Save As.
+  wait_until 10 has_focus "$status" || { fail "the status window did not take the keyboard with the trace shown"; return; }
+  f6_to "$trace" "the trace console" || return
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key s
+  wait_until 20 has_window "Save As" || { fail "the console's Save As did not open"; return; }
+  wait_until 5 has_focus "$(window_named "Save As")" || fail "the save dialog has no keyboard"
+  xdotool type trace-copy.txt
+  xdotool key Return
+  wait_until 10 transcript_has $'^save-dialog\tSave As\t\t\tfile trace-copy.txt\tperson' || { fail "the file name was not taken"; return; }
+  wait_until 5 has_focus "$trace" || fail "the keyboard did not come back to the console after Save As"
+  f6_to "$status" "the status window" || return
+  oks_until_menu "the statistics menu" || return
+  xdotool key f  # no tables: a warning, which Escape closes
+  wait_until 10 has_window Warning || { fail "no warning for the frequency tables"; return; }
+  wait_until 5 has_focus "$(window_named Warning)" || fail "the warning box has no keyboard"
+  xdotool key Escape
+  wait_until 10 lacks_window Warning || { fail "Escape did not close the warning"; return; }
+  wait_until 20 menu_open || { fail "no statistics menu after the warning"; return; }
+  xdotool key m
+  wait_until 20 transcript_has $'^popup-menu\tstatistics menu.*menu 3\tperson' || { fail "the statistics menu did not take Menu"; return; }
+  wait_until 20 menu_open || { fail "no main menu after the run"; return; }
+  xdotool key a
+  wait_until 20 has_window "Aditional time" || { fail "additional time not asked"; return; }
+  wait_until 5 has_focus "$(window_named "Aditional time")" || fail "the additional time's box has no keyboard"
+  xdotool type 1e9
+  xdotool key Return
+  wait_until 20 transcript_has $'^input-box\tAditional time.*person' || { fail "additional time not taken"; return; }
+  # The long run: Alt+I on the status window, which kept the keyboard
+  # while the graphs opened; the running options take it on their first
+  # button that can be chosen, and Escape is their close box.
+  local letter option
+  for letter in x a g; do
+    wait_until 10 has_focus "$status" || { fail "the status window does not have the keyboard during the run"; return; }
+    sleep 0.3
+    xdotool key alt+i
+    wait_until 10 has_window "Running options" || { fail "Alt+I did not interrupt"; return; }
+    wait_until 5 has_focus "$(window_named "Running options")" || fail "the running options have no keyboard"
+    case $letter in
+      x) xdotool key Escape ;;
+      a) xdotool key Return ;;  # the first that can be chosen: Activate Trace
+      g) xdotool key alt+g ;;
+    esac
+    wait_until 10 lacks_window "Running options" || { fail "the running options did not take the key for $letter"; return; }
+  done
+  for option in X T M; do
+    transcript_has $'^deed\t.*interrupt.* '"$option"$'\tperson' || fail "the running option $option was not written"
+  done
+  # Go To Menu with the trace on: the trace is shown (OK), then the run menu.
+  oks_until_menu "the run menu after Go To Menu" || return
+  xdotool key q
+  wait_until 20 transcript_has $'run menu.*menu 9\tperson' || { fail "the run menu did not take Quit"; return; }
+  # "Closing Graphics" and a "Continue" for each graph.
+  local tries=0
+  while program_running && [ $tries -lt 6 ]; do
+    wait_until 10 eval 'has_focus "$status" || program_gone' || { fail "the status window lost the keyboard while closing the graphs"; return; }
+    program_running || break
+    n=$(transcript_lines)
+    xdotool key Return
+    tries=$((tries + 1))
+    grown 10 "$n" || program_gone || { fail "Return $tries while closing the graphs was not taken"; return; }
+  done
+  expect_exit 20 0 || return
+  [ "$(grep -c $'^status-ok\tpredprey\t\(Closing Graphics\|Continue\)\t\tok\tperson' "$CASE_DIR/transcript.txt")" -ge 5 ] ||
+    fail "expected the person's OKs by Return: the traces shown, Closing Graphics and each graph"
+  # What was written: the trace copy is the trace file as it stood.
+  local copy=$CASE_DIR/trace-copy.txt
+  [ -s "$copy" ] || { fail "the trace copy was not written"; return; }
+  cmp -s -n "$(stat -c %s "$copy")" "$copy" "$CASE_DIR/\$CON2" || fail "the trace copy is not the trace file's beginning"
+  grep -q 'NODE RF\[1\]' "$copy" || fail "the trace copy holds no trace"
+  [ "$(grep $'^status-ok\t' "$CASE_DIR/transcript.txt" | grep -vc $'\tperson$')" = 0 ] ||
+    fail "an OK was not the person's"
+}
+
+# What a screen reader finds, read through AT-SPI (scripts/a11y-check.py) on
+# a session bus of the case's own while a person plays with the keyboard:
+# every focusable control of the status window, the graphics dialog, a
+# graph, a prompt and the running options has a name and a role that says
+# what it is; a graph's description names its axes and, at the end of a
+# run, the latest point. (A drop-down box is named by the entry shown; a
+# screen reader reads its label through the label's relation to it.)
+case_screen_reader() {
+  # The system's Python, which Debian's python3-pyatspi is for, even where
+  # another python3 comes first in PATH.
+  A11Y_PYTHON=
+  local p
+  for p in /usr/bin/python3 python3; do
+    "$p" -c 'import pyatspi' 2> /dev/null && { A11Y_PYTHON=$p; break; }
+  done
+  [ -n "$A11Y_PYTHON" ] || { fail "python3-pyatspi is missing (scripts/install-deps.sh)"; return; }
+  write_data
+  local bus=$CASE_DIR/a11y-bus
+  dbus-daemon --session --nofork --print-address=3 3> "$bus" > "$CASE_DIR/a11y-bus.log" 2>&1 &
+  A11Y_BUS_PID=$!
+  wait_until 10 test -s "$bus" || { fail "no session bus"; return; }
+  local DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  screen_reader_session
+  program_running && kill "$PROGRAM_PID" 2> /dev/null
+  kill "$A11Y_BUS_PID" 2> /dev/null
+  wait "$A11Y_BUS_PID" 2> /dev/null
+}
+
+a11y() { "$A11Y_PYTHON" "$ROOT/scripts/a11y-check.py" "$PROGRAM_PID" "$@" || fail "what a screen reader finds in \"$1\" (above)"; }
+
+screen_reader_session() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program
+  wait_until 30 has_window predprey || { fail "no status window"; return; }
+  local status dialog v n
+  status=$(status_window)
+  a11y predprey --expect "push button=OK" --expect "push button=Interrupt"
+  key_ok "OK at start" || return
+  wait_until 20 menu_open || { fail "no main menu after OK"; return; }
+  # The graphics dialog: its file's variables, one made a curve by Down and
+  # Enter, Accept (Alt+A) and Apply (Alt+P): a graph opens.
+  xdotool key g
+  wait_until 20 has_window Open || { fail "no file dialog for the graphics"; return; }
+  wait_until 5 has_focus "$(window_named Open)" || fail "the file dialog has no keyboard"
+  xdotool type data.txt
+  xdotool key Return
+  wait_until 10 lacks_window Open || { fail "the data file was not taken"; return; }
+  dialog=$(window_named "Graphics dialog")
+  wait_until 10 has_focus "$dialog" || { fail "the graphics dialog did not take the keyboard"; return; }
+  a11y "Graphics dialog" --expect "list=Variables in File" --expect "list=Dependent Variables" \
+    --expect "combo box=TIME *" --expect "push button=Add Selection" \
+    --expect "push button=Accept" --expect "push button=Color of dependent variable 1" \
+    --expect "push button=Background color" --expect "table=Independent variable's range" \
+    --expect "(text|entry)=Window height"
+  xdotool key Down Return
+  sleep 0.5
+  xdotool key alt+a
+  sleep 0.5
+  xdotool key alt+p
+  wait_until 20 has_window "Graphic 1" || { fail "Accept and Apply by their keys did not draw a graph"; return; }
+  a11y "Graphic 1" --description "^Graphic 1: .* against .*\\. Horizontal axis: .* from .* to .*\\. Vertical axis: "
+  # Escape is Finish: the graph is drawn whole, then closed after OKs.
+  xdotool key Escape
+  oks_until_menu "the main menu after the graphics dialog" || return
+  xdotool key i
+  for v in 1 2 3; do
+    wait_until 20 has_window "Confirm or modify:" || { fail "starting value $v not asked"; return; }
+    wait_until 5 has_focus "$(window_named "Confirm or modify:")" || { fail "starting value $v: the input box has no keyboard"; return; }
+    [ $v = 1 ] && a11y "Confirm or modify:" --expect "(text|entry)=RABBITS +INITIAL" --expect "push button=OK" --expect "push button=Cancel"
+    n=$(transcript_lines)
+    xdotool key Return
+    grown 10 "$n" || { fail "starting value $v not taken"; return; }
+  done
+  wait_until 20 menu_open || { fail "no run menu"; return; }
+  xdotool key c
+  wait_until 60 menu_open || { fail "no statistics menu after the run"; return; }
+  a11y "Basic Experiment" --description "^Basic Experiment: .* Latest at (TIME 650|RABBITS [0-9.e+-]+): "
+  xdotool key m
+  wait_until 20 menu_open || { fail "no main menu after the run"; return; }
+  xdotool key a
+  wait_until 20 has_window "Aditional time" || { fail "additional time not asked"; return; }
+  xdotool type 1e9
+  xdotool key Return
+  wait_until 10 has_focus "$status" || { fail "the status window does not have the keyboard during the run"; return; }
+  sleep 0.3
+  xdotool key alt+i
+  wait_until 10 has_window "Running options" || { fail "Alt+I did not interrupt"; return; }
+  a11y "Running options" --expect "radio button=Activate Trace" --expect "radio button=Suspend Trace" \
+    --expect "radio button=Go To Menu"
+  xdotool key alt+g
+  oks_until_menu "the run menu after Go To Menu" || return
+  xdotool key q
+  local tries=0
+  while program_running && [ $tries -lt 6 ]; do
+    wait_until 10 eval 'has_focus "$status" || program_gone' || { fail "the status window lost the keyboard while closing the graphs"; return; }
+    program_running || break
+    xdotool key Return
+    tries=$((tries + 1))
+    sleep 0.5
+  done
+  expect_exit 20 0
 }
 
 # A few fixed seeds of the random person (scripts/random-person.sh), each

@@ -26,6 +26,9 @@ PACKAGES=(
   # window frames asked of the X window manager; the desktop suite's window
   # managers and X tools (scripts/desktop-test.sh)
   libxcb1-dev openbox fluxbox wmctrl x11-utils
+  # what a screen reader finds, read through AT-SPI on a session bus of the
+  # desktop suite's own (its screen_reader case)
+  at-spi2-core python3-pyatspi dbus-x11
   # the window managers most desktops run (Xfce, GNOME's two, a tiling one),
   # for the desktop suite's core session; a session bus for those that want one
   xfwm4 metacity mutter i3-wm dbus

@@ -35,6 +35,10 @@ TForm1::TForm1(const QString& caption) : QMainWindow(nullptr) {
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
+  // A screen reader names the text by its window's caption ("... Trace
+  // Output").
+  Memo1->setAccessibleName(caption);
+  Memo1->setAccessibleDescription("The output file's text; F6 moves to the next window");
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -245,8 +249,9 @@ void QtConsoleWindows::showConsole(ConsoleId id) {
     c->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowCloseButtonHint);
   ShowPlaced(c, QPoint(g.left, g.top), QSize(g.width, g.height));
-  BringToFront(c, true);
-  shown_ = true;
+  // In front to be read; the keyboard stays for the status window's OK,
+  // which the program waits for next.
+  BringToFront(c, false);
 }
 
 bool QtConsoleWindows::setConsoleText(ConsoleId id, const std::vector<std::string>& lines) {

@@ -99,9 +99,6 @@ class QtConsoleWindows : public ConsoleWindows {
   std::size_t capacity() const { return capacity_; }
   std::size_t consoleCapacity() const override { return capacity_; }
   void hideAll();
-  // True (once) when a console was shown since last asked: it keeps the
-  // keyboard through the wait for OK that follows.
-  bool takeShown() { return std::exchange(shown_, false); }
 
  private:
   QtDialogs& dialogs_;
@@ -109,7 +106,6 @@ class QtConsoleWindows : public ConsoleWindows {
   std::array<ConsoleGeometry, 3> geometry_{};  // outer frames, shown there first
   std::vector<std::pair<ConsoleId, std::string>> pending_;
   std::size_t capacity_ = 8'000'000;
-  bool shown_ = false;
 };
 
 }  // namespace tarven

@@ -82,8 +82,15 @@ MessageResult QtDialogs::messageBox(MessageKind kind, const std::string& text,
       break;
     case MessageButtons::CancelRetry:
       box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+      box.button(QMessageBox::Retry)->setText("&Retry");
+      box.button(QMessageBox::Cancel)->setText("&Cancel");
       break;
   }
+  // Escape says no: Cancel or No where the box has one, else it closes the
+  // box as its only button does. Enter presses the default button.
+  box.setEscapeButton(buttons == MessageButtons::OK      ? QMessageBox::Ok
+                      : buttons == MessageButtons::YesNo ? QMessageBox::No
+                                                         : QMessageBox::Cancel);
   for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Retry,
                  QMessageBox::Cancel})
     if (QAbstractButton* button = box.button(b))
@@ -140,6 +147,9 @@ std::string QtDialogs::inputBox(const std::string& caption, const std::string& p
     edit->setObjectName("InputEdit");
     edit->setMaxLength(255);
     edit->selectAll();
+    // A screen reader names the edit by the prompt it answers.
+    edit->setAccessibleName(qs(prompt).trimmed().isEmpty() ? qs(caption) : qs(prompt));
+    edit->setAccessibleDescription(qs(caption));
   }
   centreWhenShown(&dialog);
   std::function<void()> hands;

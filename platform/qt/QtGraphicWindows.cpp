@@ -95,6 +95,10 @@ TGrafico::TGrafico(int clientWidth, int clientHeight, const QString& caption)
   // The window's colour, black, is the picture's: a new surface is black
   // and covers the whole client area.
   setFocusPolicy(Qt::StrongFocus);
+  // A graph opens without taking the keyboard from the window that has it
+  // (the status window's Interrupt during a run, the graphics dialog after
+  // Apply); F6 reaches it.
+  setAttribute(Qt::WA_ShowWithoutActivating);
 
   MainMenu1 = new QMenuBar(this);
   MainMenu1->setObjectName("MainMenu1");
@@ -245,6 +249,20 @@ int QtGraphicWindows::open(int width, int height, const std::string& caption, in
 }
 
 void QtGraphicWindows::close(int handle) { windows_.erase(handle); }
+
+void QtGraphicWindows::setDescriber(int handle, std::function<std::string()> describe) {
+  auto it = windows_.find(handle);
+  if (it != windows_.end()) it->second.describe = std::move(describe);
+}
+
+void QtGraphicWindows::describe() {
+  for (auto& [handle, e] : windows_) {
+    if (!e.describe) continue;
+    const QString text = QString::fromStdString(e.describe());
+    if (!text.isEmpty() && e.widget->accessibleDescription() != text)
+      e.widget->setAccessibleDescription(text);
+  }
+}
 
 void QtGraphicWindows::closeAll() { windows_.clear(); }
 

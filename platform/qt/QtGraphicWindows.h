@@ -129,6 +129,9 @@ class QtGraphicWindows : public GraphicWindowHost {
   bool saveNumber(int number, const std::string& path);
   ConsoleGeometry geometry(int handle) const override;
   void setInputEnabled(int handle, bool enabled) override;
+  void setDescriber(int handle, std::function<std::string()> describe) override;
+  // Each window's accessible description brought up to date.
+  void describe();
   // Brings the window to the front unless it is already active; the
   // keyboard focus stays where it is (the status window's OK that the
   // caller waits for next).
@@ -166,6 +169,7 @@ class QtGraphicWindows : public GraphicWindowHost {
   struct Entry {
     std::unique_ptr<TGrafico> widget;
     std::function<void()> paint;
+    std::function<std::string()> describe;
     int width = 0, height = 0;  // outer size as asked
     bool painted = false;       // the first paint request was handed on
   };

@@ -1,5 +1,8 @@
 #include "platform/qt/QtGraphicsDialog.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,7 +44,8 @@ QFont listFont() {
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-// A colour square: reports the mouse button released over it.
+// A colour square: reports the mouse button released over it. It takes the
+// keyboard too (Tab reaches it), and Space or Enter on it is the release.
 class Square : public QFrame {
  public:
   using QFrame::QFrame;
@@ -52,6 +56,67 @@ class Square : public QFrame {
     QFrame::mouseReleaseEvent(e);
     if (onRelease) onRelease();
   }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Space || isEnter(e)) {
+      e->accept();
+      if (onRelease) onRelease();
+      return;
+    }
+    QFrame::keyPressEvent(e);
+  }
+  // The focus shows as a thick frame, since the square's colour is all it has.
+  void focusInEvent(QFocusEvent* e) override {
+    QFrame::focusInEvent(e);
+    setStyleSheet(styleSheet().replace("1px solid", "3px dotted"));
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QFrame::focusOutEvent(e);
+    setStyleSheet(styleSheet().replace("3px dotted", "1px solid"));
+  }
+};
+
+// Screen readers see a colour square as a button named by what it colours.
+QAccessibleInterface* squareAccessible(const QString& className, QObject* object) {
+  auto* w = qobject_cast<QWidget*>(object);
+  if (className != "QFrame" || !w || !w->objectName().startsWith("Shape")) return nullptr;
+  return new QAccessibleWidget(w, QAccessible::Button, w->accessibleName());
+}
+
+// A list that turns Enter (the file variables: Add Selection) or Delete
+// (the dependents: Drop Selection) into a click on the button beside it.
+class KeyList : public QListWidget {
+ public:
+  KeyList(QWidget* parent, std::function<bool(QKeyEvent*)> key)
+      : QListWidget(parent), key_(std::move(key)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (key_ && key_(e)) {
+      e->accept();
+      return;
+    }
+    QListWidget::keyPressEvent(e);
+  }
+
+ private:
+  std::function<bool(QKeyEvent*)> key_;
+};
+
+// A grid's cell, named for a screen reader by its column and row and read
+// with the text it holds.
+class NamedCell : public QTableWidgetItem {
+ public:
+  NamedCell(QString where) : QTableWidgetItem(" "), where_(std::move(where)) {}
+  QVariant data(int role) const override {
+    if (role == Qt::AccessibleTextRole) {
+      const QString text = QTableWidgetItem::data(Qt::DisplayRole).toString().trimmed();
+      return text.isEmpty() ? where_ : where_ + ": " + text;
+    }
+    return QTableWidgetItem::data(role);
+  }
+
+ private:
+  QString where_;
 };
 
 // A one-line edit that reports the focus leaving it for another control of
@@ -154,7 +219,7 @@ class CellDelegate : public QStyledItemDelegate {
 
 // The form: its close box (or the window manager's Alt+F4) is the Finish
 // button, so that closing it never leaves the program waiting for a button
-// nobody can see. The dialog's own ending hides the form.
+// nobody can see; so is Escape. The dialog's own ending hides the form.
 class DialogForm : public QWidget {
  public:
   DialogForm() : QWidget(nullptr, Qt::Tool) {}
@@ -165,12 +230,27 @@ class DialogForm : public QWidget {
     e->ignore();
     if (onClose) onClose();
   }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+      e->accept();
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(e);
+  }
 };
 
-QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y) {
+QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
+              QWidget* buddy = nullptr) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(name);
   l->move(x, y);
+  if (buddy) {
+    // Alt and the underlined letter go to the control; a screen reader
+    // names the control by the label.
+    l->setBuddy(buddy);
+    buddy->setAccessibleName(QString(text).remove('&').trimmed());
+  }
   l->adjustSize();
   return l;
 }
@@ -212,6 +292,8 @@ const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 1
 }  // namespace
 
 QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
+  static const bool squaresNamed = (QAccessible::installFactory(squareAccessible), true);
+  (void)squaresNamed;
   QWidget* f = form_.get();
   static_cast<DialogForm*>(f)->onClose = [this] {
     if (byPerson()) note("finish");
@@ -224,48 +306,63 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   f->setFont(formFont());
   f->setFixedSize(558, 536);  // the client area; ShowByFrame places its frame
 
-  label(f, "Label3", "Variables in File", 16, 0);
-  ListBox1 = new QListWidget(f);
+  ListBox1 = new KeyList(f, [this](QKeyEvent* e) {
+    if (!isEnter(e) || !Buttons[1]->isEnabled()) return false;
+    Buttons[1]->click();
+    return true;
+  });
   ListBox1->setObjectName("ListBox1");
   ListBox1->setGeometry(0, 24, 145, 401);
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setFont(listFont());
+  label(f, "Label3", "&Variables in File", 16, 0, ListBox1);
+  ListBox1->setAccessibleDescription("Enter adds the selected variables to the dependent ones");
 
   QFont symbols = formFont();
   Buttons[1] = button(f, "Button1", QString(QChar(0x2192)), 152, 48, 25, 25);  // right arrow
   Buttons[1]->setFont(symbols);
   Buttons[1]->setToolTip("Add Selection");
+  Buttons[1]->setAccessibleName("Add Selection");
   Buttons[2] = button(f, "Button2", QString(QChar(0x2297)), 152, 80, 25, 25);  // circled times
   Buttons[2]->setFont(symbols);
   Buttons[2]->setToolTip("Drop Selection");
+  Buttons[2]->setAccessibleName("Drop Selection");
   Buttons[2]->setEnabled(false);
 
-  label(f, "Label4", "Dependent Variables", 208, 0);
-  ListBox2 = new QListWidget(f);
+  ListBox2 = new KeyList(f, [this](QKeyEvent* e) {
+    if (e->key() != Qt::Key_Delete || !Buttons[2]->isEnabled()) return false;
+    Buttons[2]->click();
+    return true;
+  });
   ListBox2->setObjectName("ListBox2");
   ListBox2->setGeometry(184, 24, 145, 241);
   ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox2->setFont(listFont());
+  label(f, "Label4", "&Dependent Variables", 208, 0, ListBox2);
+  ListBox2->setAccessibleDescription("Delete drops the selected variable");
 
-  label(f, "Label2", "Select Independent variable", 184, 272);
   ComboBox1 = new QComboBox(f);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setGeometry(184, 288, 145, 24);
   ComboBox1->setFont(listFont());
+  label(f, "Label2", "&Select Independent variable", 184, 272, ComboBox1);
+  ComboBox1->view()->setAccessibleName(ComboBox1->accessibleName());
 
   Label1 = label(f, "Label1", "Number of data lines: ", 184, 320);
-  label(f, "Label7", "Graphic Caption ", 184, 344);
   Edits[1] = new QLineEdit("Graphic ", f);
   Edits[1]->setObjectName("Edit1");
   Edits[1]->setGeometry(184, 360, 353, 24);
   Edits[1]->setFont(listFont());
+  label(f, "Label7", "Graphic &Caption ", 184, 344, Edits[1]);
 
-  Buttons[3] = button(f, "Button3", "Accept", 184, 400, 145, 25);
-  Buttons[6] = button(f, "Button6", "New Graphic", 184, 456, 145, 73);
+  Buttons[3] = button(f, "Button3", "&Accept", 184, 400, 145, 25);
+  Buttons[6] = button(f, "Button6", "&New Graphic", 184, 456, 145, 73);
 
   Grids[1] = makeGrid(1, 336, 8, 177, 257, {66, 66, 37}, DialogGridRows);
+  Grids[1]->setAccessibleName("Dependent variables' ranges and line widths");
   label(f, "Label5", "Color", 520, 8);
   Grids[2] = makeGrid(2, 336, 288, 177, 21, {67, 66}, 1);
+  Grids[2]->setAccessibleName("Independent variable's range");
   // Clear of its colour square, whatever width the font gives it.
   QLabel* backgroundLabel = label(f, "Label6", "Backgroud color", 432, 320);
   backgroundLabel->move(std::min(432, 520 - 4 - backgroundLabel->width()), 320);
@@ -273,6 +370,11 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   for (int s = 1; s <= DialogSquares; ++s) {
     auto* sq = new Square(f);
     sq->setObjectName(QString("Shape%1").arg(s));
+    sq->setFocusPolicy(Qt::StrongFocus);
+    sq->setAccessibleName(s <= 14   ? QString("Color of dependent variable %1").arg(s)
+                          : s == 15 ? QString("Color of the independent variable")
+                                    : QString("Background color"));
+    sq->setAccessibleDescription("Space chooses the color");
     sq->setGeometry(520, ShapeY[s], 17, s == 16 ? 12 : 14);
     sq->onRelease = [this, s] {
       if (byPerson()) note("color " + std::to_string(s));
@@ -301,13 +403,13 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
                                              RGB(0, 0, 0)};
   for (int s = 1; s <= DialogSquares; ++s) setSquareColour(s, initial[s]);
 
-  Buttons[4] = button(f, "Button4", "Apply", 336, 400, 201, 25);
-  Buttons[5] = button(f, "Button5", "Finish", 336, 456, 201, 73);
+  Buttons[4] = button(f, "Button4", "A&pply", 336, 400, 201, 25);
+  Buttons[5] = button(f, "Button5", "&Finish", 336, 456, 201, 73);
 
-  label(f, "Label9", "Window height", 0, 440);
   auto* edit2 = new ExitEdit(f);
   edit2->setObjectName("Edit2");
   edit2->setGeometry(0, 456, 145, 21);
+  label(f, "Label9", "Window &height", 0, 440, edit2);
   edit2->onExit = [this] {
     if (byPerson()) note("height " + Edits[2]->text().toStdString());
     fire([&] {
@@ -315,10 +417,10 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
     });
   };
   Edits[2] = edit2;
-  label(f, "Label8", "Window width", 0, 488);
   auto* edit3 = new ExitEdit(f);
   edit3->setObjectName("Edit3");
   edit3->setGeometry(0, 504, 145, 21);
+  label(f, "Label8", "Window &width", 0, 488, edit3);
   edit3->onExit = [this] {
     if (byPerson()) note("width " + Edits[3]->text().toStdString());
     fire([&] {
@@ -430,10 +532,13 @@ QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
   }
 
   programmatic_ = true;
+  static const char* const columns[] = {"Minimum", "Maximum", "Line"};
   for (int r = 0; r < tableRows; ++r) {
     g->setRowHeight(r, rowPitch);
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
-      auto* item = new QTableWidgetItem(" ");
+      auto* item =
+          new NamedCell(header ? QString("Row %1, %2").arg(r + 1).arg(columns[c])
+                               : QString("%1 of the independent variable").arg(columns[c]));
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       g->setItem(r, c, item);
     }
@@ -516,6 +621,8 @@ void QtGraphicsDialog::show() {
   form_->show();
   form_->raise();
   form_->activateWindow();
+  // The keyboard starts on the first field, the file's variables.
+  ListBox1->setFocus(Qt::TabFocusReason);
   fire([&] {
     if (events_.activated) events_.activated();
   });
@@ -634,11 +741,12 @@ std::pair<int, int> QtGraphicsDialog::currentCell(int grid) const {
 
 void QtGraphicsDialog::setSquareColour(int square, Colour c) {
   colours_.at(square) = c;
-  Shapes[square]->setStyleSheet(
-      QString("background-color: rgb(%1, %2, %3); border: 1px solid black;")
-          .arg(c & 0xFF)
-          .arg((c >> 8) & 0xFF)
-          .arg((c >> 16) & 0xFF));
+  // A square with the keyboard keeps its focus mark.
+  Shapes[square]->setStyleSheet(QString("background-color: rgb(%1, %2, %3); border: %4 black;")
+                                    .arg(c & 0xFF)
+                                    .arg((c >> 8) & 0xFF)
+                                    .arg((c >> 16) & 0xFF)
+                                    .arg(Shapes[square]->hasFocus() ? "3px dotted" : "1px solid"));
 }
 
 Colour QtGraphicsDialog::squareColour(int square) const { return colours_.at(square); }
@@ -700,7 +808,7 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
     QPushButton* button = Buttons[static_cast<int>(b)];
     const std::string name = b == DialogButton::Add    ? "Add Selection"
                              : b == DialogButton::Drop ? "Drop Selection"
-                                                       : button->text().toStdString();
+                                                       : button->text().remove('&').toStdString();
     enabled(button, ("the button " + name).c_str());
     button->click();
   };

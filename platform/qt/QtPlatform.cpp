@@ -1,12 +1,16 @@
 #include "platform/qt/QtPlatform.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -29,6 +33,38 @@ Deed deedOf(Deed::Kind kind) {
   d.kind = kind;
   return d;
 }
+
+// The program's own windows are windows to a screen reader (a plain
+// top-level widget would be a mere "client" area), named by their captions.
+QAccessibleInterface* windowAccessible(const QString& className, QObject* object) {
+  auto* w = qobject_cast<QWidget*>(object);
+  if (!w || !w->isWindow()) return nullptr;
+  const bool own = className == "tarven::TfPresen1" || className == "tarven::TfPresen2" ||
+                   className == "tarven::TGrafico" ||
+                   (className == "QWidget" && w->objectName() == "GraphicsDialog");
+  return own ? new QAccessibleWidget(w, QAccessible::Window) : nullptr;
+}
+
+// F6 and Shift+F6 pressed in any window of the program, while no box or
+// menu holds the keyboard.
+class WindowKeys : public QObject {
+ public:
+  explicit WindowKeys(std::function<void(bool backwards)> next) : next_(std::move(next)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F6 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+      return QObject::eventFilter(watched, event);
+    next_((key->modifiers() & Qt::ShiftModifier) != 0);
+    return true;
+  }
+
+ private:
+  std::function<void(bool)> next_;
+};
 
 }  // namespace
 
@@ -143,13 +179,23 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   // A box closed: the window manager gives the focus to a window of its
   // choice, and mutter raises what it focuses (a graph, over OK and
   // Interrupt). The keyboard goes back to the console the person was
-  // reading, or else to the status window, which stays in front.
+  // reading, or to the graphics dialog while it is open (its file dialog,
+  // error and colour boxes), or else to the status window, which stays in
+  // front.
   session_->afterBox = [this] {
     QWidget* before = activeBeforeBox_;
-    const bool console = before && qobject_cast<TForm1*>(before) && before->isVisible();
-    if (console) BringToFront(before, true);
-    status_->bringToFront(!console);
+    QWidget* back = nullptr;
+    if (before && qobject_cast<TForm1*>(before) && before->isVisible()) back = before;
+    else if (dialog_ && dialog_->visible()) back = dialog_->window();
+    if (back) BringToFront(back, true);
+    status_->bringToFront(!back);
   };
+
+  static const bool windowsNamed = (QAccessible::installFactory(windowAccessible), true);
+  (void)windowsNamed;
+  windowKeys_ =
+      std::make_unique<WindowKeys>([this](bool backwards) { keyboardToNextWindow(backwards); });
+  qApp->installEventFilter(windowKeys_.get());
 
   // A graph window opens on top of the status window's OK and Interrupt:
   // they are raised above it again, without the keyboard.
@@ -158,7 +204,35 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   sinceGraphicsFlush_.start();
 }
 
-QtPlatform::~QtPlatform() { user().beforeLine = nullptr; }
+QtPlatform::~QtPlatform() {
+  if (qApp) qApp->removeEventFilter(windowKeys_.get());
+  user().beforeLine = nullptr;
+}
+
+std::vector<QWidget*> QtPlatform::windowsInTurn() const {
+  std::vector<QWidget*> all{status_->statusWindow(), status_->runningOptionsWindow(),
+                            dialog_ ? dialog_->window() : nullptr};
+  for (ConsoleId id : {ConsoleId::Standard, ConsoleId::Trace, ConsoleId::Report})
+    all.push_back(consoles_->console(id));
+  for (int n = 1; n <= graphics_->count(); ++n)
+    all.push_back(graphics_->window(graphics_->handleOfNumber(n)));
+  std::vector<QWidget*> shown;
+  for (QWidget* w : all)
+    if (w && w->isVisible()) shown.push_back(w);
+  return shown;
+}
+
+void QtPlatform::keyboardToNextWindow(bool backwards) {
+  const std::vector<QWidget*> shown = windowsInTurn();
+  if (shown.empty()) return;
+  const auto n = static_cast<std::ptrdiff_t>(shown.size());
+  const auto at = std::find(shown.begin(), shown.end(), QApplication::activeWindow());
+  std::ptrdiff_t i = at == shown.end() ? (backwards ? 0 : -1) : at - shown.begin();
+  i = ((backwards ? i - 1 : i + 1) % n + n) % n;
+  BringToFront(shown[static_cast<std::size_t>(i)], true);
+  // The status window's keyboard is on OK, whatever had it before.
+  if (shown[static_cast<std::size_t>(i)] == status_->statusWindow()) status_->bringToFront(true);
+}
 
 void QtPlatform::recordPerson(Deed deed) {
   deed.line = 0;
@@ -266,6 +340,7 @@ void QtPlatform::flushDisplay() {
   // A repaint the window system asked for redraws a graph from its points:
   // never in the middle of a drawing, where no replay could do it again.
   graphics_->flush(PicturesWhole());
+  graphics_->describe();
 }
 
 void QtPlatform::pump(PumpPoint point) {
@@ -434,10 +509,11 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   switch (kind) {
     case WaitKind::StatusOK: {
       // The status window in front of the graphs and consoles, its OK and
-      // Interrupt uncovered; the keyboard on OK, so that Return answers,
-      // unless a console was just shown to be read.
+      // Interrupt uncovered; the keyboard on OK, so that Return answers, also
+      // after a console was shown (Return there would add a line to the
+      // text): F6 takes the keyboard to the console to scroll or save it.
       if (okCountInFront_ != status_->okCount()) {
-        status_->bringToFront(!consoles_->takeShown());
+        status_->bringToFront(true);
         okCountInFront_ = status_->okCount();
       }
       // A console's Save As or Print takes the script's next lines (the file

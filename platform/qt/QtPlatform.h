@@ -89,6 +89,14 @@ class QtPlatform : public Platform {
   bool unattended() const;
   // Repaints the clock fields and graphic windows now.
   void flushDisplay();
+  // The program's windows that are shown, in the order F6 visits them: the
+  // status window, the running options, the graphics dialog, the consoles,
+  // the graphs by number.
+  std::vector<QWidget*> windowsInTurn() const;
+  // F6 (Shift+F6 backwards) moves the keyboard to the next of them: the
+  // way to a console's or a graph's menu, and back to OK, without a mouse
+  // or the window manager's keys.
+  void keyboardToNextWindow(bool backwards);
 
  private:
   // The deeds due at this pass; true when there were any.
@@ -134,6 +142,7 @@ class QtPlatform : public Platform {
   std::vector<Deed> consoleDeeds_;
   std::unique_ptr<QSocketNotifier> wakeUps_;  // the wake-up pipe (WakeUpFd)
   std::unique_ptr<QTimer> heartbeat_;         // without one
+  std::unique_ptr<QObject> windowKeys_;       // F6 in any of the program's windows
   QElapsedTimer sinceGraphicsFlush_;
   QElapsedTimer sinceDrawingPump_;
 

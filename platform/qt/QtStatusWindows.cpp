@@ -141,10 +141,13 @@ TfPresen1::TfPresen1(const QString& title) : QWidget(nullptr, Qt::Window) {
 
   Mensajes = displayField(this, "Mensajes", QRect(176, 8, 145, 24));
   Mensajes->setText("Start");
+  // Read by name to a screen reader: what each field holds, not its text.
+  Mensajes->setAccessibleName("Message");
 
   Button1 = new OkButton(this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(328, 8, 33, 25);
+  Button1->setAccessibleDescription("Lets the program go on whenever it waits");
   connect(Button1, &QPushButton::clicked, this, [this] {
     if (onOK) onOK();
   });
@@ -153,18 +156,22 @@ TfPresen1::TfPresen1(const QString& title) : QWidget(nullptr, Qt::Window) {
   };
 
   Repli = displayField(this, "Repli", QRect(376, 8, 57, 24));
+  Repli->setAccessibleName("Replication");
   label(this, "Label4", "Replication", QRect(376, 40, 70, 11), pixelFont(9, true, true));
 
   SimTime = displayField(this, "SimTime", QRect(448, 8, 97, 24));
+  SimTime->setAccessibleName("Simulation Time");
   SimTime->setFont(pixelFont(13, true));
   SimTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Repli->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label(this, "Reloj", "Simulation Time:", QRect(456, 41, 100, 11), pixelFont(9, true, true));
 
-  Interrumpir = new QPushButton("Interrupt", this);
+  // Alt+I interrupts from the keyboard, wherever the focus is in the window.
+  Interrumpir = new QPushButton("&Interrupt", this);
   Interrumpir->setObjectName("Interrumpir");
   Interrumpir->setGeometry(568, 8, 145, 25);
   Interrumpir->setEnabled(false);
+  Interrumpir->setAccessibleDescription("Breaks into the running simulation");
   connect(Interrumpir, &QPushButton::clicked, this, [this] {
     if (onInterrupt) onInterrupt();
   });
@@ -221,10 +228,10 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
     });
     return r;
   };
-  ActivaTrace = radio("ActivaTrace", "Activate Trace", 16, 'T');
-  SuspendTrace = radio("SuspendTrace", "Suspend Trace", 48, 'U');
+  ActivaTrace = radio("ActivaTrace", "&Activate Trace", 16, 'T');
+  SuspendTrace = radio("SuspendTrace", "&Suspend Trace", 48, 'U');
   SuspendTrace->setEnabled(false);
-  GoToMenu = radio("GoToMenu", "Go To Menu", 80, 'M');
+  GoToMenu = radio("GoToMenu", "&Go To Menu", 80, 'M');
   GoToMenu->setAutoFillBackground(true);
   QPalette teal = GoToMenu->palette();
   teal.setColor(QPalette::Window, QColor(0, 128, 128));
@@ -236,6 +243,24 @@ TfPresen2::TfPresen2() : QWidget(nullptr, Qt::Window) {
 void TfPresen2::closeEvent(QCloseEvent* event) {
   event->accept();
   if (onClose) onClose();
+}
+
+void TfPresen2::keyPressEvent(QKeyEvent* event) {
+  // Enter chooses the option that has the focus, as Space and a click do;
+  // Escape is the close box.
+  const int key = event->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (auto* b = qobject_cast<QRadioButton*>(focusWidget()); b && b->isEnabled()) {
+      event->accept();
+      b->click();
+      return;
+    }
+  } else if (key == Qt::Key_Escape) {
+    event->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QRadioButton* TfPresen2::button(char option) const {
@@ -340,6 +365,9 @@ void QtStatusWindows::createStatusWindows(const std::string& title) {
   options_ = std::make_unique<TfPresen2>();
   options_->onClose = [this] {
     if (!scripted && !session_.endingNow() && onPersonOptionsClosed) onPersonOptionsClosed();
+    // The run stays held until Interrupt is pressed again: the keyboard goes
+    // where Alt+I does that.
+    if (!session_.endingNow()) bringToFront(true);
   };
   options_->onOption = [this](char option) {
     if (!scripted && onPersonOption) onPersonOption(option);

@@ -77,6 +77,7 @@ class TfPresen2 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  public:
   QRadioButton* ActivaTrace = nullptr;

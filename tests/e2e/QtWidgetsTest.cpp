@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
@@ -277,4 +282,183 @@ TEST_F(QtWidgets, GraphicsDialogCloseBoxIsFinish) {
   // The dialog's own ending hides it, as Finish does.
   EXPECT_TRUE(dialog->visible());
   dialog->hide();
+}
+
+namespace {
+
+QString accessibleName(QObject* o) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
+  return a ? a->text(QAccessible::Name) : QString();
+}
+
+QAccessible::Role accessibleRole(QObject* o) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
+  return a ? a->role() : QAccessible::NoRole;
+}
+
+}  // namespace
+
+// What a screen reader is told: every control that can take the keyboard in
+// the status window, the running options, the graphics dialog, a console and
+// a graph has a name (a button's caption without its "&") and a role that
+// says what it is; the grids' cells by row and column with their text; a
+// graph by what it shows, brought up to date at a wait.
+TEST_F(QtWidgets, EveryControlIsNamedForAScreenReader) {
+  auto* dialog = static_cast<QtGraphicsDialog*>(platform_->graphicsDialogView());
+  platform_->consoles().createConsole(ConsoleId::Trace, "Predprey Trace Output", {0, 0, 706, 553});
+  QtGraphicWindows& graphs = platform_->graphicWindows();
+  const int g = graphs.open(400, 400, "Basic Experiment", 1, 50);
+  std::string shown = "nothing yet";
+  graphs.setDescriber(g, [&] { return shown; });
+  std::vector<QWidget*> windows{platform_->statusWindow(), platform_->runningOptionsWindow(),
+                                dialog->window(), platform_->console(ConsoleId::Trace),
+                                graphs.window(g)};
+  int checked = 0;
+  for (QWidget* window : windows) {
+    std::vector<QWidget*> all{window};
+    for (QWidget* w : window->findChildren<QWidget*>()) all.push_back(w);
+    for (QWidget* w : all) {
+      if (w->focusPolicy() == Qt::NoFocus) continue;
+      const QString name = accessibleName(w);
+      const QString where =
+          window->objectName() + "/" + w->objectName() + " " + w->metaObject()->className();
+      EXPECT_FALSE(name.trimmed().isEmpty()) << where.toStdString();
+      EXPECT_FALSE(name.contains('&')) << where.toStdString() << " " << name.toStdString();
+      const QAccessible::Role role = accessibleRole(w);
+      EXPECT_NE(role, QAccessible::Client) << where.toStdString();
+      EXPECT_NE(role, QAccessible::NoRole) << where.toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 35);
+
+  TfPresen1* s = platform_->statusWindow();
+  TfPresen2* o = platform_->runningOptionsWindow();
+  const struct {
+    QObject* control;
+    const char* name;
+    QAccessible::Role role;
+  } expected[] = {
+      {s->Button1, "OK", QAccessible::Button},
+      {s->Interrumpir, "Interrupt", QAccessible::Button},
+      {s->SimTime, "Simulation Time", QAccessible::EditableText},
+      {o->ActivaTrace, "Activate Trace", QAccessible::RadioButton},
+      {o->GoToMenu, "Go To Menu", QAccessible::RadioButton},
+      {dialog->ListBox1, "Variables in File", QAccessible::List},
+      {dialog->ListBox2, "Dependent Variables", QAccessible::List},
+      {dialog->ComboBox1, "Select Independent variable", QAccessible::ComboBox},
+      {dialog->Edits[1], "Graphic Caption", QAccessible::EditableText},
+      {dialog->Edits[3], "Window width", QAccessible::EditableText},
+      {dialog->Buttons[1], "Add Selection", QAccessible::Button},
+      {dialog->Buttons[4], "Apply", QAccessible::Button},
+      {dialog->Shapes[2], "Color of dependent variable 2", QAccessible::Button},
+      {dialog->Shapes[16], "Background color", QAccessible::Button},
+      {platform_->console(ConsoleId::Trace)->Memo1, "Predprey Trace Output",
+       QAccessible::EditableText},
+      {graphs.window(g), "Basic Experiment", QAccessible::Window},
+  };
+  for (const auto& e : expected) {
+    EXPECT_EQ(accessibleName(e.control).toStdString(), e.name);
+    EXPECT_EQ(accessibleRole(e.control), e.role) << e.name;
+  }
+
+  // Cells: by row and column, then what they hold.
+  QAccessibleTableInterface* grid =
+      QAccessible::queryAccessibleInterface(dialog->Grids[1])->tableInterface();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->cellAt(1, 2)->text(QAccessible::Name).toStdString(), "Row 2, Line");
+  dialog->setCell(1, 0, 3, "1000");
+  EXPECT_EQ(grid->cellAt(2, 0)->text(QAccessible::Name).toStdString(), "Row 3, Minimum: 1000");
+  QAccessibleTableInterface* range =
+      QAccessible::queryAccessibleInterface(dialog->Grids[2])->tableInterface();
+  EXPECT_EQ(range->cellAt(0, 1)->text(QAccessible::Name).toStdString(),
+            "Maximum of the independent variable");
+
+  shown = "Basic Experiment: RABBITS against TIME.";
+  platform_->waitForEvents(WaitKind::StatusOK);
+  EXPECT_EQ(graphs.window(g)->accessibleDescription().toStdString(), shown);
+}
+
+// Every action has a key, and the key does what the click does.
+TEST_F(QtWidgets, KeysDoWhatTheClicksDo) {
+  TfPresen1* s = platform_->statusWindow();
+  s->activateWindow();
+  QApplication::processEvents();
+  platform_->status().setInterruptEnabled(true);
+  QTest::keyClick(s->Button1, Qt::Key_I, Qt::AltModifier);
+  QTest::qWait(250);  // a mnemonic presses the button for a moment
+  EXPECT_EQ(interrupts_, 1);
+  EXPECT_EQ(oks_, 0) << "Alt+I is no OK";
+
+  // Running options: Enter chooses the option that has the focus; Escape
+  // is the close box.
+  TfPresen2* o = platform_->runningOptionsWindow();
+  platform_->status().showRunningOptions(true);
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(options_, "T");
+  QTest::keyClick(o, Qt::Key_G, Qt::AltModifier);
+  QTest::qWait(250);
+  EXPECT_EQ(options_, "TM");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(o->isVisible());
+  EXPECT_EQ(closes_, 0);
+
+  // The graphics dialog: Enter in the file's variables adds them, Delete in
+  // the dependents drops, Space on a colour square chooses its colour,
+  // Escape is Finish.
+  auto* dialog = static_cast<QtGraphicsDialog*>(platform_->graphicsDialogView());
+  std::vector<DialogButton> clicked;
+  std::vector<int> squares;
+  GraphicsDialogEvents events;
+  events.clicked = [&](DialogButton b) { clicked.push_back(b); };
+  events.squareReleased = [&](int square) { squares.push_back(square); };
+  dialog->setEvents(events);
+  dialog->show();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->window()->focusWidget(), dialog->ListBox1) << "not on the first field";
+  dialog->setButtonEnabled(DialogButton::Drop, true);
+  QTest::keyClick(dialog->ListBox1, Qt::Key_Return);
+  QTest::keyClick(dialog->ListBox2, Qt::Key_Delete);
+  dialog->setButtonEnabled(DialogButton::Drop, false);
+  QTest::keyClick(dialog->ListBox2, Qt::Key_Delete);  // a disabled button takes no key
+  QTest::keyClick(dialog->Shapes[3], Qt::Key_Space);
+  QTest::keyClick(dialog->Shapes[16], Qt::Key_Return);
+  QTest::keyClick(dialog->window(), Qt::Key_Escape);
+  EXPECT_EQ(clicked, (std::vector<DialogButton>{DialogButton::Add, DialogButton::Drop,
+                                                DialogButton::Finish}));
+  EXPECT_EQ(squares, (std::vector<int>{3, 16}));
+  dialog->hide();
+}
+
+// F6 takes the keyboard from window to window of the program, Shift+F6
+// back; the status window takes it on OK. A wait for OK takes it to OK,
+// also when a console was just shown (Return there would add a line).
+TEST_F(QtWidgets, F6GoesFromWindowToWindowAndAWaitForOkComesBackToOk) {
+  TfPresen1* s = platform_->statusWindow();
+  platform_->consoles().createConsole(ConsoleId::Trace, "Predprey Trace Output", {0, 0, 706, 553});
+  platform_->consoles().showConsole(ConsoleId::Trace);
+  TForm1* trace = platform_->console(ConsoleId::Trace);
+  QtGraphicWindows& graphs = platform_->graphicWindows();
+  TGrafico* graph = graphs.window(graphs.open(400, 400, "Basic Experiment", 1, 50));
+  s->activateWindow();
+  QApplication::processEvents();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QApplication::processEvents();
+    visited.push_back(QApplication::activeWindow());
+  }
+  EXPECT_EQ(visited, (std::vector<QWidget*>{trace, graph, s}));
+  EXPECT_EQ(QApplication::focusWidget(), s->Button1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), graph);
+
+  trace->activateWindow();
+  QApplication::processEvents();
+  platform_->consoles().showConsole(ConsoleId::Trace);
+  platform_->waitForEvents(WaitKind::StatusOK);
+  EXPECT_EQ(QApplication::activeWindow(), s);
+  EXPECT_EQ(QApplication::focusWidget(), s->Button1);
 }

@@ -270,6 +270,34 @@ TEST_F(PlotterTest, RangesWidenOnlyFromTheSecondPoint) {
   }
 }
 
+// What a screen reader says of a graph: caption, the axes with their ranges
+// in the present scale, and the latest point; numbers with a point in any
+// locale.
+TEST_F(PlotterTest, TheDescriptionNamesTheAxesTheirRangesAndTheLatestPoint) {
+  UseScript("");
+  ResetGraphicsState();
+  FixedGraphSize = true;
+  Fresh(2);
+  TDatosGrafico& time = *Graphs[1];
+  TimePlot(time);
+  EXPECT_EQ(DescribeGraph(time),
+            "Basic Experiment: RABBITS, FOXES against TIME. Horizontal axis: TIME from 0 to 700. "
+            "Vertical axis: RABBITS from 0 to 5000; FOXES from 0 to 5000.");
+  Plot(time, 0, {1000, 500});
+  Plot(time, 12.5, {1234.5678, 0.25});
+  EXPECT_EQ(DescribeGraph(time),
+            "Basic Experiment: RABBITS, FOXES against TIME. Horizontal axis: TIME from 0 to 700. "
+            "Vertical axis: RABBITS from 0 to 5000; FOXES from 0 to 5000. Latest at TIME 12.5: "
+            "RABBITS 1234.57, FOXES 0.25.");
+  TDatosGrafico& phase = *Graphs[2];
+  PhasePlot(phase);
+  phase.VarMin[1] = -2.5e-7;
+  Plot(phase, 0, {3000, 700});
+  EXPECT_EQ(DescribeGraph(phase),
+            "Basic Experiment: FOXES against RABBITS. Horizontal axis: RABBITS from -2.5e-07 to "
+            "4000. Vertical axis: FOXES from 0 to 4000. Latest at RABBITS 3000: FOXES 700.");
+}
+
 TEST_F(PlotterTest, ARepaintOfASinglePointShowsAxesAndLegendButNoData) {
   Fresh(1);
   TDatosGrafico& g = *Graphs[1];
