@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/MemoryReserve.h"
+
 namespace tarven {
 
 namespace {
@@ -19,6 +21,8 @@ std::unique_ptr<double[]> StoredPoints::block() const {
   const std::size_t values = blockPoints_ * static_cast<std::size_t>(width_);
   if (PointBlockHook && !PointBlockHook(values * sizeof(double))) throw std::bad_alloc();
   // Left uninitialised: its pages cost memory only once points are written.
+  // A block that cannot be had is this class's to handle (push_back).
+  const CallerHandlesAllocationFailure handled;
   return std::unique_ptr<double[]>(new double[values]);
 }
 
