@@ -1,6 +1,9 @@
 #include "graphics/GraphRecord.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "base/MemoryReserve.h"
@@ -23,7 +26,17 @@ std::unique_ptr<double[]> StoredPoints::block() const {
   // Left uninitialised: its pages cost memory only once points are written.
   // A block that cannot be had is this class's to handle (push_back).
   const CallerHandlesAllocationFailure handled;
-  return std::unique_ptr<double[]>(new double[values]);
+  std::unique_ptr<double[]> points(new double[values]);
+  // A data file's millions of points: large pages, one fault for 2 MB
+  // instead of one for each 4 KB.
+  if (const std::size_t bytes = values * sizeof(double); bytes >= (std::size_t{8} << 20)) {
+    constexpr std::uintptr_t Page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(points.get());
+    const std::uintptr_t from = (start + Page - 1) & ~(Page - 1);
+    const std::uintptr_t to = (start + bytes) & ~(Page - 1);
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+  return points;
 }
 
 void StoredPoints::push_back(const double* values) {
