@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -131,31 +132,48 @@ void cannotStart(int) {
 // could not grow.
 alignas(16) char crashStack[64 * 1024];
 
-void takeCrashes(void (*handler)(int)) {
-  if (handler != SIG_DFL) {
-    stack_t alternate{};
-    alternate.ss_sp = crashStack;
-    alternate.ss_size = sizeof crashStack;
-    sigaltstack(&alternate, nullptr);
-  }
+constexpr int CrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS};
+
+// What the process had before the guard (the system's defaults, or a
+// sanitizer's reports), given back when start-up is done.
+struct Before {
+  bool saved = false;
+  struct sigaction actions[std::size(CrashSignals)]{};
+  stack_t stack{};
+} before;
+
+void guardCrashes() {
+  stack_t alternate{};
+  alternate.ss_sp = crashStack;
+  alternate.ss_size = sizeof crashStack;
   struct sigaction action {};
-  action.sa_handler = handler;
+  action.sa_handler = cannotStart;
   action.sa_flags = SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGABRT, &action, nullptr);
-  sigaction(SIGSEGV, &action, nullptr);
-  sigaction(SIGBUS, &action, nullptr);
+  const bool first = !before.saved;
+  before.saved = true;
+  sigaltstack(&alternate, first ? &before.stack : nullptr);
+  for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
+    sigaction(CrashSignals[i], &action, first ? &before.actions[i] : nullptr);
+}
+
+void giveBackCrashes() {
+  if (!before.saved) return;
+  for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
+    sigaction(CrashSignals[i], &before.actions[i], nullptr);
+  sigaltstack(&before.stack, nullptr);
+  before.saved = false;
 }
 
 }  // namespace
 
-void GuardStartUpFromCrashes() noexcept { takeCrashes(cannotStart); }
+void GuardStartUpFromCrashes() noexcept { guardCrashes(); }
 
 void StartUpHoldsTheLock() noexcept { lockHeld = 1; }
 
 StartUpCrashGuard::StartUpCrashGuard() { GuardStartUpFromCrashes(); }
 
-StartUpCrashGuard::~StartUpCrashGuard() { takeCrashes(SIG_DFL); }
+StartUpCrashGuard::~StartUpCrashGuard() { giveBackCrashes(); }
 
 int EndForLackOfMemory() noexcept {
   const OutOfMemoryLine oom;

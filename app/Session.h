@@ -21,7 +21,8 @@ int CloseSessionFiles(int status);
 // until the run begins), a library that aborts or crashes for want of memory
 // ends it with "cannot start" and status 1; the folder's lock is removed
 // once StartUpHoldsTheLock said it is this program's. The guard object
-// hands the crashes back to the system when start-up is done.
+// gives the crashes back to what had them before (the system, or a
+// sanitizer's reports) when start-up is done.
 void GuardStartUpFromCrashes() noexcept;
 void StartUpHoldsTheLock() noexcept;
 class StartUpCrashGuard {
