@@ -11,13 +11,24 @@
 // processing. When no room is left, the program ends at once, its files
 // made whole, with the same message.
 //
+// Threads are the same: a library that cannot start its helper thread (a
+// thread's stack is a mapping of its own) may wait for it for ever. A
+// thread that cannot be had takes the room kept aside too, and when none
+// is left the program ends (before the run: it cannot start). Helper
+// threads get stacks of StackOfAThread unless their library asks for more,
+// so that they fit into that room.
+//
 // Linked into the program only (not into the tests), and not under the
 // sanitizers, which bring allocators of their own.
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
+#include "app/Session.h"
 #include "base/MemoryReserve.h"
 #include "windows/MessagePump.h"
 
@@ -34,6 +45,12 @@
 #endif
 
 [[noreturn]] void EndProcessForLackOfMemory() noexcept;
+
+// The stack a helper thread of a library gets unless it asks for another.
+constexpr std::size_t StackOfAThread = 256 * 1024;
+
+// Called before the libraries initialise themselves.
+void SmallThreadStacks() noexcept;
 
 #if TARVEN_OWN_ALLOCATOR_HOOKS
 
@@ -102,6 +119,38 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
   return 0;
 }
 
+using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* arg) {
+  static const auto create = reinterpret_cast<CreateThread>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (!create) return EAGAIN;
+  int result = create(thread, attr, start, arg);
+  if (result != EAGAIN && result != ENOMEM) return result;
+  using namespace tarven;
+  if (!MemoryReserveKept())
+    CannotStartForLackOfMemory("a library could not start a thread of its own");
+  while (ReleaseMemoryReservePart()) {
+    RequestEndForLackOfMemory();
+    result = create(thread, attr, start, arg);
+    if (result != EAGAIN && result != ENOMEM) return result;
+  }
+  if (ending) return result;
+  ending = true;
+  EndProcessForLackOfMemory();
+}
+
 }  // extern "C"
+
+void SmallThreadStacks() noexcept {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return;
+  if (pthread_attr_setstacksize(&attr, StackOfAThread) == 0) pthread_setattr_default_np(&attr);
+  pthread_attr_destroy(&attr);
+}
+
+#else
+
+void SmallThreadStacks() noexcept {}
 
 #endif

@@ -169,6 +169,16 @@ void giveBackCrashes() {
 
 void GuardStartUpFromCrashes() noexcept { guardCrashes(); }
 
+void CannotStartForLackOfMemory(const char* what) noexcept {
+  static const char head[] = "predprey: cannot start: ";
+  static const char tail[] = " (out of memory?)\n";
+  (void)!::write(2, head, sizeof head - 1);
+  (void)!::write(2, what, std::strlen(what));
+  (void)!::write(2, tail, sizeof tail - 1);
+  if (lockHeld) ::unlink(OutputFolderLockName);
+  ::_exit(1);
+}
+
 void StartUpHoldsTheLock() noexcept { lockHeld = 1; }
 
 StartUpCrashGuard::StartUpCrashGuard() { GuardStartUpFromCrashes(); }

@@ -24,6 +24,8 @@ int CloseSessionFiles(int status);
 // gives the crashes back to what had them before (the system, or a
 // sanitizer's reports) when start-up is done.
 void GuardStartUpFromCrashes() noexcept;
+// Ends the program before its run: "cannot start: WHAT (out of memory?)".
+[[noreturn]] void CannotStartForLackOfMemory(const char* what) noexcept;
 void StartUpHoldsTheLock() noexcept;
 class StartUpCrashGuard {
  public:

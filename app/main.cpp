@@ -25,6 +25,9 @@
 
 using namespace tarven;
 
+// Helper threads of the libraries get small stacks (app/AllocationFailures.cpp).
+void SmallThreadStacks() noexcept;
+
 namespace {
 
 const char* UsageText =
@@ -205,6 +208,7 @@ void exitBeforeMain() {
 
 void guardLibraryStartUp(int, char**, char**) {
   GuardStartUpFromCrashes();
+  SmallThreadStacks();
   std::atexit(exitBeforeMain);
 }
 [[gnu::used,
