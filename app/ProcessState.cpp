@@ -2,6 +2,7 @@
 
 #include "app/StepRecorder.h"
 #include "base/FileIO.h"
+#include "base/MemoryReserve.h"
 #include "base/WrittenFiles.h"
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
@@ -32,6 +33,7 @@ void ResetProcessState() {
   PopupMenus = {};
   OutputFiles = {};
   MessagePump = {};
+  MemoryRanShort = 0;
   Integrator = {};
   Sim = {};
   ClearFailedOutput();

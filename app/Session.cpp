@@ -1,12 +1,14 @@
 #include "app/Session.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -33,21 +35,34 @@ namespace tarven {
 
 namespace {
 
+// Whether the start-up crash guard's handler may remove the folder's lock:
+// only once this program holds it.
+volatile std::sig_atomic_t lockHeld = 0;
+
 // The first file that could not be written or closed at the end, for the
 // box that tells a person at the display.
 std::string failedAtClose;
 
 void reportIOError(const IOError& e) { std::fprintf(stderr, "predprey: %s\n", e.what()); }
 
+// "Out of memory at time T: the program cannot go on", made without asking
+// for memory.
+struct OutOfMemoryLine {
+  char text[96] = "Out of memory at time ";
+  OutOfMemoryLine() {
+    char* end = text + std::strlen(text);
+    end = std::to_chars(end, text + 48, TIME, std::chars_format::general, 10).ptr;
+    static constexpr char tail[] = ": the program cannot go on";
+    std::memcpy(end, tail, sizeof tail);
+  }
+};
+
 // Memory ran out where the program cannot do without it. Its files are
 // closed by now; the message is made without asking for memory, and the box
 // is tried after it.
 void reportOutOfMemory() {
-  char line[96] = "Out of memory at time ";
-  char* end = line + std::strlen(line);
-  end = std::to_chars(end, line + 48, TIME, std::chars_format::general, 10).ptr;
-  static constexpr char tail[] = ": the program cannot go on";
-  std::memcpy(end, tail, sizeof tail);
+  const OutOfMemoryLine oom;
+  const char* line = oom.text;
   std::fprintf(stderr, "predprey: %s\n", line);
   try {
     if (hasPlatform()) ShowError(line);
@@ -55,39 +70,32 @@ void reportOutOfMemory() {
   }
 }
 
-// The window system's library ends the process (abort) or crashes when
-// memory runs out while it starts: the program cannot start, and says so.
-// Only start-up, when the program has written nothing but its lock, is
-// handled this way; the handlers are taken away before the run.
-void cannotStart(int) {
-  static const char line[] =
-      "predprey: cannot start: the window system's library failed while starting (out of "
-      "memory?)\n";
-  (void)!::write(2, line, sizeof line - 1);
-  ::unlink(OutputFolderLockName);
-  ::_exit(1);
+// Makes the stack as deep as a run needs now, while there is room: under a
+// limit of address space the stack's growth counts too, and a stack that
+// cannot grow is a crash no handler can turn into a message.
+// When the room is not there, the program cannot start.
+constexpr std::size_t StackDepth = 512 * 1024;
+
+[[gnu::noinline]] void growStack() {
+  volatile char depth[StackDepth];
+  for (std::size_t i = 0; i < sizeof depth; i += 4096) depth[i] = 0;
 }
 
-class StartUpGuard {
- public:
-  StartUpGuard() {
-    struct sigaction action {};
-    action.sa_handler = cannotStart;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGABRT, &action, &oldAbort_);
-    sigaction(SIGSEGV, &action, &oldSegv_);
+void makeRoomOnTheStack() {
+  // Asked first of the system as a mapping of the same size (address space
+  // is address space): a stack that cannot grow ends in a crash.
+  void* room = ::mmap(nullptr, StackDepth + (std::size_t{1} << 20), PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) {
+    static const char line[] =
+        "predprey: cannot start: not enough memory for the run's stack (out of memory?)\n";
+    (void)!::write(2, line, sizeof line - 1);
+    if (lockHeld) ::unlink(OutputFolderLockName);
+    ::_exit(1);
   }
-  ~StartUpGuard() {
-    sigaction(SIGABRT, &oldAbort_, nullptr);
-    sigaction(SIGSEGV, &oldSegv_, nullptr);
-  }
-  StartUpGuard(const StartUpGuard&) = delete;
-  StartUpGuard& operator=(const StartUpGuard&) = delete;
-
- private:
-  struct sigaction oldAbort_ {
-  }, oldSegv_{};
-};
+  ::munmap(room, StackDepth + (std::size_t{1} << 20));
+  growStack();
+}
 
 // The model's parameters from the script's `set` lines, then from the
 // command line, which has the last word. Each goes to the transcript as a
@@ -108,6 +116,86 @@ void giveParameters(ScriptedUser& user, const std::vector<GivenParameter>& fromC
 }
 
 }  // namespace
+
+namespace {
+
+void cannotStart(int) {
+  static const char line[] =
+      "predprey: cannot start: the window system's library failed while starting (out of "
+      "memory?)\n";
+  (void)!::write(2, line, sizeof line - 1);
+  if (lockHeld) ::unlink(OutputFolderLockName);
+  ::_exit(1);
+}
+
+// The handler runs on a stack of its own: a crash may be the stack that
+// could not grow.
+alignas(16) char crashStack[64 * 1024];
+
+constexpr int CrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS};
+
+// What the process had before the guard (the system's defaults, or a
+// sanitizer's reports), given back when start-up is done.
+struct Before {
+  bool saved = false;
+  struct sigaction actions[std::size(CrashSignals)]{};
+  stack_t stack{};
+} before;
+
+void guardCrashes() {
+  stack_t alternate{};
+  alternate.ss_sp = crashStack;
+  alternate.ss_size = sizeof crashStack;
+  struct sigaction action {};
+  action.sa_handler = cannotStart;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  const bool first = !before.saved;
+  before.saved = true;
+  sigaltstack(&alternate, first ? &before.stack : nullptr);
+  for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
+    sigaction(CrashSignals[i], &action, first ? &before.actions[i] : nullptr);
+}
+
+void giveBackCrashes() {
+  if (!before.saved) return;
+  for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
+    sigaction(CrashSignals[i], &before.actions[i], nullptr);
+  sigaltstack(&before.stack, nullptr);
+  before.saved = false;
+}
+
+}  // namespace
+
+void GuardStartUpFromCrashes() noexcept { guardCrashes(); }
+
+void CannotStartForLackOfMemory(const char* what) noexcept {
+  static const char head[] = "predprey: cannot start: ";
+  static const char tail[] = " (out of memory?)\n";
+  (void)!::write(2, head, sizeof head - 1);
+  (void)!::write(2, what, std::strlen(what));
+  (void)!::write(2, tail, sizeof tail - 1);
+  if (lockHeld) ::unlink(OutputFolderLockName);
+  ::_exit(1);
+}
+
+void StartUpHoldsTheLock() noexcept { lockHeld = 1; }
+
+StartUpCrashGuard::StartUpCrashGuard() { GuardStartUpFromCrashes(); }
+
+StartUpCrashGuard::~StartUpCrashGuard() { giveBackCrashes(); }
+
+int EndForLackOfMemory() noexcept {
+  const OutOfMemoryLine oom;
+  int status = 1;
+  try {
+    status = CloseSessionFiles(1);
+  } catch (...) {
+  }
+  std::fprintf(stderr, "predprey: %s\n", oom.text);
+  std::fflush(stderr);
+  return status;
+}
 
 // Whatever the way out: a failure is reported naming the file and makes the
 // status 2, unless the program already ends with an error of its own: a
@@ -152,7 +240,10 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
       BatchPictureDir = options.batchDir;
     }
     {
-      StartUpGuard guard;
+      // Until the run begins, a library that fails for want of memory
+      // (abort, or a crash on a null pointer) means the program cannot
+      // start, and it says so (StartUpCrashGuard).
+      const StartUpCrashGuard guard;
       std::unique_ptr<Platform> p;
       std::string noDisplay;
       if (!options.headless && !batch)
@@ -167,6 +258,7 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
       }
       setPlatform(std::move(p));
       PrepareRasterFonts();
+      makeRoomOnTheStack();
       KeepMemoryReserve(std::size_t{4} << 20);
     }
 
@@ -188,6 +280,11 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
     status = 3;
     std::fprintf(stderr, "predprey: %s\n", e.what());
   } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
+    status = CloseSessionFiles(1);
+    reportOutOfMemory();
+  } catch (const MemoryRanOut&) {
+    // A library's allocation failed and was given room to finish.
     ReleaseMemoryReserve();
     status = CloseSessionFiles(1);
     reportOutOfMemory();

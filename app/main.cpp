@@ -25,6 +25,9 @@
 
 using namespace tarven;
 
+// Helper threads of the libraries get small stacks (app/AllocationFailures.cpp).
+void SmallThreadStacks() noexcept;
+
 namespace {
 
 const char* UsageText =
@@ -188,6 +191,30 @@ void onExitFromALibrary() {
   std::_Exit(status);
 }
 
+// The crash guard of start-up, installed before the libraries initialise
+// themselves: a library whose own initialisation finds no memory throws
+// where nothing can catch it (abort) or crashes, before `main` begins.
+// One that ends the process itself (exit) says why in its own words; the
+// program adds that it could not start.
+bool mainBegan = false;
+
+void exitBeforeMain() {
+  if (mainBegan) return;
+  static const char line[] =
+      "predprey: cannot start: a library failed while starting (out of "
+      "memory?)\n";
+  (void)!::write(2, line, sizeof line - 1);
+}
+
+void guardLibraryStartUp(int, char**, char**) {
+  GuardStartUpFromCrashes();
+  SmallThreadStacks();
+  std::atexit(exitBeforeMain);
+}
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*const preinitGuard)(int, char**,
+                                                              char**) = guardLibraryStartUp;
+
 // Takes the working folder for this program before any file in it is
 // touched; 0 to go on, otherwise the exit status. `refusal` gets what ends
 // the program.
@@ -223,7 +250,17 @@ int refuse(const CommandLine& options, int& argc, char** argv, const std::string
 
 }  // namespace
 
+// Memory ran out inside a library after the room kept aside was used up
+// (app/AllocationFailures.cpp): the files are made whole and the program
+// ends at once, with the documented out-of-memory end.
+[[noreturn]] void EndProcessForLackOfMemory() noexcept {
+  const int status = EndForLackOfMemory();
+  folderLock.Release();
+  std::_Exit(status);
+}
+
 int main(int argc, char** argv) {
+  mainBegan = true;
   installSignalHandlers();
   CommandLine options = parseOptions(argc, argv);
   if (options.newFolder) {
@@ -243,6 +280,7 @@ int main(int argc, char** argv) {
   std::string refusal;
   if (int refused = takeFolder(folderLock, refusal))
     return refuse(options, argc, argv, refusal, refused);
+  StartUpHoldsTheLock();
   if (int refused = checkBatchFolder(options)) return refused;
   // A signal that came before the lock was taken ends the program here.
   if (TerminateRequested) return 128 + TerminateSignal;

@@ -1,11 +1,14 @@
 #include "graphics/DataFileReader.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -126,6 +129,7 @@ void DataFileReader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   scanned_ = false;
+  dropKept();
   p_ = end_ = buf_.data();
   eof_ = false;
 }
@@ -234,8 +238,84 @@ DataFileReader::Read DataFileReader::outOfRange(double& x, const char* s, const 
   return Read::Fault;
 }
 
+namespace {
+
+// A block of `bytes` (a multiple of 2 MB) on a 2 MB boundary, where the
+// system may back it with large pages: a file of millions of rows fills
+// hundreds of megabytes, and one fault for each 4 KB page of them costs more
+// than converting the numbers. Null when it cannot be had.
+void* largePageBlock(std::size_t bytes) {
+  constexpr std::size_t Large = std::size_t{2} << 20;
+  void* at =
+      ::mmap(nullptr, bytes + Large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(at);
+  const std::uintptr_t aligned = (start + Large - 1) & ~(Large - 1);
+  if (aligned > start) ::munmap(at, aligned - start);
+  if (const std::size_t tail = Large - (aligned - start); tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+void DataFileReader::keepSlow(double x) {
+  if (!keeping_) return;
+  void* block = largePageBlock(KeptBlockValues * sizeof(double));
+  if (!block) {
+    // No room: the rows will be read from the file again.
+    dropKept();
+    return;
+  }
+  try {
+    kept_.push_back(static_cast<double*>(block));
+  } catch (const std::bad_alloc&) {
+    ::munmap(block, KeptBlockValues * sizeof(double));
+    dropKept();
+    return;
+  }
+  keepNext_ = static_cast<double*>(block);
+  keepEnd_ = keepNext_ + KeptBlockValues;
+  *keepNext_++ = x;
+}
+
+void DataFileReader::dropKept() {
+  for (std::size_t b = givenBack_; b < kept_.size(); ++b)
+    ::munmap(kept_[b], KeptBlockValues * sizeof(double));
+  kept_.clear();
+  kept_.shrink_to_fit();
+  keptCount_ = 0;
+  keepNext_ = keepEnd_ = nullptr;
+  keeping_ = fromKept_ = false;
+  nextKept_ = givenBack_ = 0;
+}
+
+namespace {
+
+bool stampOf(std::FILE* file, unsigned long long& device, unsigned long long& inode,
+             long long& size, long long& seconds, long long& nanoseconds) {
+  struct stat st;
+  if (::fstat(::fileno(file), &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  size = st.st_size;
+  seconds = st.st_mtim.tv_sec;
+  nanoseconds = st.st_mtim.tv_nsec;
+  return true;
+}
+
+}  // namespace
+
+bool DataFileReader::fileUnchangedSinceScan() const {
+  FileStamp now;
+  return stampOf(file_, now.device, now.inode, now.size, now.seconds, now.nanoseconds) &&
+         now == scannedStamp_;
+}
+
 bool DataFileReader::Scan() {
   scanned_ = false;
+  dropKept();
   if (!file_) return fail(DataFileFault::CannotRead);
   error_ = DataFileError{};
   errno = 0;
@@ -254,12 +334,21 @@ bool DataFileReader::Scan() {
   std::int64_t rows = 0;
   bool atEnd = false;
   int c = 1;
+  // Every number read is kept, the one the file ends on included: the rows
+  // read it (only the count and the ranges drop it).
+  keeping_ = stampOf(file_, scannedStamp_.device, scannedStamp_.inode, scannedStamp_.size,
+                     scannedStamp_.seconds, scannedStamp_.nanoseconds);
   do {
     ++rows;
     c = 1;
     while (c <= n && !atEnd) {
       double x;
-      if (readNumber(x, rows, c) == Read::Fault) return false;
+      const Read got = readNumber(x, rows, c);
+      if (got == Read::Fault) {
+        dropKept();
+        return false;
+      }
+      if (got == Read::Number) keep(x);
       if (atFileEnd()) {
         atEnd = true;
       } else {
@@ -271,9 +360,35 @@ bool DataFileReader::Scan() {
   } while (!atEnd);
   if (c < n) --rows;
   --rows;
-  if (rows > std::numeric_limits<std::int32_t>::max()) return fail(DataFileFault::TooManyRows);
+  if (rows > std::numeric_limits<std::int32_t>::max()) {
+    dropKept();
+    return fail(DataFileFault::TooManyRows);
+  }
   DataRows = static_cast<std::int32_t>(rows);
   scanned_ = true;
+  if (keeping_) {
+    keptCount_ = kept_.empty() ? 0
+                               : (kept_.size() - 1) * KeptBlockValues +
+                                     static_cast<std::size_t>(keepNext_ - kept_.back());
+    fromKept_ = true;
+    // Where the scan left the file: its end, past which rows read as 0.
+    nextKept_ = keptCount_;
+  }
+  keeping_ = false;
+  keepNext_ = keepEnd_ = nullptr;
+  return true;
+}
+
+bool DataFileReader::nextKeptRow() {
+  ++rowNumber_;
+  // Past the numbers kept (the end of the file), every number is 0.
+  for (int c = 1; c <= ColumnCount; ++c, ++nextKept_)
+    Row[c] = nextKept_ < keptCount_
+                 ? kept_[nextKept_ / KeptBlockValues][nextKept_ % KeptBlockValues]
+                 : 0.0;
+  // The blocks the rows have passed are not read again.
+  while (givenBack_ < kept_.size() && (givenBack_ + 1) * KeptBlockValues <= nextKept_)
+    ::munmap(kept_[givenBack_++], KeptBlockValues * sizeof(double));
   return true;
 }
 
@@ -282,6 +397,13 @@ bool DataFileReader::FirstRow() {
     errno = EBADF;
     return fail(DataFileFault::CannotRead);
   }
+  if (fromKept_ && givenBack_ == 0 && fileUnchangedSinceScan()) {
+    nextKept_ = 0;
+    rowNumber_ = 0;
+    return nextKeptRow();
+  }
+  // The file as it is now, read again.
+  dropKept();
   errno = 0;
   if (std::fseek(file_, static_cast<long>(dataOffset_), SEEK_SET) != 0)
     return fail(DataFileFault::CannotRead);
@@ -296,6 +418,7 @@ bool DataFileReader::NextRow() {
     errno = EBADF;
     return fail(DataFileFault::CannotRead);
   }
+  if (fromKept_) return nextKeptRow();
   ++rowNumber_;
   for (int c = 1; c <= ColumnCount; ++c)
     if (readNumber(Row[c], rowNumber_, c) == Read::Fault) return false;

@@ -9,8 +9,14 @@
 //
 // The file is read in large blocks and the numbers converted with
 // std::from_chars: a scan of a file of a million rows takes a fraction of a
-// second. A bad file is never fatal: every operation returns false and leaves
-// a DataFileError saying what was wrong and where.
+// second. The scan keeps every number it converts, and the rows are then
+// delivered from what it kept, each number converted once; the kept numbers
+// are given back as the rows are read. When the room cannot be had, or the
+// file changed on disk after the scan, or the first row is asked for again
+// after the kept numbers began to be given back, the rows are read from the
+// file again, with the same results. A bad file is never fatal: every
+// operation returns false and leaves a DataFileError saying what was wrong
+// and where.
 
 #include <array>
 #include <charconv>
@@ -146,6 +152,36 @@ class DataFileReader {
                   int column);
   bool atFileEnd() const { return p_ == end_ && eof_; }
   void resetBuffer(std::int64_t fileOffset);
+
+  // The numbers the scan read, in order, in blocks mapped from the system
+  // (given back whole, at once, as the rows pass them).
+  static constexpr std::size_t KeptBlockValues = std::size_t{1} << 18;
+  void keep(double x) {
+    if (keepNext_ != keepEnd_) [[likely]] {
+      *keepNext_++ = x;
+      return;
+    }
+    keepSlow(x);
+  }
+  void keepSlow(double x);
+  void dropKept();
+  bool fileUnchangedSinceScan() const;
+  bool nextKeptRow();
+
+  std::vector<double*> kept_;   // blocks of KeptBlockValues numbers
+  std::size_t keptCount_ = 0;   // numbers kept
+  double* keepNext_ = nullptr;  // where the next number kept goes
+  double* keepEnd_ = nullptr;   // end of the block being filled
+  bool keeping_ = false;        // the scan keeps what it reads
+  bool fromKept_ = false;       // rows come from the numbers kept
+  std::size_t nextKept_ = 0;    // the next kept number a row reads
+  std::size_t givenBack_ = 0;   // blocks given back from the front
+  struct FileStamp {
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  FileStamp scannedStamp_;
 
   std::size_t blockSize_;
   std::FILE* file_ = nullptr;

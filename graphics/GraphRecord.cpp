@@ -1,7 +1,12 @@
 #include "graphics/GraphRecord.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
+
+#include "base/MemoryReserve.h"
 
 namespace tarven {
 
@@ -19,7 +24,19 @@ std::unique_ptr<double[]> StoredPoints::block() const {
   const std::size_t values = blockPoints_ * static_cast<std::size_t>(width_);
   if (PointBlockHook && !PointBlockHook(values * sizeof(double))) throw std::bad_alloc();
   // Left uninitialised: its pages cost memory only once points are written.
-  return std::unique_ptr<double[]>(new double[values]);
+  // A block that cannot be had is this class's to handle (push_back).
+  const CallerHandlesAllocationFailure handled;
+  std::unique_ptr<double[]> points(new double[values]);
+  // A data file's millions of points: large pages, one fault for 2 MB
+  // instead of one for each 4 KB.
+  if (const std::size_t bytes = values * sizeof(double); bytes >= (std::size_t{8} << 20)) {
+    constexpr std::uintptr_t Page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(points.get());
+    const std::uintptr_t from = (start + Page - 1) & ~(Page - 1);
+    const std::uintptr_t to = (start + bytes) & ~(Page - 1);
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+  return points;
 }
 
 void StoredPoints::push_back(const double* values) {

@@ -9,7 +9,8 @@
 #     -s SHIM      the fault shim (default build/tests/libfault_shim.so)
 #     -k STEP      inject at every STEP-th call of a kind (default 1: every
 #                  call of every kind); -q picks a step per kind for ~12 runs
-#     -q           quick: the bounded sample CI runs (memory: coarse points only)
+#     -q           quick: the bounded sample CI runs (memory: coarse points, and the
+#                  band between starting and enough every megabyte)
 #     -o KINDS     which sweeps: io,memory,signals,waits (default all)
 #     -r SEED      seed of the random moments (default 1)
 #
@@ -21,8 +22,10 @@
 # and nothing may appear in the folder that the faultless run does not make.
 # Memory limits (prlimit --as): no crash; status 0, or 1 with "cannot start"
 # or "Out of memory at time" (the loader's own "error while loading shared
-# libraries", status 127, below what the libraries need). Signals at random moments of a run, and at
-# every kind of wait of the real windows: status 128+N, whole lines.
+# libraries", status 127, below what the libraries need), or 3 where a box
+# about a graph's points left the script behind. Signals at random moments
+# of a run, and at every kind of wait of the real windows: status 128+N,
+# whole lines.
 set -uo pipefail
 root=$(realpath "$(dirname "$0")/..")
 exe=$root/build/predprey
@@ -178,23 +181,32 @@ if [[ $only == *io* ]]; then
   done
 fi
 
-# One run under a memory limit of $1 MB; its status in $mstatus.
+# One run under a memory limit of $1 KB; its status in $mstatus.
 memory_run() {
-  local mb=$1 d=$work/mem-$1 status
-  session "$d" prlimit --as=$((mb * 1024 * 1024))
+  local kb=$1 d=$work/mem-$1 status what
+  what="memory $(awk -v k="$1" 'BEGIN {printf "%.2f", k / 1024}') MB"
+  session "$d" prlimit --as=$((kb * 1024))
   status=$(cat "$d.status")
   runs=$((runs + 1))
   case $status in
     0) ;;
     1) grep -q -e 'cannot start' -e 'Out of memory at time' "$d.err" ||
-      fail "memory $mb MB" "status 1 without the out-of-memory message: $(head -c 300 "$d.err")" ;;
+      fail "$what" "status 1 without the out-of-memory message: $(head -c 300 "$d.err")" ;;
+    # A graph that found no room for its points says so in a box and the run
+    # goes on: the script, written for a run without it, then does not fit
+    # (as it says), which is the scripted user's rule for a box it did not
+    # expect.
+    3) grep -q 'does not fit the wait: message-box "Error" (Out of memory' "$d.err" ||
+      fail "$what" "status 3: $(head -c 300 "$d.err")" ;;
     # Too little for the system's loader to map the libraries: it says so
     # itself, before the program runs at all.
     127) grep -q 'error while loading shared libraries' "$d.err" ||
-      fail "memory $mb MB" "status 127: $(head -c 300 "$d.err")" ;;
-    *) fail "memory $mb MB" "status $status: $(head -c 300 "$d.err")" ;;
+      fail "$what" "status 127: $(head -c 300 "$d.err")" ;;
+    *) fail "$what" "status $status: $(head -c 300 "$d.err")" ;;
   esac
-  [ "$status" -lt 128 ] && check_files "$ref" "$d" "memory $mb MB" own-transcript
+  # A graph short of its points draws a picture of the points it has.
+  grep -q 'Out of memory while storing the points' "$d.err" && rm -f "$d/graph.bmp"
+  [ "$status" -lt 128 ] && check_files "$ref" "$d" "$what" own-transcript
   rm -rf "$d" "$d".*
   mstatus=$status
 }
@@ -202,31 +214,56 @@ memory_run() {
 if [[ $only == *memory* ]]; then
   memFailures=$failures
   memRuns=0
-  # Coarse from start-up to a full run, then every megabyte of the window
-  # below the first limit that is enough, where start-up and the run's
-  # allocations meet.
+  # Coarse from start-up to a full run, then finely through the band where
+  # start-up and the run's allocations meet: from the lowest limit the
+  # system's loader starts the program in, up to a little past the first
+  # limit that is enough. There the libraries underneath (the text layout,
+  # the fonts) find their allocations failing in the middle of their work,
+  # and the program must end with its message, never crash. The bounded
+  # sample goes through the band every megabyte, the long sweep every
+  # quarter megabyte.
   first=40
   last=400
   s=4
   [ "$quick" = 1 ] && s=30
   enough=
+  loads=
+  below=
   for ((mb = first; mb <= last; mb += s)); do
-    memory_run "$mb"
+    memory_run $((mb * 1024))
     memRuns=$((memRuns + 1))
     echo "memory $mb MB: status $mstatus"
+    [ -z "$loads" ] && [ "$mstatus" != 127 ] && loads=$mb
+    [ -z "$loads" ] && below=$mb
     [ -z "$enough" ] && [ "$mstatus" = 0 ] && enough=$mb
   done
-  # The fine window is the long sweep's: around 83 MB a label drawn by the
-  # window system's text layout can still fail inside that library (a
-  # crash the program cannot catch), which depends on where the libraries
-  # are mapped; the bounded sample keeps to the coarse points.
-  fine=1
-  if [ -n "$enough" ] && [ "$quick" = 0 ]; then
-    for ((mb = enough - 30; mb < enough; mb += fine)); do
-      memory_run "$mb"
+  if [ -n "$loads" ] && [ -n "$enough" ]; then
+    # The lowest megabyte the loader starts in, by halving.
+    lo=${below:-$((first - 1))}
+    hi=$loads
+    while [ $((hi - lo)) -gt 1 ]; do
+      mid=$(((lo + hi) / 2))
+      memory_run $((mid * 1024))
       memRuns=$((memRuns + 1))
-      echo "memory $mb MB: status $mstatus"
+      if [ "$mstatus" = 127 ]; then lo=$mid; else hi=$mid; fi
     done
+    fine=256
+    [ "$quick" = 1 ] && fine=1024
+    bandRuns=0
+    bandFailures=$failures
+    declare -A bandStatus=()
+    for ((kb = hi * 1024; kb < (enough + 4) * 1024; kb += fine)); do
+      memory_run "$kb"
+      memRuns=$((memRuns + 1))
+      bandRuns=$((bandRuns + 1))
+      bandStatus[$mstatus]=$((${bandStatus[$mstatus]:-0} + 1))
+    done
+    counts=
+    for st in $(printf '%s\n' "${!bandStatus[@]}" | sort -n); do
+      counts+=" status $st: ${bandStatus[$st]};"
+    done
+    echo "memory band from $hi to $((enough + 4)) MB every $fine KB: $bandRuns runs;$counts" \
+      "$((failures - bandFailures)) failures"
   fi
   echo "memory: $memRuns limits from $first to $last MB, $((failures - memFailures)) failures"
 fi

@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/FileIO.h"
+#include "base/MemoryReserve.h"
 
 namespace tarven {
 
@@ -28,8 +29,15 @@ void RequestEndBySignal(int signal) {
   WakeWaits();
 }
 
+void RequestEndForLackOfMemory() {
+  MemoryRanShort = 1;
+  TerminateRequested = 1;
+  WakeWaits();
+}
+
 void CheckTermination() {
   if (TerminateRequested && HandlerDepth == 0) {
+    if (MemoryRanShort) throw MemoryRanOut{};
     if (TerminateSignal)
       throw ProgramEnd{128 + TerminateSignal, "ended by signal " + std::to_string(TerminateSignal)};
     throw ProgramEnd{0, ""};

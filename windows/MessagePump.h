@@ -44,13 +44,18 @@ struct HandlerScope {
 // processing looks at, and a wait sleeping for the window system woken to
 // look. Safe in a signal handler.
 void RequestEndBySignal(int signal);
+// Memory ran short inside a library, which was given room to finish: the
+// run ends at the next point of message processing as out of memory
+// (MemoryRanOut), and a wait is woken to get there. Safe inside malloc.
+void RequestEndForLackOfMemory();
 
 // Processes pending messages once.
 void Pump(PumpPoint point = PumpPoint::Other);
 // Blocks until something arrives and processes it (one round of a wait).
 // Whatever the output files hold is on disk before it blocks.
 void WaitRound(WaitKind kind);
-// Throws ProgramEnd when an end was requested and no handler is running.
+// Throws ProgramEnd (MemoryRanOut when memory ran short) when an end was
+// requested and no handler is running.
 void CheckTermination();
 
 }  // namespace tarven

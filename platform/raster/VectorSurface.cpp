@@ -95,7 +95,14 @@ void VectorSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
     if (lines_.empty())
       for (const Op& kept : ops_)
         if (kept.kind == Op::Kind::Line) lines_.insert(keyOf(kept));
-    if (!lines_.insert(keyOf(op)).second) return;
+    const LineKey key = keyOf(op);
+    for (std::size_t i = 0; i < recentCount_; ++i)
+      if (recent_[i] == key) return;
+    const bool added = lines_.insert(key).second;
+    recent_[recentNext_] = key;
+    recentNext_ = (recentNext_ + 1) % RecentLines;
+    recentCount_ = std::min(recentCount_ + 1, RecentLines);
+    if (!added) return;
   }
   ops_.push_back(op);
 }
@@ -122,6 +129,7 @@ void VectorSurface::fillRect(int x, int y, int w, int h, Colour colour) {
     ops_.clear();
     texts_.clear();
     lines_.clear();
+    recentCount_ = recentNext_ = 0;
   }
   Op op{Op::Kind::Rect};
   op.colour = colour & 0xFFFFFF;

@@ -14,6 +14,7 @@
 // their crossing), so the drawing stays the size of what it shows.
 
 #include <QFontMetrics>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,12 @@ class VectorSurface {
   std::vector<Op> ops_;
   // The lines kept, once there are more than ExactPrimitives primitives.
   std::unordered_set<LineKey, LineKeyHash> lines_;
+  // The last few lines looked up in lines_ (all of them in it): a curve of
+  // millions of points draws the same few segments over and over, and these
+  // answer without a look into the large set.
+  static constexpr std::size_t RecentLines = 8;
+  std::array<LineKey, RecentLines> recent_{};
+  std::size_t recentCount_ = 0, recentNext_ = 0;
   std::vector<Text> texts_;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -164,6 +166,47 @@ TEST_F(DataFileReaderTest, SmallAndLargeBlocksAgreeOnALongFile) {
   ASSERT_TRUE(small.FirstRow());
   for (int row = 2; row <= 5000; ++row) ASSERT_TRUE(small.NextRow());
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(small.Row[c], last[c]);  // exact round trip
+}
+
+// The rows come from the numbers the scan kept, which are given back as the
+// rows pass them; asked for the first row again after that, the reader reads
+// the file again. Both ways give every row the same, down to the bit, and
+// zeros past the end.
+TEST_F(DataFileReaderTest, RowsFromTheScanAndReadAgainFromTheFileAreTheSame) {
+  // More numbers than one block of those kept, ending without a line break
+  // on a number of an incomplete row.
+  std::string text = "T\nX\n#\n";
+  char buf[64];
+  const int rows = 140000;
+  for (int row = 1; row <= rows; ++row) {
+    std::snprintf(buf, sizeof buf, "%.17g %d\n", row * 0.1 + 1.0 / 3, -row);
+    text += buf;
+  }
+  text += "7.25";
+  const std::string path = Write(text);
+  DataFileReader r;
+  ASSERT_TRUE(r.Open(path) && r.Scan());
+  ASSERT_EQ(r.DataRows, rows - 1);
+  auto readAll = [&] {
+    std::vector<double> seen;
+    EXPECT_TRUE(r.FirstRow());
+    seen.insert(seen.end(), {r.Row[1], r.Row[2]});
+    for (int row = 2; row <= rows + 2; ++row) {
+      EXPECT_TRUE(r.NextRow());
+      seen.insert(seen.end(), {r.Row[1], r.Row[2]});
+    }
+    return seen;
+  };
+  const std::vector<double> kept = readAll();
+  const std::vector<double> again = readAll();
+  ASSERT_EQ(kept.size(), again.size());
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[i]), std::bit_cast<std::uint64_t>(again[i]))
+        << "number " << i;
+  EXPECT_EQ(kept[2 * (rows - 1)], (rows)*0.1 + 1.0 / 3);
+  EXPECT_EQ(kept[2 * rows], 7.25);     // the number the file ends on is a row's
+  EXPECT_EQ(kept[2 * rows + 1], 0.0);  // and past it every number is 0
+  EXPECT_EQ(kept.back(), 0.0);
 }
 
 struct BadCase {

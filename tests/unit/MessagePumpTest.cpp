@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/Errors.h"
+#include "base/MemoryReserve.h"
 #include "support/TestSupport.h"
 #include "windows/MessagePump.h"
 #include "windows/StatusWindow.h"
@@ -119,6 +120,24 @@ TEST_F(MessagePumpTest, ARequestToEndIsSeenAtEveryPoint) {
   } catch (const ProgramEnd& e) {
     EXPECT_EQ(e.status, 129);
   }
+}
+
+// A library's allocation that failed was given a part of the room kept
+// aside; the run must end as out of memory at the next point outside any
+// window handler, and the room goes part by part.
+TEST_F(MessagePumpTest, MemoryShortInALibraryEndsTheRunAtTheNextPointOutsideAHandler) {
+  Use("");
+  KeepMemoryReserve(std::size_t{4} << 20);
+  ASSERT_TRUE(MemoryReserveKept());
+  for (int part = 1; part <= MemoryReserveParts; ++part) EXPECT_TRUE(ReleaseMemoryReservePart());
+  EXPECT_FALSE(ReleaseMemoryReservePart());
+  RequestEndForLackOfMemory();
+  {
+    const HandlerScope inAHandler;
+    EXPECT_NO_THROW(Pump(PumpPoint::Drawing));
+  }
+  EXPECT_THROW(Pump(PumpPoint::Drawing), MemoryRanOut);
+  EXPECT_THROW(WaitRound(WaitKind::StatusOK), MemoryRanOut);
 }
 
 }  // namespace

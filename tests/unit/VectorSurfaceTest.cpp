@@ -70,6 +70,11 @@ TEST_F(VectorSurfaceTest, RepeatedLinesOfALongRunAreKeptOnce) {
   EXPECT_EQ(v.size(), n + 2);
   v.fillRect(0, 0, 100, 100, RGB(255, 255, 255));
   EXPECT_EQ(v.size(), 1u);
+  // Afresh: a line kept before the fill is kept again once past the bound.
+  for (std::size_t i = 1; i < n; ++i) v.drawLine(0, 0, 1, 1, RGB(0, 255, 0), 0, 1);
+  v.drawLine(1, 2, 3, 4, RGB(0, 0, 255), 0, 2);
+  v.drawLine(1, 2, 3, 4, RGB(0, 0, 255), 0, 2);
+  EXPECT_EQ(v.size(), n + 1);
 }
 
 }  // namespace
