@@ -268,7 +268,12 @@ TEST(ProgramFaults, ASignalEndsTheProgramWhateverFileItWaitsOn) {
     // the program's open passes, and its read waits.
     const int held = writer ? open(dir.file("fifo").c_str(), O_RDWR) : -1;
     const pid_t pid = dir.start({"--headless", "--script", "fifo"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The lock is made after the handlers are in place: from then on the
+    // signal is the program's to take, however slowly it started (a loaded
+    // machine, a sanitizer build). Then a moment to reach the FIFO.
+    for (int i = 0; i < 30000 && !fs::exists(dir.file("$CON.lock")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const int sig = writer ? SIGINT : SIGTERM;
     kill(pid, sig);
     const int raw = WaitFor(pid, 20);
