@@ -65,8 +65,10 @@ class PersonsPlatform : public QtPlatform {
 
   std::vector<long> interruptAt;  // activations, counted from the start
   std::optional<WaitKind> waiting;
-  bool inWait = false;   // inside a wait for the user now
-  int dialogRounds = 0;  // rounds of the graphics dialog's wait so far
+  bool inWait = false;      // inside a wait for the user now
+  int dialogRounds = 0;     // rounds of the graphics dialog's wait so far
+  int optionRounds = 0;     // rounds of the running options' wait so far
+  int optionChosenIn = -1;  // the round a running option was last chosen in
 
   void pump(PumpPoint point) override {
     if (clickInterruptNow(point)) return QtPlatform::pump(point);
@@ -81,6 +83,7 @@ class PersonsPlatform : public QtPlatform {
   void waitForEvents(WaitKind kind) override {
     waiting = kind;
     if (kind == WaitKind::GraphicsDialog) ++dialogRounds;
+    if (kind == WaitKind::RunningOption) ++optionRounds;
     struct InWait {
       bool& flag;
       bool outer;
@@ -305,13 +308,19 @@ Step inputBox(const std::string& prompt, const QString& typed = {}) {
           }};
 }
 
+// A choice in the running options, once per Interrupt: right after the
+// choice before it the window is still on view for the rest of that round
+// (on a slow build long enough for the person to look), and a second click
+// then would land on the Interrupt already answered.
 Step runningOption(PersonsPlatform& p, char option) {
   return {std::string("running option ") + option,
           [&p] {
             TfPresen2* o = p.runningOptionsWindow();
-            return o && o->isVisible();
+            return o && o->isVisible() && p.waiting == WaitKind::RunningOption &&
+                   p.optionRounds != p.optionChosenIn;
           },
           [&p, option] {
+            p.optionChosenIn = p.optionRounds;
             QTest::mouseClick(p.runningOptionsWindow()->button(option), Qt::LeftButton);
           }};
 }
