@@ -727,6 +727,11 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
       }
       break;
     case K::PopupMenu: {
+      // Dismissed (Escape, or a click beside it): the menu is shown again.
+      if (v == "cancel") {
+        a.kind = Answer::Kind::Cancel;
+        break;
+      }
       fits(v == "menu");
       a.kind = Answer::Kind::Menu;
       a.code = std::stoi(words(l.rest)[0]);

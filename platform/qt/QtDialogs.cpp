@@ -226,6 +226,8 @@ int QtDialogs::popupMenu(int kind, const std::vector<PopupItem>& items, int x, i
     for (QAction* action : m->actions())
       if (action->data().toInt() == a->code) target = action;
   std::function<void()> hands;
+  if (const auto& a = wait.scripted(); a && a->kind == Answer::Kind::Cancel)
+    hands = [m] { SendKey(m, Qt::Key_Escape); };
   if (target) {
     hands = [m, target] {
       // A person picks an item by its underlined letter; where two items share
@@ -258,12 +260,12 @@ int QtDialogs::popupMenu(int kind, const std::vector<PopupItem>& items, int x, i
     return 0;
   });
   const int code = chosen ? chosen->data().toInt() : 0;
-  if (chosen) {
-    Answer person;
-    person.kind = Answer::Kind::Menu;
-    person.code = code;
-    wait.person(person);
-  }
+  // A menu dismissed is shown again, after a pass of the program that a
+  // replay must make too: the dismissal is the person's answer.
+  Answer person;
+  person.kind = chosen ? Answer::Kind::Menu : Answer::Kind::Cancel;
+  person.code = code;
+  wait.person(person);
   return code;
 }
 

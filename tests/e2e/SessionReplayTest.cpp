@@ -774,6 +774,31 @@ TEST_F(SessionReplay, EnterInTheGridBeforeAcceptReplays) {
   expectReplayedExactly(session_, status, {"data.txt"}, {"$CON1", "steps.txt"});
 }
 
+// A menu dismissed with Escape is shown again after a pass of the program:
+// the dismissal is written, so that the replay makes that pass too and
+// counts the places of later deeds as the session did.
+TEST_F(SessionReplay, AMenuDismissedIsWrittenAndReplays) {
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            {"Escape in the main menu",
+             [] {
+               QWidget* w = QApplication::activePopupWidget();
+               return w && w->isVisible() && w->objectName() == "MenuEnSal";
+             },
+             [] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape); }},
+            pick("MenuEnSal", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = interactions(session_.read("transcript.txt"));
+  EXPECT_NE(t.find("\tcancel\tperson\npopup-menu\tmain menu\t"), std::string::npos) << t;
+  expectReplayedExactly(session_, status, {}, {"$CON1"});
+}
+
 // A data file the graphics dialog refuses is named in the error box as the
 // person chose it, relative to the working folder, as the replay names it.
 TEST_F(SessionReplay, ABadDataFileIsNamedAsTheReplayNamesIt) {
