@@ -526,6 +526,27 @@ TEST_F(SessionReplay, APersonsDesktopSessionReplaysHeadlessToTheSameBytes) {
             ::testing::PrintToString(withoutSources(session_.read("transcript.txt"))));
 }
 
+// The running options closed with their close box, then, while the run is
+// held, OK and a second Interrupt: the steps both held-run cases play.
+std::vector<Step> holdThenInterruptAgain(PersonsPlatform& p) {
+  auto held = [&p] {
+    TfPresen2* o = p.runningOptionsWindow();
+    return p.waiting == WaitKind::RunningOption && o && !o->isVisible();
+  };
+  return {
+      {"close the running options",
+       [&p] {
+         TfPresen2* o = p.runningOptionsWindow();
+         return o && o->isVisible();
+       },
+       [&p] { p.runningOptionsWindow()->close(); }},
+      {"OK while the run is held", held,
+       [&p] { QTest::mouseClick(p.statusWindow()->Button1, Qt::LeftButton); }},
+      {"Interrupt again while the run is held", held,
+       [&p] { QTest::mouseClick(p.statusWindow()->Interrumpir, Qt::LeftButton); }},
+  };
+}
+
 // Interrupt, then the running options closed with their close box: the run
 // stays held in that wait, where the person presses OK, clicks Interrupt
 // again and goes to the menu. The replay holds, presses and interrupts at
@@ -536,35 +557,23 @@ TEST_F(SessionReplay, AnInterruptWhoseOptionsWereClosedHoldsTheRunInTheReplayToo
   auto platform = std::make_unique<PersonsPlatform>(std::move(user));
   platform->interruptAt = {40};
   const int status = runSession(std::move(platform), [](PersonsPlatform& p) {
-    auto held = [&p] {
-      TfPresen2* o = p.runningOptionsWindow();
-      return p.waiting == WaitKind::RunningOption && o && !o->isVisible();
-    };
-    return std::vector<Step>{
+    std::vector<Step> steps{
         okAt(p, "Start"),
         pick("MenuEnSal", "&Initialize and run"),
         inputBox("RABBITS INITIAL"),
         inputBox("FOXES   INITIAL"),
         inputBox("RABBITS MAXIMUM"),
         pick("MenuPrin", "&Continue"),
-        {"close the running options",
-         [&p] {
-           TfPresen2* o = p.runningOptionsWindow();
-           return o && o->isVisible();
-         },
-         [&p] { p.runningOptionsWindow()->close(); }},
-        {"OK while the run is held", held,
-         [&p] { QTest::mouseClick(p.statusWindow()->Button1, Qt::LeftButton); }},
-        {"Interrupt again while the run is held", held,
-         [&p] { QTest::mouseClick(p.statusWindow()->Interrumpir, Qt::LeftButton); }},
-        runningOption(p, 'M'),
-        {"close the status window at the run menu",
-         [] {
-           QWidget* w = QApplication::activePopupWidget();
-           return w && w->isVisible() && w->objectName() == "MenuPrin";
-         },
-         [&p] { p.statusWindow()->close(); }},
     };
+    for (Step& step : holdThenInterruptAgain(p)) steps.push_back(std::move(step));
+    steps.push_back(runningOption(p, 'M'));
+    steps.push_back({"close the status window at the run menu",
+                     [] {
+                       QWidget* w = QApplication::activePopupWidget();
+                       return w && w->isVisible() && w->objectName() == "MenuPrin";
+                     },
+                     [&p] { p.statusWindow()->close(); }});
+    return steps;
   });
   ASSERT_EQ(status, 0);
   const std::string t = interactions(session_.read("transcript.txt"));
@@ -585,35 +594,22 @@ TEST_F(SessionReplay, AnInterruptAtAWaitForOkWhoseOptionsWereClosedReplays) {
   user->openTranscript("transcript.txt");
   const int status =
       runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
-        auto held = [&p] {
-          TfPresen2* o = p.runningOptionsWindow();
-          return p.waiting == WaitKind::RunningOption && o && !o->isVisible();
-        };
-        return std::vector<Step>{
+        std::vector<Step> steps{
             okAt(p, "Start"),
             pick("MenuEnSal", "&Initialize and run"),
             inputBox("RABBITS INITIAL"),
             inputBox("FOXES   INITIAL"),
             inputBox("RABBITS MAXIMUM"),
             pick("MenuPrin", "display &Future Event List"),
-            // Clicked without the test's mouse: the click's wait runs inside
-            // it, and a nested synthetic click would leave the test's mouse
-            // state pressed for the tests after this one.
+            // Clicked as the button's own click: the click's wait runs
+            // inside it.
             duringWaitForOk(p, "Continue", "Interrupt at the wait for OK",
                             [&p] { p.statusWindow()->Interrumpir->click(); }),
-            {"close the running options",
-             [&p] {
-               TfPresen2* o = p.runningOptionsWindow();
-               return o && o->isVisible();
-             },
-             [&p] { p.runningOptionsWindow()->close(); }},
-            {"OK while held", held,
-             [&p] { QTest::mouseClick(p.statusWindow()->Button1, Qt::LeftButton); }},
-            {"Interrupt again while held", held,
-             [&p] { QTest::mouseClick(p.statusWindow()->Interrumpir, Qt::LeftButton); }},
-            runningOption(p, 'M'),
-            pick("MenuPrin", "&Quit"),
         };
+        for (Step& step : holdThenInterruptAgain(p)) steps.push_back(std::move(step));
+        steps.push_back(runningOption(p, 'M'));
+        steps.push_back(pick("MenuPrin", "&Quit"));
+        return steps;
       });
   ASSERT_EQ(status, 0);
   const std::string t = interactions(session_.read("transcript.txt"));
