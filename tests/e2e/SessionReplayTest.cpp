@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -793,6 +794,60 @@ TEST_F(SessionReplay, AMenuDismissedIsWrittenAndReplays) {
   const std::string t = interactions(session_.read("transcript.txt"));
   EXPECT_NE(t.find("\tcancel\tperson\npopup-menu\tmain menu\t"), std::string::npos) << t;
   expectReplayedExactly(session_, status, {}, {"$CON1"});
+}
+
+// The window system asks a graph for a repaint right after an Add with
+// nothing chosen, and again right after the dialog's Finish: each repaint is
+// written where a replay reaches it, never at a point of the run that the
+// dialog's rounds do not have.
+TEST_F(SessionReplay, RepaintsRightAfterAnEmptyAddAndAfterFinishReplay) {
+  session_.write("data.txt", "TIME\nRABBITS\nFOXES\n#\n0 1000 750\n1 1100 700\n2 1300 720\n");
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status =
+      runSession(std::make_unique<PersonsPlatform>(std::move(user)), [](PersonsPlatform& p) {
+        // What the window system sends when part of a window comes into view.
+        auto exposeGraph = [&p] {
+          auto& graphs = p.graphicWindows();
+          QWidget* w = graphs.window(graphs.handleOfNumber(1));
+          if (!w || !w->windowHandle()) return ADD_FAILURE() << "no graph window 1";
+          QExposeEvent e(QRegion(0, 0, 40, 40));
+          QCoreApplication::sendEvent(w->windowHandle(), &e);
+        };
+        return std::vector<Step>{
+            okAt(p, "Start"),
+            pick("MenuEnSal", "&Graphic"),
+            fileDialog("OpenDialog1", "data.txt"),
+            dialogClick(p, DialogButton::Add,
+                        [&p] { clickEntry(dialogOf(p).ListBox1, "RABBITS", Qt::NoModifier); }),
+            dialogClick(p, DialogButton::Accept),
+            dialogClick(p, DialogButton::Apply),
+            // Add with nothing chosen in the variables' list, then the repaint.
+            {"an empty Add, then a repaint",
+             [&p] {
+               QPushButton* b = dialogOf(p).Buttons[static_cast<int>(DialogButton::Add)];
+               return p.waiting == WaitKind::GraphicsDialog && b->isEnabled() && b->isVisible() &&
+                      p.graphicWindows().handleOfNumber(1) != 0;
+             },
+             [&p, exposeGraph] {
+               dialogOf(p).ListBox1->clearSelection();
+               QTest::mouseClick(dialogOf(p).Buttons[static_cast<int>(DialogButton::Add)],
+                                 Qt::LeftButton);
+               exposeGraph();
+             }},
+            dialogClick(p, DialogButton::Finish),
+            {"a repaint right after Finish",
+             [&p] { return p.waiting == WaitKind::StatusOK && !QApplication::activeModalWidget(); },
+             exposeGraph},
+            okAt(p, "Closing Graphics"),
+            okAt(p, "Continue"),
+            pick("MenuEnSal", "&Quit"),
+        };
+      });
+  ASSERT_EQ(status, 0);
+  const std::string t = interactions(session_.read("transcript.txt"));
+  EXPECT_NE(t.find("expose 1\tperson\n"), std::string::npos) << t;
+  expectReplayedExactly(session_, status, {"data.txt"}, {"$CON1", "steps.txt"});
 }
 
 // A data file the graphics dialog refuses is named in the error box as the
