@@ -125,13 +125,11 @@ DialogCommand ParseDialogCommand(const std::string& text) {
     c.text = rest;
   } else if (verb == "focus") {
     c.verb = V::Focus;
-    const std::string name = trim(rest);
-    if (std::find(std::begin(DialogControlNames), std::end(DialogControlNames), name) ==
-        std::end(DialogControlNames))
+    c.control = DialogControlNamed(trim(rest));
+    if (c.control == DialogControlId::None)
       throw std::invalid_argument(
           "focus needs files, dependents, independent, grid, range, "
           "caption, height, width or button");
-    c.names = {name};
   } else if (verb == "color") {
     c.verb = V::Color;
     std::string after;
@@ -142,6 +140,18 @@ DialogCommand ParseDialogCommand(const std::string& text) {
     throw std::invalid_argument("unknown dialog command \"" + verb + "\"");
   }
   return c;
+}
+
+DialogControlId DialogControlNamed(std::string_view name) {
+  for (const DialogControlName& n : DialogControlNames)
+    if (name == n.name) return n.id;
+  return DialogControlId::None;
+}
+
+const char* DialogControlNameOf(DialogControlId id) {
+  for (const DialogControlName& n : DialogControlNames)
+    if (n.id == id) return n.name;
+  return "";
 }
 
 int FindDialogEntry(const std::vector<std::string>& items, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,41 @@ class GraphicsDialogView {
   virtual Colour squareColour(int square) const = 0;
 };
 
+// The controls that take the keyboard, as a script names them: the lists,
+// the drop-down box, the two grids, the three edits, and any button. Both
+// dialogs find their control by it and a person's focus is written by it,
+// so the names live in this one table.
+enum class DialogControlId {
+  None,
+  Files,        // ListBox1
+  Dependents,   // ListBox2
+  Independent,  // ComboBox1
+  Grid,         // StringGrid1
+  Range,        // StringGrid2
+  Caption,      // Edit1
+  Height,       // Edit2
+  Width,        // Edit3
+  Button,       // whichever button
+};
+struct DialogControlName {
+  const char* name;
+  DialogControlId id;
+};
+inline constexpr DialogControlName DialogControlNames[] = {{"files", DialogControlId::Files},
+                                                           {"dependents",
+                                                            DialogControlId::Dependents},
+                                                           {"independent",
+                                                            DialogControlId::Independent},
+                                                           {"grid", DialogControlId::Grid},
+                                                           {"range", DialogControlId::Range},
+                                                           {"caption", DialogControlId::Caption},
+                                                           {"height", DialogControlId::Height},
+                                                           {"width", DialogControlId::Width},
+                                                           {"button", DialogControlId::Button}};
+// None for a name that is not in the table, "" for None.
+DialogControlId DialogControlNamed(std::string_view name);
+const char* DialogControlNameOf(DialogControlId id);
+
 // One `dialog ...` line of the scripted user, parsed (docs/scripted-user.md,
 // "Graphics dialog"). Both implementations apply it to their controls.
 struct DialogCommand {
@@ -121,11 +157,12 @@ struct DialogCommand {
     Focus
   };
   Verb verb = Verb::Add;
-  // Select: entries; Pick, Independent: one; Focus: one of DialogControlNames
+  // Select: entries; Pick, Independent: one
   std::vector<std::string> names;
-  int row = 0;       // Cell, Type: 1..14
-  int column = 0;    // Cell, Type: 0..2; Range, TypeRange: 0..1
-  int square = 0;    // Color: 1..16
+  DialogControlId control = DialogControlId::None;  // Focus
+  int row = 0;                                      // Cell, Type: 1..14
+  int column = 0;                                   // Cell, Type: 0..2; Range, TypeRange: 0..1
+  int square = 0;                                   // Color: 1..16
   std::string text;  // Cell, Range, Type, TypeRange, Caption, Height, Width
 
   // Cell, Range, Type, TypeRange: the grid typed into (1 the variables', 2
@@ -145,12 +182,6 @@ struct DialogCommand {
     return endsWithEnter() && bare(cellText) == bare(text);
   }
 };
-
-// The controls `dialog focus` names: the lists, the drop-down box, the two
-// grids, the three edits, and any button.
-inline constexpr const char* DialogControlNames[] = {"files",  "dependents", "independent",
-                                                     "grid",   "range",      "caption",
-                                                     "height", "width",      "button"};
 
 // Throws std::invalid_argument saying what is wrong with the line.
 DialogCommand ParseDialogCommand(const std::string& text);

@@ -108,10 +108,10 @@ void HeadlessGraphicsDialog::focus(Focus to) {
   if (to == focus_) return;
   const Focus from = focus_;
   focus_ = to;
-  if (from == Focus::Grid1 && events_.gridExited) events_.gridExited(1);
-  if (from == Focus::Grid2 && events_.gridExited) events_.gridExited(2);
-  if (from == Focus::Edit2 && events_.editExited) events_.editExited(2);
-  if (from == Focus::Edit3 && events_.editExited) events_.editExited(3);
+  if (from == Focus::Grid && events_.gridExited) events_.gridExited(1);
+  if (from == Focus::Range && events_.gridExited) events_.gridExited(2);
+  if (from == Focus::Height && events_.editExited) events_.editExited(2);
+  if (from == Focus::Width && events_.editExited) events_.editExited(3);
 }
 
 void HeadlessGraphicsDialog::click(DialogButton button, const std::string& where) {
@@ -132,7 +132,7 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
   using V = DialogCommand::Verb;
   switch (c.verb) {
     case V::Select: {
-      focus(Focus::FileList);
+      focus(Focus::Files);
       std::vector<bool> selected(fileVariables_.size(), false);
       for (const auto& name : c.names)
         selected[entry(fileVariables_, name, "Variables in File")] = true;
@@ -167,7 +167,7 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
       // typing.
       if (!gridsEditable_ && !c.entersOnly(cellRef(grid, c.column, row)))
         throw ScriptError(where + ": the grids cannot be typed into before Accept");
-      focus(grid == 1 ? Focus::Grid1 : Focus::Grid2);
+      focus(grid == 1 ? Focus::Grid : Focus::Range);
       current_[grid] = {c.column, row};
       // A cell's text changes only when what is typed differs from what it
       // holds: Enter in a cell not typed into (written with the text it
@@ -184,27 +184,15 @@ void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& sc
       if (c.endsWithEnter() && events_.gridKeyPressed) events_.gridKeyPressed(grid, EnterKey);
       break;
     }
-    case V::Focus: {
-      const std::string& n = c.names[0];
-      focus(n == "files"         ? Focus::FileList
-            : n == "dependents"  ? Focus::Dependents
-            : n == "independent" ? Focus::Independent
-            : n == "grid"        ? Focus::Grid1
-            : n == "range"       ? Focus::Grid2
-            : n == "caption"     ? Focus::Edit1
-            : n == "height"      ? Focus::Edit2
-            : n == "width"       ? Focus::Edit3
-                                 : Focus::Button);
-      break;
-    }
+    case V::Focus: focus(c.control); break;
     case V::Caption:
       if (!captionEnabled_) throw ScriptError(where + ": the caption edit is disabled");
-      focus(Focus::Edit1);
+      focus(Focus::Caption);
       edits_[1] = c.text;
       break;
     case V::Height:
     case V::Width:
-      focus(c.verb == V::Height ? Focus::Edit2 : Focus::Edit3);
+      focus(c.verb == V::Height ? Focus::Height : Focus::Width);
       edits_[c.verb == V::Height ? 2 : 3] = c.text;
       focus(Focus::None);  // typed and left
       break;

@@ -62,18 +62,7 @@ class HeadlessGraphicsDialog : public GraphicsDialogView {
   std::vector<std::string> independentItems() const { return independentItems_; }
 
  private:
-  enum class Focus {
-    None,
-    FileList,
-    Dependents,
-    Independent,
-    Edit1,
-    Edit2,
-    Edit3,
-    Grid1,
-    Grid2,
-    Button
-  };
+  using Focus = DialogControlId;
   // Moves the input focus; leaving a grid or a window-size edit raises its
   // exit event.
   void focus(Focus to);

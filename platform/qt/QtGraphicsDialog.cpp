@@ -240,27 +240,77 @@ class DialogForm : public QWidget {
   }
 };
 
-QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
-              QWidget* buddy = nullptr) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->move(x, y);
-  if (buddy) {
-    // Alt and the underlined letter go to the control; a screen reader
-    // names the control by the label.
-    l->setBuddy(buddy);
-    buddy->setAccessibleName(QString(text).remove('&').trimmed());
+// The form as laid out, in the client area's pixels: every control's place
+// by its name, and the labels. A label is made right after the control
+// named in `after` (the one it gives its name to, when it has a buddy), so
+// that the table also keeps the order in which the form is built.
+struct ControlPlace {
+  const char* name;
+  int x, y, w, h;
+};
+constexpr ControlPlace ControlPlaces[] = {
+    {"ListBox1", 0, 24, 145, 401},     {"Button1", 152, 48, 25, 25},
+    {"Button2", 152, 80, 25, 25},      {"ListBox2", 184, 24, 145, 241},
+    {"ComboBox1", 184, 288, 145, 24},  {"Edit1", 184, 360, 353, 24},
+    {"Button3", 184, 400, 145, 25},    {"Button6", 184, 456, 145, 73},
+    {"StringGrid1", 336, 8, 177, 257}, {"StringGrid2", 336, 288, 177, 21},
+    {"Button4", 336, 400, 201, 25},    {"Button5", 336, 456, 201, 73},
+    {"Edit2", 0, 456, 145, 21},        {"Edit3", 0, 504, 145, 21},
+};
+struct LabelPlace {
+  const char* name;
+  const char* text;
+  int x, y;
+  const char* after;
+  bool buddy;  // names the control `after`, which takes its Alt letter
+};
+constexpr LabelPlace LabelPlaces[] = {
+    {"Label3", "&Variables in File", 16, 0, "ListBox1", true},
+    {"Label4", "&Dependent Variables", 208, 0, "ListBox2", true},
+    {"Label2", "&Select Independent variable", 184, 272, "ComboBox1", true},
+    {"Label1", "Number of data lines: ", 184, 320, "ComboBox1", false},
+    {"Label7", "Graphic &Caption ", 184, 344, "Edit1", true},
+    {"Label5", "Color", 520, 8, "StringGrid1", false},
+    {"Label6", "Backgroud color", 432, 320, "StringGrid2", false},
+    {"Label9", "Window &height", 0, 440, "Edit2", true},
+    {"Label8", "Window &width", 0, 488, "Edit3", true},
+};
+// StringGrid1's and StringGrid2's columns, in pixels (a grid line follows
+// each).
+const std::vector<int> GridColumnWidths[3] = {{}, {66, 66, 37}, {67, 66}};
+
+// Puts a control made for the form at its place, and makes the labels that
+// follow it.
+void Place(QWidget* control) {
+  const std::string name = control->objectName().toStdString();
+  const auto place = std::find_if(std::begin(ControlPlaces), std::end(ControlPlaces),
+                                  [&](const ControlPlace& p) { return name == p.name; });
+  if (place == std::end(ControlPlaces)) throw std::logic_error("no place for " + name);
+  control->setGeometry(place->x, place->y, place->w, place->h);
+  for (const LabelPlace& l : LabelPlaces) {
+    if (name != l.after) continue;
+    auto* label = new QLabel(l.text, control->parentWidget());
+    label->setObjectName(l.name);
+    label->move(l.x, l.y);
+    if (l.buddy) {
+      // Alt and the underlined letter go to the control; a screen reader
+      // names the control by the label.
+      label->setBuddy(control);
+      control->setAccessibleName(QString(l.text).remove('&').trimmed());
+    }
+    label->adjustSize();
   }
-  l->adjustSize();
-  return l;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                    int h) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setGeometry(x, y, w, h);
-  return b;
+template <class Control>
+Control* Placed(Control* control, const char* name) {
+  control->setObjectName(name);
+  Place(control);
+  return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+  return Placed(new QPushButton(text, parent), name);
 }
 
 // StringGrid1's rows are 16 pixels high, StringGrid2's one row fills its
@@ -285,6 +335,25 @@ void fill(QListWidget* list, const std::vector<std::string>& items) {
   list->clear();
   for (const auto& s : items) list->addItem(qs(s));
 }
+
+// The squares' colours when the dialog first opens.
+const Colour InitialColours[DialogSquares + 1] = {0,
+                                                  RGB(0, 255, 255),
+                                                  RGB(0, 128, 0),
+                                                  RGB(0, 0, 255),
+                                                  RGB(255, 0, 0),
+                                                  RGB(255, 0, 255),
+                                                  RGB(255, 255, 0),
+                                                  RGB(192, 192, 192),
+                                                  RGB(255, 255, 255),
+                                                  RGB(128, 128, 0),
+                                                  RGB(0, 0, 128),
+                                                  RGB(0, 255, 0),
+                                                  RGB(0, 128, 128),
+                                                  RGB(128, 0, 128),
+                                                  RGB(128, 0, 0),
+                                                  RGB(255, 255, 255),
+                                                  RGB(0, 0, 0)};
 
 const int ShapeY[DialogSquares + 1] = {0,   26,  43,  60,  78,  95,  112, 129, 147,
                                        164, 181, 198, 215, 232, 250, 291, 322};
@@ -311,19 +380,17 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
     Buttons[1]->click();
     return true;
   });
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(0, 24, 145, 401);
+  Placed(ListBox1, "ListBox1");
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setFont(listFont());
-  label(f, "Label3", "&Variables in File", 16, 0, ListBox1);
   ListBox1->setAccessibleDescription("Enter adds the selected variables to the dependent ones");
 
   QFont symbols = formFont();
-  Buttons[1] = button(f, "Button1", QString(QChar(0x2192)), 152, 48, 25, 25);  // right arrow
+  Buttons[1] = button(f, "Button1", QString(QChar(0x2192)));  // right arrow
   Buttons[1]->setFont(symbols);
   Buttons[1]->setToolTip("Add Selection");
   Buttons[1]->setAccessibleName("Add Selection");
-  Buttons[2] = button(f, "Button2", QString(QChar(0x2297)), 152, 80, 25, 25);  // circled times
+  Buttons[2] = button(f, "Button2", QString(QChar(0x2297)));  // circled times
   Buttons[2]->setFont(symbols);
   Buttons[2]->setToolTip("Drop Selection");
   Buttons[2]->setAccessibleName("Drop Selection");
@@ -334,39 +401,72 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
     Buttons[2]->click();
     return true;
   });
-  ListBox2->setObjectName("ListBox2");
-  ListBox2->setGeometry(184, 24, 145, 241);
+  Placed(ListBox2, "ListBox2");
   ListBox2->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox2->setFont(listFont());
-  label(f, "Label4", "&Dependent Variables", 208, 0, ListBox2);
   ListBox2->setAccessibleDescription("Delete drops the selected variable");
 
-  ComboBox1 = new QComboBox(f);
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setGeometry(184, 288, 145, 24);
+  ComboBox1 = Placed(new QComboBox(f), "ComboBox1");
   ComboBox1->setFont(listFont());
-  label(f, "Label2", "&Select Independent variable", 184, 272, ComboBox1);
   ComboBox1->view()->setAccessibleName(ComboBox1->accessibleName());
 
-  Label1 = label(f, "Label1", "Number of data lines: ", 184, 320);
-  Edits[1] = new QLineEdit("Graphic ", f);
-  Edits[1]->setObjectName("Edit1");
-  Edits[1]->setGeometry(184, 360, 353, 24);
+  Label1 = f->findChild<QLabel*>("Label1");
+  Edits[1] = Placed(new QLineEdit("Graphic ", f), "Edit1");
   Edits[1]->setFont(listFont());
-  label(f, "Label7", "Graphic &Caption ", 184, 344, Edits[1]);
 
-  Buttons[3] = button(f, "Button3", "&Accept", 184, 400, 145, 25);
-  Buttons[6] = button(f, "Button6", "&New Graphic", 184, 456, 145, 73);
+  Buttons[3] = button(f, "Button3", "&Accept");
+  Buttons[6] = button(f, "Button6", "&New Graphic");
 
-  Grids[1] = makeGrid(1, 336, 8, 177, 257, {66, 66, 37}, DialogGridRows);
+  Grids[1] = makeGrid(1, DialogGridRows);
   Grids[1]->setAccessibleName("Dependent variables' ranges and line widths");
-  label(f, "Label5", "Color", 520, 8);
-  Grids[2] = makeGrid(2, 336, 288, 177, 21, {67, 66}, 1);
+  Grids[2] = makeGrid(2, 1);
   Grids[2]->setAccessibleName("Independent variable's range");
   // Clear of its colour square, whatever width the font gives it.
-  QLabel* backgroundLabel = label(f, "Label6", "Backgroud color", 432, 320);
-  backgroundLabel->move(std::min(432, 520 - 4 - backgroundLabel->width()), 320);
+  QLabel* backgroundLabel = f->findChild<QLabel*>("Label6");
+  backgroundLabel->move(std::min(backgroundLabel->x(), 520 - 4 - backgroundLabel->width()),
+                        backgroundLabel->y());
 
+  makeSquares();
+
+  Buttons[4] = button(f, "Button4", "A&pply");
+  Buttons[5] = button(f, "Button5", "&Finish");
+
+  auto* edit2 = Placed(new ExitEdit(f), "Edit2");
+  edit2->onExit = [this] {
+    if (byPerson()) note("height " + Edits[2]->text().toStdString());
+    fire([&] {
+      if (events_.editExited) events_.editExited(2);
+    });
+  };
+  Edits[2] = edit2;
+  auto* edit3 = Placed(new ExitEdit(f), "Edit3");
+  edit3->onExit = [this] {
+    if (byPerson()) note("width " + Edits[3]->text().toStdString());
+    fire([&] {
+      if (events_.editExited) events_.editExited(3);
+    });
+  };
+  Edits[3] = edit3;
+
+  connectButtons();
+  QObject::connect(ComboBox1, qOverload<int>(&QComboBox::activated), form_.get(), [this](int) {
+    if (byPerson() && ComboBox1->currentIndex() >= 0)
+      note("independent " + entryName(texts(ComboBox1), ComboBox1->currentIndex(), false));
+    fire([&] {
+      if (events_.independentChanged) events_.independentChanged();
+    });
+  });
+  QObject::connect(ListBox2, &QListWidget::currentRowChanged, form_.get(), [this](int row) {
+    if (byPerson() && row >= 0) note("pick " + entryName(dependents(), row, false));
+  });
+  QObject::connect(qApp, &QApplication::focusChanged, form_.get(),
+                   [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
+}
+
+QtGraphicsDialog::~QtGraphicsDialog() = default;
+
+void QtGraphicsDialog::makeSquares() {
+  QWidget* f = form_.get();
   for (int s = 1; s <= DialogSquares; ++s) {
     auto* sq = new Square(f);
     sq->setObjectName(QString("Shape%1").arg(s));
@@ -384,51 +484,12 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
     };
     Shapes[s] = sq;
   }
-  const Colour initial[DialogSquares + 1] = {0,
-                                             RGB(0, 255, 255),
-                                             RGB(0, 128, 0),
-                                             RGB(0, 0, 255),
-                                             RGB(255, 0, 0),
-                                             RGB(255, 0, 255),
-                                             RGB(255, 255, 0),
-                                             RGB(192, 192, 192),
-                                             RGB(255, 255, 255),
-                                             RGB(128, 128, 0),
-                                             RGB(0, 0, 128),
-                                             RGB(0, 255, 0),
-                                             RGB(0, 128, 128),
-                                             RGB(128, 0, 128),
-                                             RGB(128, 0, 0),
-                                             RGB(255, 255, 255),
-                                             RGB(0, 0, 0)};
-  for (int s = 1; s <= DialogSquares; ++s) setSquareColour(s, initial[s]);
+  for (int s = 1; s <= DialogSquares; ++s) setSquareColour(s, InitialColours[s]);
+}
 
-  Buttons[4] = button(f, "Button4", "A&pply", 336, 400, 201, 25);
-  Buttons[5] = button(f, "Button5", "&Finish", 336, 456, 201, 73);
-
-  auto* edit2 = new ExitEdit(f);
-  edit2->setObjectName("Edit2");
-  edit2->setGeometry(0, 456, 145, 21);
-  label(f, "Label9", "Window &height", 0, 440, edit2);
-  edit2->onExit = [this] {
-    if (byPerson()) note("height " + Edits[2]->text().toStdString());
-    fire([&] {
-      if (events_.editExited) events_.editExited(2);
-    });
-  };
-  Edits[2] = edit2;
-  auto* edit3 = new ExitEdit(f);
-  edit3->setObjectName("Edit3");
-  edit3->setGeometry(0, 504, 145, 21);
-  label(f, "Label8", "Window &width", 0, 488, edit3);
-  edit3->onExit = [this] {
-    if (byPerson()) note("width " + Edits[3]->text().toStdString());
-    fire([&] {
-      if (events_.editExited) events_.editExited(3);
-    });
-  };
-  Edits[3] = edit3;
-
+// Each button's click: what a person did is noted as the command that does
+// it again, then the dialog's logic hears of it.
+void QtGraphicsDialog::connectButtons() {
   const DialogButton ids[] = {DialogButton::Add,   DialogButton::Drop,   DialogButton::Accept,
                               DialogButton::Apply, DialogButton::Finish, DialogButton::NewGraphic};
   for (DialogButton id : ids) {
@@ -461,31 +522,16 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
       });
     });
   }
-  QObject::connect(ComboBox1, qOverload<int>(&QComboBox::activated), form_.get(), [this](int) {
-    if (byPerson() && ComboBox1->currentIndex() >= 0)
-      note("independent " + entryName(texts(ComboBox1), ComboBox1->currentIndex(), false));
-    fire([&] {
-      if (events_.independentChanged) events_.independentChanged();
-    });
-  });
-  QObject::connect(ListBox2, &QListWidget::currentRowChanged, form_.get(), [this](int row) {
-    if (byPerson() && row >= 0) note("pick " + entryName(dependents(), row, false));
-  });
-  QObject::connect(qApp, &QApplication::focusChanged, form_.get(),
-                   [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
 }
 
-QtGraphicsDialog::~QtGraphicsDialog() = default;
-
-QTableWidget* QtGraphicsDialog::makeGrid(int grid, int x, int y, int w, int h,
-                                         const std::vector<int>& widths, int rows) {
+QTableWidget* QtGraphicsDialog::makeGrid(int grid, int rows) {
+  const std::vector<int>& widths = GridColumnWidths[grid];
   // StringGrid1's first row is the fixed header, which stays in view: it is
   // the table's header, and the table's rows are the grid's rows 1 to 14.
   const bool header = grid == 1;
   const int tableRows = header ? rows - 1 : rows;
   auto* g = new Grid(tableRows, static_cast<int>(widths.size()), form_.get());
-  g->setObjectName(grid == 1 ? "StringGrid1" : "StringGrid2");
-  g->setGeometry(x, y, w, h);
+  Placed(g, grid == 1 ? "StringGrid1" : "StringGrid2");
   g->setFont(listFont());
   // A one-pixel frame; every row is RowHeight pixels and a grid line below
   // it, every column its width and a line right of it, so that the 14 rows
@@ -773,17 +819,34 @@ std::string QtGraphicsDialog::entryName(const std::vector<std::string>& items, i
   return name;
 }
 
+QWidget* QtGraphicsDialog::control(DialogControlId id) const {
+  switch (id) {
+    case DialogControlId::Files: return ListBox1;
+    case DialogControlId::Dependents: return ListBox2;
+    case DialogControlId::Independent: return ComboBox1;
+    case DialogControlId::Grid: return Grids[1];
+    case DialogControlId::Range: return Grids[2];
+    case DialogControlId::Caption: return Edits[1];
+    case DialogControlId::Height: return Edits[2];
+    case DialogControlId::Width: return Edits[3];
+    case DialogControlId::Button:
+      // The first button that can take the keyboard.
+      for (int b = 1; b <= 6; ++b)
+        if (Buttons[b]->isEnabled()) return Buttons[b];
+      return nullptr;
+    case DialogControlId::None: return nullptr;
+  }
+  return nullptr;
+}
+
 std::string QtGraphicsDialog::controlName(QWidget* w) const {
   auto within = [w](QWidget* control) { return w && (w == control || control->isAncestorOf(w)); };
-  if (within(ListBox1)) return "files";
-  if (within(ListBox2)) return "dependents";
-  if (within(ComboBox1)) return "independent";
-  if (within(Grids[1])) return "grid";
-  if (within(Grids[2])) return "range";
-  for (int e = 1; e <= 3; ++e)
-    if (within(Edits[e])) return e == 1 ? "caption" : e == 2 ? "height" : "width";
+  for (const DialogControlName& n : DialogControlNames) {
+    if (n.id == DialogControlId::Button) continue;
+    if (within(control(n.id))) return n.name;
+  }
   for (int b = 1; b <= 6; ++b)
-    if (within(Buttons[b])) return "button";
+    if (within(Buttons[b])) return DialogControlNameOf(DialogControlId::Button);
   return "";
 }
 
@@ -877,22 +940,9 @@ void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptNa
       }
       break;
     }
-    case V::Focus: {
-      const std::string& n = c.names[0];
-      QWidget* to = nullptr;
-      if (n == "files") to = ListBox1;
-      else if (n == "dependents") to = ListBox2;
-      else if (n == "independent") to = ComboBox1;
-      else if (n == "grid") to = Grids[1];
-      else if (n == "range") to = Grids[2];
-      else if (n == "caption") to = Edits[1];
-      else if (n == "height") to = Edits[2];
-      else if (n == "width") to = Edits[3];
-      for (int b = 1; !to && b <= 6; ++b)
-        if (Buttons[b]->isEnabled()) to = Buttons[b];
-      if (to) to->setFocus(Qt::OtherFocusReason);
+    case V::Focus:
+      if (QWidget* to = control(c.control)) to->setFocus(Qt::OtherFocusReason);
       break;
-    }
     case V::Caption:
       enabled(Edits[1], "the caption edit");
       Edits[1]->setText(qs(c.text));

@@ -93,8 +93,10 @@ class QtGraphicsDialog : public GraphicsDialogView {
   std::array<QFrame*, DialogSquares + 1> Shapes{};  // Shape1..Shape16, from 1
 
  private:
-  QTableWidget* makeGrid(int grid, int x, int y, int w, int h, const std::vector<int>& widths,
-                         int rows);
+  void makeSquares();
+  void connectButtons();
+  // A grid of `rows` rows (its header included) at its place on the form.
+  QTableWidget* makeGrid(int grid, int rows);
   // The item of a grid's cell; StringGrid1's row 0 is its header.
   QTableWidgetItem* cellItem(int grid, int col, int row) const;
   void fire(const std::function<void()>& f);
@@ -107,6 +109,8 @@ class QtGraphicsDialog : public GraphicsDialogView {
   static std::string entryName(const std::vector<std::string>& items, int index, bool quoted);
   // The control `dialog focus` names for a widget of the dialog; empty for
   // none.
+  // The control a script names.
+  QWidget* control(DialogControlId id) const;
   std::string controlName(QWidget* w) const;
 
   std::unique_ptr<QWidget> form_;

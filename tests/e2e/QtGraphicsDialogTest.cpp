@@ -102,6 +102,82 @@ TEST_F(QtGraphicsDialogTest, FourteenRowsOfSixteenPixelsEachBesideItsColourSquar
   EXPECT_EQ(label.top(), 320);
 }
 
+// Every named control's place, every label's text and control, and the
+// order the keyboard goes through the controls: the form as people and the
+// desktop suite's clicks know it.
+TEST_F(QtGraphicsDialogTest, TheFormKeepsItsPlacesAndKeyboardOrder) {
+  QWidget* form = dialog_.window();
+  std::string places;
+  for (QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->objectName().isEmpty()) continue;
+    const QRect r = w->geometry();
+    places += w->objectName().toStdString();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      // A label's size is its text's in the font; Label6 is placed by it.
+      if (l->objectName() != "Label6")
+        places += " " + std::to_string(r.x()) + "," + std::to_string(r.y());
+      places += " \"" + l->text().toStdString() + "\"";
+      if (l->buddy()) places += " for " + l->buddy()->objectName().toStdString();
+    } else {
+      places += " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                std::to_string(r.width()) + "x" + std::to_string(r.height());
+    }
+    places += "\n";
+  }
+  std::string order;
+  QWidget* w = form;
+  for (int i = 0; i < 200; ++i) {
+    w = w->nextInFocusChain();
+    if (w == form) break;
+    if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty())
+      order += w->objectName().toStdString() + " ";
+  }
+  EXPECT_EQ(places,
+            "ListBox1 0,24 145x401\n"
+            "Label3 16,0 \"&Variables in File\" for ListBox1\n"
+            "Button1 152,48 25x25\n"
+            "Button2 152,80 25x25\n"
+            "ListBox2 184,24 145x241\n"
+            "Label4 208,0 \"&Dependent Variables\" for ListBox2\n"
+            "ComboBox1 184,288 145x24\n"
+            "Label2 184,272 \"&Select Independent variable\" for ComboBox1\n"
+            "Label1 184,320 \"Number of data lines: \"\n"
+            "Edit1 184,360 353x24\n"
+            "Label7 184,344 \"Graphic &Caption \" for Edit1\n"
+            "Button3 184,400 145x25\n"
+            "Button6 184,456 145x73\n"
+            "StringGrid1 336,8 177x257\n"
+            "Label5 520,8 \"Color\"\n"
+            "StringGrid2 336,288 177x21\n"
+            "Label6 \"Backgroud color\"\n"
+            "Shape1 520,26 17x14\n"
+            "Shape2 520,43 17x14\n"
+            "Shape3 520,60 17x14\n"
+            "Shape4 520,78 17x14\n"
+            "Shape5 520,95 17x14\n"
+            "Shape6 520,112 17x14\n"
+            "Shape7 520,129 17x14\n"
+            "Shape8 520,147 17x14\n"
+            "Shape9 520,164 17x14\n"
+            "Shape10 520,181 17x14\n"
+            "Shape11 520,198 17x14\n"
+            "Shape12 520,215 17x14\n"
+            "Shape13 520,232 17x14\n"
+            "Shape14 520,250 17x14\n"
+            "Shape15 520,291 17x14\n"
+            "Shape16 520,322 17x12\n"
+            "Button4 336,400 201x25\n"
+            "Button5 336,456 201x73\n"
+            "Edit2 0,456 145x21\n"
+            "Label9 0,440 \"Window &height\" for Edit2\n"
+            "Edit3 0,504 145x21\n"
+            "Label8 0,488 \"Window &width\" for Edit3\n");
+  EXPECT_EQ(order,
+            "ListBox1 Button1 Button2 ListBox2 ComboBox1 Edit1 Button3 Button6 StringGrid1 "
+            "StringGrid2 Shape1 Shape2 Shape3 Shape4 Shape5 Shape6 Shape7 Shape8 Shape9 Shape10 "
+            "Shape11 Shape12 Shape13 Shape14 Shape15 Shape16 Button4 Button5 Edit2 Edit3 ");
+}
+
 TEST_F(QtGraphicsDialogTest, OneEnterInACellReportsTheTextTyped) {
   dialog_.setGridsEditable(true);
   dialog_.setCell(1, 2, 1, "1");
