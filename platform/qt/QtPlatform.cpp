@@ -115,58 +115,34 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
 
   // What a person does goes to the transcript; nobody acts where nobody can.
   if (!session_->unattended) {
-    status_->onStrayOk = [this] { recordPerson(deedOf(Deed::Kind::PressOk)); };
-    status_->onPersonClose = [this] { recordPerson(deedOf(Deed::Kind::CloseStatus)); };
-    status_->onPersonInterrupt = [this] {
-      if (!heldByPerson_) personInterrupting_ = true;
-    };
-    status_->onPersonOptionsClosed = [this] {
-      if (heldByPerson_) {
-        recordHeldInterrupt('X');
-      } else if (personInterrupting_ && personOption_ == ' ') {
-        // Closed unanswered: the run stays held in the wait of this
-        // Interrupt, and what the person does next is done at that wait.
-        personOption_ = 'X';
-        recordPersonInterrupt();
-        heldByPerson_ = true;
-      }
-    };
-    status_->onPersonOption = [this](char option) {
-      if (heldByPerson_) {
-        recordHeldInterrupt(option);
-        heldByPerson_ = false;
-      } else if (this->user().atWaitOnly()) {
-        // Clicked while the program waits (for OK, say): no run's poll is to
-        // come before another Interrupt may follow at this same wait, so it
-        // is written now, at the wait, where a replay clicks it too.
-        personInterrupting_ = false;
-        recordHeldInterrupt(option);
-      } else {
-        personOption_ = option;
-      }
-    };
-    consoles_->onPersonEdit = [this](ConsoleId id, const std::vector<std::string>& lines) {
+    PersonRecorder& person = session_->person();
+    status_->onStrayOk = [&person] { person.did(Deed::Kind::PressOk); };
+    status_->onPersonClose = [&person] { person.did(Deed::Kind::CloseStatus); };
+    status_->onPersonInterrupt = [&person] { person.interruptClicked(); };
+    status_->onPersonOptionsClosed = [&person] { person.optionsClosed(); };
+    status_->onPersonOption = [&person](char option) { person.optionChosen(option); };
+    consoles_->onPersonEdit = [&person](ConsoleId id, const std::vector<std::string>& lines) {
       Deed d = deedOf(Deed::Kind::ConsoleText);
       d.window = static_cast<int>(id);
       d.path = JoinConsoleLines(lines);
-      recordPerson(d);
+      person.did(d);
     };
-    consoles_->onPersonPick = [this](ConsoleId id, const std::string& item) {
+    consoles_->onPersonPick = [&person](ConsoleId id, const std::string& item) {
       Deed d = deedOf(Deed::Kind::Console);
       d.window = static_cast<int>(id);
       d.path = item;
-      recordPerson(d);
+      person.did(d);
     };
-    graphics_->onPersonSave = [this](int number, const std::string& path) {
+    graphics_->onPersonSave = [&person](int number, const std::string& path) {
       Deed d = deedOf(Deed::Kind::SaveGraphic);
       d.window = number;
       d.path = SessionPath(path);
-      recordPerson(d);
+      person.did(d);
     };
-    graphics_->onRepaint = [this](int number) {
+    graphics_->onRepaint = [&person](int number) {
       Deed d = deedOf(Deed::Kind::Expose);
       d.window = number;
-      recordPerson(d);
+      person.did(d);
     };
     this->user().beforeLine = [this] { recordPersonDialog(); };
     // The graphs' windows take their sizes from the screen: a replay without
@@ -234,58 +210,9 @@ void QtPlatform::keyboardToNextWindow(bool backwards) {
   if (shown[static_cast<std::size_t>(i)] == status_->statusWindow()) status_->bringToFront(true);
 }
 
-void QtPlatform::recordPerson(Deed deed) {
-  deed.line = 0;
-  user().recordDeed(deed);
-}
-
-void QtPlatform::recordPersonInterrupt() {
-  if (personOption_ == ' ') return;
-  personInterrupting_ = false;
-  Deed d = deedOf(Deed::Kind::Interrupt);
-  d.option = personOption_;
-  recordPerson(d);
-  // The close box is no choice: no running-options line.
-  if (personOption_ == 'X') {
-    personOption_ = ' ';
-    return;
-  }
-  Answer a;
-  a.kind = Answer::Kind::Option;
-  a.option = personOption_;
-  a.byPerson = true;
-  user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
-  personOption_ = ' ';
-}
-
-void QtPlatform::recordHeldInterrupt(char option) {
-  Deed d = deedOf(Deed::Kind::Interrupt);
-  d.option = option;
-  d.placed = true;
-  recordPerson(d);
-  if (option == 'X') return;
-  Answer a;
-  a.kind = Answer::Kind::Option;
-  a.option = option;
-  a.byPerson = true;
-  user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
-}
-
 void QtPlatform::recordPersonDialog() {
   if (!dialog_ || !dialog_->personCommandsWaiting()) return;
-  const std::vector<std::string> commands = dialog_->takePersonCommands();
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    // One round of the dialog's wait took them all: a replay does them in
-    // one round too.
-    const bool more = i + 1 < commands.size();
-    Answer a;
-    a.kind = Answer::Kind::Dialog;
-    a.text = commands[i];
-    a.byPerson = true;
-    user().record(
-        {Interaction::GraphicsDialog, "Graphics dialog", more ? "with the next" : "", "", {}, {}},
-        a);
-  }
+  session_->person().dialogRound(dialog_->takePersonCommands());
 }
 
 void QtPlatform::programEnds() {
@@ -297,7 +224,7 @@ void QtPlatform::programEnds() {
   if (const int signal = events.endSignal()) {
     Deed d = deedOf(Deed::Kind::Signal);
     d.window = signal;
-    recordPerson(d);
+    session_->person().did(d);
   }
 }
 
@@ -364,7 +291,7 @@ void QtPlatform::pump(PumpPoint point) {
   }
   if (point == PumpPoint::Drawing) sinceDrawingPump_.restart();
   processEvents(false);
-  if (point == PumpPoint::Activation) recordPersonInterrupt();
+  if (point == PumpPoint::Activation) session_->person().activationPolled();
   session_->rethrowPending();
 }
 
@@ -383,7 +310,7 @@ void QtPlatform::skipPump(PumpPoint point) {
   // console waiting for a moment outside a drawing, no person's choice to
   // write, no error kept. Counted for the script, and nothing else to do.
   ScriptedUser& u = user();
-  if (!performingDeeds_ && TGrafico::waitingCount() == 0 && personOption_ == ' ' &&
+  if (!performingDeeds_ && TGrafico::waitingCount() == 0 && !session_->person().choiceWaiting() &&
       !consoles_->picksPending() && !session_->errorPending() && u.nothingDue()) {
     u.quietPass(point);
     return;
@@ -391,7 +318,7 @@ void QtPlatform::skipPump(PumpPoint point) {
   PassScope pass(u, point);
   performDeeds(point);
   repaintIfAsked(point);
-  if (point == PumpPoint::Activation) recordPersonInterrupt();
+  if (point == PumpPoint::Activation) session_->person().activationPolled();
   session_->rethrowPending();
 }
 

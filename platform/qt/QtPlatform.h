@@ -110,13 +110,6 @@ class QtPlatform : public Platform {
   QtGraphicsDialog& dialog();
   // The repaints asked for during a drawing, at the first point outside one.
   void repaintIfAsked(PumpPoint point);
-  // A person's deed, written where it happens.
-  void recordPerson(Deed deed);
-  // A person's Interrupt choice, written at the activation's poll that takes it.
-  void recordPersonInterrupt();
-  // A person's Interrupt answered (a choice, or 'X' for the close box) while
-  // the run is held by an earlier one: done at that wait.
-  void recordHeldInterrupt(char option);
   // What a person did in the graphics dialog, written as one round.
   void recordPersonDialog();
 
@@ -130,13 +123,7 @@ class QtPlatform : public Platform {
   // The program's active window when its last box or menu opened.
   QPointer<QWidget> activeBeforeBox_;
   bool okPressedByDeed_ = false;
-  bool signalled_ = false;   // a `signal` deed was done
-  char personOption_ = ' ';  // chosen by a person, not yet taken
-  // A person's Interrupt whose running-options window is open, not yet
-  // answered; and a run held after a person closed that window with its
-  // close box (what a person does then is done at its wait).
-  bool personInterrupting_ = false;
-  bool heldByPerson_ = false;
+  bool signalled_ = false;  // a `signal` deed was done
   char pendingOption_ = ' ';
   int pendingOptionLine_ = 0;
   std::vector<Deed> consoleDeeds_;

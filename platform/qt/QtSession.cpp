@@ -145,8 +145,7 @@ void ScriptedWait::person(Answer answer) {
   // A box that a signal or the status window's close closed was answered
   // by nobody.
   if (answer_ || session_.endingNow()) return;
-  answer.byPerson = true;
-  session_.user().record(info_, answer);
+  session_.person().answered(info_, std::move(answer));
 }
 
 }  // namespace tarven

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/PersonRecorder.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 
@@ -35,6 +36,8 @@ class QtSession {
   ~QtSession();
 
   ScriptedUser& user() { return *user_; }
+  // Where what a person does on the windows is written.
+  PersonRecorder& person() { return person_; }
 
   // The run time's handlers (Platform::setEvents).
   WindowEvents events;
@@ -71,6 +74,7 @@ class QtSession {
 
  private:
   std::unique_ptr<ScriptedUser> user_;
+  PersonRecorder person_{*user_};
   std::exception_ptr pendingError_;
   bool ending_ = false;
 };
