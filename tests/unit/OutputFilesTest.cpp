@@ -211,6 +211,24 @@ TEST_F(OversizedFileTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone) {
   ClearFailedOutput();
 }
 
+TEST_F(OutputFilesTest, TheTraceConsoleOpensAtItsEndTheStandardOutputAtItsTop) {
+  // The trace's latest lines are what the user interrupted to see; the
+  // report is read from its first line.
+  UseScript("ok\nok\n");
+  CreateStatusWindows();
+  CreateOutputWindows();
+  WriteAndShow({"report"});
+  EXPECT_FALSE(platform_->consoleScrolledToEnd(ConsoleId::Standard));
+  TraceFile.Assign("$CON2");
+  TraceFile.Rewrite();
+  TraceFile.WriteLn("trace");
+  TraceFile.Close();
+  ShowTraceOutput("$CON2");
+  EXPECT_TRUE(platform_->consoleScrolledToEnd(ConsoleId::Trace));
+  EXPECT_EQ(platform_->consoleText(ConsoleId::Trace), std::vector<std::string>{"trace"});
+  EXPECT_FALSE(platform_->consoleScrolledToEnd(ConsoleId::Standard));
+}
+
 TEST_F(OutputFilesTest, TraceFileForARunIsCreatedOrAppended) {
   OpenTraceForRun();
   TraceFile.WriteLn("one");

@@ -345,6 +345,22 @@ TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoi
   EXPECT_EQ(Picture(a), Picture(b));
 }
 
+TEST_F(PlotterTest, ARepaintDuringTheRunKeepsTheFirstScaleAndWarnsOfNothing) {
+  // RABBITS leave their range; the window is then covered and uncovered
+  // while the run goes on. The new range waits for the closing redraw.
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  Plot(g, 0, {1000, 750});
+  Plot(g, 1, {6000, 750});
+  ASSERT_TRUE(g.ScaleChanged);
+  const std::size_t asked = Transcript().size();
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_EQ(g.VarMax[2], 5000);
+  EXPECT_EQ(Transcript().size(), asked);  // no "Graphic Scale was changed"
+  EXPECT_TRUE(g.ScaleChanged);
+}
+
 TEST_F(PlotterTest, LegendListsTheTimePlotsCurvesAndTheXYPlotsVariableOneFirst) {
   struct Case {
     char kind;
