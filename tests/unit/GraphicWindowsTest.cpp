@@ -375,7 +375,8 @@ TEST_F(GraphicWindowsTest, SavingAWindowThatIsNotOpenIsAScriptError) {
   // one window open.
   UseScript("save 2 none.bmp\n");
   OpenGraphicWindow(200, 150, "only");
-  EXPECT_THROW(Pump(PumpPoint::Clock), ScriptError);
+  EXPECT_TRUE(ThrowsWith<ScriptError>([] { Pump(PumpPoint::Clock); },
+                                      "save 2: there is no graphic window"));
   EXPECT_FALSE(std::filesystem::exists("none.bmp"));
 }
 

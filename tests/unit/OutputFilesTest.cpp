@@ -250,11 +250,11 @@ TEST_F(OutputFilesTest, FailuresNameTheFileAndTheReason) {
               "I/O error on \"no/such/dir/file\": cannot create: No such file or directory");
   }
   f.Assign("missing");
-  EXPECT_THROW(f.Append(), IOError);
+  EXPECT_TRUE(ThrowsWith<IOError>([&] { f.Append(); }, "I/O error on \"missing\": "));
   // The program's own files are regular files: a device in their place is
   // refused before anything is written to it.
   f.Assign("/dev/full");
-  EXPECT_THROW(f.Append(), IOError);
+  EXPECT_TRUE(ThrowsWith<IOError>([&] { f.Append(); }, "I/O error on \"/dev/full\": "));
 }
 
 TEST_F(OutputFilesTest, DeletesTheOldFilesAtStart) {

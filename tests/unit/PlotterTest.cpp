@@ -447,7 +447,8 @@ TEST_F(PlotterTest, WhileOneGraphWaitsToCloseTheOthersTakeNoInput) {
     Plot(*Graphs[i], 0, {1000, 750});
   }
   const int first = GraphicWindowHandle(1), second = GraphicWindowHandle(2);
-  EXPECT_THROW(CloseGraphics(), ScriptError);
+  EXPECT_TRUE(ThrowsWith<ScriptError>([] { CloseGraphics(); },
+                                      "line 3: \"menu 1\" does not fit the wait: status-ok"));
   EXPECT_EQ(GraphicWindowCount, 2);  // graph 3 is closed
   EXPECT_FALSE(platform_->graphicWindows().inputEnabled(first));
   EXPECT_TRUE(platform_->graphicWindows().inputEnabled(second));  // given back for its turn
