@@ -9,6 +9,7 @@
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
 #include "kernel/SimState.h"
+#include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/raster/OffscreenGui.h"
 
@@ -16,42 +17,14 @@ using namespace tarven;
 
 namespace {
 
-constexpr Colour White = RGB(255, 255, 255);
-constexpr Colour Green = RGB(0, 128, 0);
-constexpr Colour Red = RGB(255, 0, 0);
-
-void SetVar(TDatosGrafico& g, int k, const char* name, double value, double min, double max,
-            Colour colour, int width) {
-  g.VarName[k] = name;
-  g.Value[k] = value;
-  g.VarMin[k] = min;
-  g.VarMax[k] = max;
-  g.VarColor[k] = colour;
-  g.FieldWidth[k] = width;
-  g.Decimals[k] = 1;
-}
-
-// The values of the model's two graphs at time t, as the model writes them:
-// a damped cycle around 2000 rabbits and 1200 foxes.
+// The values of the model's two graphs at time t, set up as the model sets
+// them: a damped cycle around 2000 rabbits and 1200 foxes.
 void Fill(double t) {
   TIME = t;
   const double r = 2000 + 1500 * std::exp(-t / 200) * std::sin(t / 8);
   const double f = 1200 + 700 * std::exp(-t / 200) * std::cos(t / 8);
-  TDatosGrafico& phase = *Graphs[1];
-  phase.Kind = 'X';
-  phase.NumVars = 2;
-  phase.BackColor = White;
-  phase.Caption = "Basic Experiment";
-  SetVar(phase, 1, "RABBITS", r, 0, 4000, Green, 6);
-  SetVar(phase, 2, "FOXES", f, 0, 4000, Red, 7);
-  TDatosGrafico& time = *Graphs[2];
-  time.Kind = 'T';
-  time.NumVars = 3;
-  time.BackColor = White;
-  time.Caption = "Basic Experiment";
-  SetVar(time, 1, "TIME", t, 0, 700, RGB(0, 0, 0), 6);
-  SetVar(time, 2, "RABBITS", r, 0, 5000, Green, 7);
-  SetVar(time, 3, "FOXES", f, 0, 5000, Red, 7);
+  SetPhasePlot(*Graphs[1], "Basic Experiment", r, f);
+  SetTimePlot(*Graphs[2], "Basic Experiment", t, 700, r, f);
 }
 
 // The model's two graphs, opened and drawn once.

@@ -101,26 +101,13 @@ void plotStep() {
   const double end = ModelEndTime();
   TDatosGrafico* phase = 0.0 <= TIME && TIME <= end ? EnsureGraph(1) : nullptr;
   if (phase) {
-    TDatosGrafico& g = *phase;
-    g.Kind = 'X';
-    g.NumVars = 2;
-    g.BackColor = White;
-    g.Caption = ExperimentTitle;
-    setVar(g, 1, "RABBITS", RABBITS, 0.0, 4000.0, Green, 6, 1);
-    setVar(g, 2, "FOXES", FOXES, 0.0, 4000.0, Red, 7, 1);
-    plot(g, 1);
+    SetPhasePlot(*phase, ExperimentTitle, RABBITS, FOXES);
+    plot(*phase, 1);
   }
   TDatosGrafico* timePlot = 0.0 <= TIME && TIME <= end + 50.0 ? EnsureGraph(2) : nullptr;
   if (timePlot) {
-    TDatosGrafico& g = *timePlot;
-    g.Kind = 'T';
-    g.NumVars = 3;
-    g.BackColor = White;
-    g.Caption = ExperimentTitle;
-    setVar(g, 1, "TIME", TIME, 0.0, end + 50.0, Black, 6, 1);
-    setVar(g, 2, "RABBITS", RABBITS, 0.0, 5000.0, Green, 7, 1);
-    setVar(g, 3, "FOXES", FOXES, 0.0, 5000.0, Red, 7, 1);
-    plot(g, 2);
+    SetTimePlot(*timePlot, ExperimentTitle, TIME, end + 50.0, RABBITS, FOXES);
+    plot(*timePlot, 2);
   }
 }
 
@@ -213,6 +200,26 @@ std::vector<GivenParameter> GivenModelParameters() {
     if (const auto& given = PredPrey.Given[static_cast<std::size_t>(p.parameter)])
       out.push_back({p.parameter, *given});
   return out;
+}
+
+void SetPhasePlot(TDatosGrafico& g, const std::string& caption, double rabbits, double foxes) {
+  g.Kind = 'X';
+  g.NumVars = 2;
+  g.BackColor = White;
+  g.Caption = caption;
+  setVar(g, 1, "RABBITS", rabbits, 0.0, 4000.0, Green, 6, 1);
+  setVar(g, 2, "FOXES", foxes, 0.0, 4000.0, Red, 7, 1);
+}
+
+void SetTimePlot(TDatosGrafico& g, const std::string& caption, double time, double timeEnd,
+                 double rabbits, double foxes) {
+  g.Kind = 'T';
+  g.NumVars = 3;
+  g.BackColor = White;
+  g.Caption = caption;
+  setVar(g, 1, "TIME", time, 0.0, timeEnd, Black, 6, 1);
+  setVar(g, 2, "RABBITS", rabbits, 0.0, 5000.0, Green, 7, 1);
+  setVar(g, 3, "FOXES", foxes, 0.0, 5000.0, Red, 7, 1);
 }
 
 void PredPreyModelInit() {

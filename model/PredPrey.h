@@ -14,6 +14,8 @@
 
 namespace tarven {
 
+class TDatosGrafico;
+
 // The values a run may be given in place of the model's own (`--set
 // NAME=VALUE`): the four rates and the end time. The starting values stay
 // with the prompts.
@@ -96,6 +98,14 @@ double ModelEndTime();
 std::string FormatGivenParameter(const GivenParameter& given);
 // The values given, in the order of ModelParameters.
 std::vector<GivenParameter> GivenModelParameters();
+
+// The model's two graphs as every step of RF sets them before plotting: the
+// phase plot (FOXES against RABBITS) and the time plot, whose time axis ends
+// at `timeEnd`. Whatever draws the model's graphs outside a run (the
+// plotter's tests, the benchmarks) takes them from here.
+void SetPhasePlot(TDatosGrafico& g, const std::string& caption, double rabbits, double foxes);
+void SetTimePlot(TDatosGrafico& g, const std::string& caption, double time, double timeEnd,
+                 double rabbits, double foxes);
 
 void PredPreyModelInit();
 void RFProcedure(std::int32_t instance);

@@ -1,16 +1,18 @@
 // Fuzzes the data file reader on arbitrary bytes: scan, first row and next
 // rows, with a block size taken from the input so that tokens and lines fall
-// across block boundaries. Every result is checked against a plain reading of
-// the whole input in memory, which follows the file rules step by step.
+// across block boundaries. Every result is checked against what the file
+// holds by its format, stated here on its own terms: the header lines up to
+// the "#" line are the names; the rest is a list of tokens, each a number, a
+// row being the next n of them. Nothing here reads the way the reader does.
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,106 +24,105 @@ using namespace tarven;
 
 namespace {
 
+// What the file holds.
 struct Reference {
   DataFileFault fault = DataFileFault::None;
-  std::int64_t row = 0;
+  std::int64_t row = 0;  // the place of a bad token, counted from 1
   int column = 0;
   std::vector<std::string> names;
+  std::vector<double> numbers;  // every token of the data section, in order
+  bool endsInAToken = false;    // no separator after the last token
   std::int64_t dataRows = 0;
-  std::vector<double> min, max;
-  std::size_t dataStart = 0;
+  std::vector<double> min, max;  // by column, from 1
 };
 
-bool Separator(char c) { return static_cast<unsigned char>(c) <= 32; }
+// The header: one name per line (a CR before the LF is the line end's),
+// at most 50 characters of each, ended by a line beginning with "#".
+// Returns where the data section begins, or npos with the fault set.
+std::size_t ReadHeader(std::string_view d, Reference& r) {
+  std::size_t pos = 0;
+  while (pos < d.size()) {
+    const std::size_t nl = d.find('\n', pos);
+    std::string_view line = d.substr(pos, nl == std::string_view::npos ? d.npos : nl - pos);
+    const std::size_t next = nl == std::string_view::npos ? d.size() : nl + 1;
+    if (line.starts_with('#')) {
+      if (r.names.empty()) r.fault = DataFileFault::NoNames;
+      return r.names.empty() ? std::string_view::npos : next;
+    }
+    if (r.names.size() == MaxDataColumns) {
+      r.fault = DataFileFault::TooManyNames;
+      return std::string_view::npos;
+    }
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    r.names.push_back(cp1252ToUtf8(std::string(line.substr(0, MaxNameLength))));
+    pos = next;
+  }
+  r.fault = DataFileFault::NoHashLine;
+  return std::string_view::npos;
+}
 
-// One token at `pos` (after separators): Number, End or a fault.
-DataFileFault Token(std::string_view d, std::size_t& pos, double& x, bool& end) {
-  while (pos < d.size() && Separator(d[pos])) ++pos;
-  end = false;
-  if (pos == d.size()) {
-    x = 0;
-    end = true;
-    return DataFileFault::None;
-  }
-  std::size_t e = pos;
-  while (e < d.size() && !Separator(d[e])) ++e;
-  std::string_view t = d.substr(pos, e - pos);
-  pos = e;
-  if (t.size() > MaxTokenLength) return DataFileFault::TokenTooLong;
-  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  if (i == t.size() || !((t[i] >= '0' && t[i] <= '9') || t[i] == '.'))
-    return DataFileFault::NotANumber;
-  std::string_view num = t[0] == '+' ? t.substr(1) : t;
-  auto [q, ec] = std::from_chars(num.data(), num.data() + num.size(), x);
-  if (ec == std::errc::invalid_argument || q != num.data() + num.size())
-    return DataFileFault::NotANumber;
-  // Beyond a double's range: too large is refused; too small for a double
-  // is zero, keeping its sign. Which of the two it is, strtod tells on its
-  // own (infinity, or a value at most the smallest subnormal).
-  if (ec == std::errc::result_out_of_range) {
-    const double v = std::strtod(std::string(num).c_str(), nullptr);
-    if (std::isinf(v)) return DataFileFault::NumberOutOfRange;
-    x = num[0] == '-' ? -0.0 : 0.0;
-  }
+// A number in the usual decimal notation: optional sign, digits with an
+// optional decimal point, optional exponent.
+bool DecimalNotation(const std::string& token) {
+  static const std::regex number(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+  return std::regex_match(token, number);
+}
+
+// Its value, the nearest double: beyond the largest is a fault; too small
+// for any is a zero of its sign.
+DataFileFault Value(const std::string& token, double& x) {
+  if (token.size() > MaxTokenLength) return DataFileFault::TokenTooLong;
+  if (!DecimalNotation(token)) return DataFileFault::NotANumber;
+  x = std::strtod(token.c_str(), nullptr);
+  if (std::isinf(x)) return DataFileFault::NumberOutOfRange;
   return DataFileFault::None;
 }
 
 Reference Expected(std::string_view d) {
   Reference r;
-  std::size_t pos = 0;
-  for (;;) {
-    if (pos >= d.size()) {
-      r.fault = DataFileFault::NoHashLine;
+  std::size_t pos = ReadHeader(d, r);
+  if (pos == std::string_view::npos) return r;
+  const std::size_t n = r.names.size();
+
+  // The tokens: the runs of characters above code 32.
+  auto separator = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (pos < d.size()) {
+    if (separator(d[pos])) {
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    while (pos < d.size() && !separator(d[pos])) ++pos;
+    double x = 0;
+    const DataFileFault fault = Value(std::string(d.substr(start, pos - start)), x);
+    if (fault != DataFileFault::None) {
+      const std::size_t i = r.numbers.size();
+      r.fault = fault;
+      r.row = static_cast<std::int64_t>(i / n) + 1;
+      r.column = static_cast<int>(i % n) + 1;
       return r;
     }
-    std::size_t nl = d.find('\n', pos);
-    std::size_t stop = nl == std::string_view::npos ? d.size() : nl;
-    std::string line(d.substr(pos, stop - pos));
-    pos = nl == std::string_view::npos ? d.size() : nl + 1;
-    if (!line.empty() && line[0] == '#') break;
-    if (r.names.size() == MaxDataColumns) {
-      r.fault = DataFileFault::TooManyNames;
-      return r;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > MaxNameLength) line.resize(MaxNameLength);
-    r.names.push_back(cp1252ToUtf8(line));
+    r.numbers.push_back(x);
+    r.endsInAToken = pos == d.size();
   }
-  r.dataStart = pos;
-  const int n = static_cast<int>(r.names.size());
-  if (n == 0) {
-    r.fault = DataFileFault::NoNames;
-    return r;
-  }
+
+  // The scan stops at the end of the file: a number the file ends right
+  // after is not counted, nor in the ranges.
+  const std::size_t counted = r.numbers.size() - (r.endsInAToken ? 1 : 0);
   r.min.assign(n + 1, 1.7E38);
   r.max.assign(n + 1, -1.7E38);
-  std::int64_t rows = 0;
-  bool atEnd = false;
-  int c = 1;
-  do {
-    ++rows;
-    c = 1;
-    while (c <= n && !atEnd) {
-      double x;
-      bool end;
-      DataFileFault f = Token(d, pos, x, end);
-      if (f != DataFileFault::None) {
-        r.fault = f;
-        r.row = rows;
-        r.column = c;
-        return r;
-      }
-      if (pos == d.size()) {
-        atEnd = true;
-      } else {
-        r.max[c] = std::max(r.max[c], x);
-        r.min[c] = std::min(r.min[c], x);
-        ++c;
-      }
-    }
-  } while (!atEnd);
-  if (c < n) --rows;
-  r.dataRows = rows - 1;
+  for (std::size_t i = 0; i < counted; ++i) {
+    const std::size_t c = i % n + 1;
+    r.min[c] = std::min(r.min[c], r.numbers[i]);
+    r.max[c] = std::max(r.max[c], r.numbers[i]);
+  }
+  // The rows it reports: one less than the complete rows counted, unless the
+  // counted numbers stop one short of another row (the file then ended in
+  // that row's last number), when it is the complete rows. So a file of L
+  // rows reports L - 1 with n >= 2 names, and with one name L when a line
+  // break ends it, L - 1 when not.
+  const auto complete = static_cast<std::int64_t>(counted / n);
+  r.dataRows = counted % n == n - 1 ? complete : complete - 1;
   return r;
 }
 
@@ -177,17 +178,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(r.DataRows == want.dataRows, "data rows");
 
-  // Rows, and a few past the end that read as zeros.
-  std::size_t pos = want.dataStart;
+  // Rows, and a few past the end that read as zeros: the number the scan
+  // left out is read like the others.
   const std::int64_t rowsToRead =
       std::min<std::int64_t>(std::max<std::int64_t>(want.dataRows, 0) + 3, 200);
   for (std::int64_t row = 1; row <= rowsToRead; ++row) {
     Check(row == 1 ? r.FirstRow() : r.NextRow(), "row read");
     for (int c = 1; c <= n; ++c) {
-      double x;
-      bool end;
-      Token(file, pos, x, end);
-      Check(r.Row[c] == x || (std::isnan(x) && std::isnan(r.Row[c])), "row value");
+      const auto i = static_cast<std::size_t>((row - 1) * n + (c - 1));
+      const double x = i < want.numbers.size() ? want.numbers[i] : 0.0;
+      Check(r.Row[c] == x, "row value");
     }
   }
   return 0;

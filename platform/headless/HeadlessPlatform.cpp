@@ -284,7 +284,7 @@ std::optional<std::uint32_t> HeadlessPlatform::colorDialog(std::uint32_t) {
 
 void HeadlessPlatform::createConsole(ConsoleId id, const std::string& caption,
                                      const ConsoleGeometry& geometry) {
-  console(id) = Console{caption, geometry, false, {}};
+  console(id) = Console{caption, geometry, false, {}, false};
 }
 
 bool HeadlessPlatform::setConsoleText(ConsoleId id, const std::vector<std::string>& lines) {
@@ -292,6 +292,7 @@ bool HeadlessPlatform::setConsoleText(ConsoleId id, const std::vector<std::strin
   for (const auto& l : lines) total += l.size() + 1;
   if (total > consoleLimit) return false;
   console(id).lines = lines;
+  console(id).scrolledToEnd = false;
   return true;
 }
 

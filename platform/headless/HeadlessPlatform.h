@@ -79,12 +79,17 @@ class HeadlessPlatform : public Platform,
                      const ConsoleGeometry& geometry) override;
   void showConsole(ConsoleId id) override { console(id).visible = true; }
   bool setConsoleText(ConsoleId id, const std::vector<std::string>& lines) override;
-  void scrollConsoleToEnd(ConsoleId) override {}
+  void scrollConsoleToEnd(ConsoleId id) override { console(id).scrolledToEnd = true; }
   std::vector<std::string> consoleText(ConsoleId id) const override {
     return consoles_[static_cast<int>(id)].lines;
   }
   bool consoleVisible(ConsoleId id) const override {
     return consoles_[static_cast<int>(id)].visible;
+  }
+  // Whether the console was last left showing its end: scrolled there since
+  // its text was last set (new text shows from its top).
+  bool consoleScrolledToEnd(ConsoleId id) const {
+    return consoles_[static_cast<int>(id)].scrolledToEnd;
   }
 
   // What a test can look at.
@@ -112,6 +117,7 @@ class HeadlessPlatform : public Platform,
     ConsoleGeometry geometry;
     bool visible = false;
     std::vector<std::string> lines;
+    bool scrolledToEnd = false;
   };
   Console& console(ConsoleId id) { return consoles_[static_cast<int>(id)]; }
   Answer answer(const InteractionInfo& info);

@@ -47,27 +47,33 @@ void ExpectDrawnAndClosed(const ProgramDir& dir, const RunResult& r) {
   EXPECT_EQ(flow[10].rfind("popup-menu: &Initialize and run", 0), 0u);
 }
 
-TEST(GraphicsDialogProgram, DrawsADataFileFromTheMainMenuAndGoesOn) {
+// The same file and script on the headless platform (CR LF lines) and on the
+// real dialog (LF lines), whose lists, buttons and grids are clicked and
+// typed into as a person would.
+struct DrawCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* lineEnd;
+};
+
+class DrawsADataFile : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawsADataFile, FromTheMainMenuAndGoesOn) {
+  const DrawCase& c = GetParam();
   ProgramDir dir;
-  std::string data = "TIME\r\nRABBITS\r\nFOXES\r\n#\r\n";
+  const std::string end = c.lineEnd;
+  std::string data = "TIME" + end + "RABBITS" + end + "FOXES" + end + "#" + end;
   for (int i = 0; i <= 100; ++i)
     data += std::to_string(i) + " " + std::to_string(1000 + 10 * i) + " " +
-            std::to_string(750 - 3 * i) + "\r\n";
+            std::to_string(750 - 3 * i) + end;
   dir.write("data.txt", data);
-  ExpectDrawnAndClosed(dir, dir.run({"--headless"}, DrawScript("data.txt")));
+  ExpectDrawnAndClosed(dir, dir.run(c.args, DrawScript("data.txt")));
 }
 
-TEST(GraphicsDialogProgram, DrawsADataFileOnTheDesktopWidgets) {
-  ProgramDir dir;
-  std::string data = "TIME\nRABBITS\nFOXES\n#\n";
-  for (int i = 0; i <= 100; ++i)
-    data += std::to_string(i) + " " + std::to_string(1000 + 10 * i) + " " +
-            std::to_string(750 - 3 * i) + "\n";
-  dir.write("data.txt", data);
-  // The same script on the real dialog: lists, buttons and grids clicked and
-  // typed into as a person would.
-  ExpectDrawnAndClosed(dir, dir.run({}, DrawScript("data.txt")));
-}
+INSTANTIATE_TEST_SUITE_P(GraphicsDialogProgram, DrawsADataFile,
+                         ::testing::Values(DrawCase{"Headless", {"--headless"}, "\r\n"},
+                                           DrawCase{"DesktopWidgets", {}, "\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GraphicsDialogProgram, OneEnterValidatesACellOnBothPlatforms) {
   // Each refused value brings its error box at once, on the real grid too,

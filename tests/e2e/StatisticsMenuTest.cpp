@@ -52,8 +52,9 @@ class StatisticsMenu : public ::testing::TestWithParam<Mode> {
  protected:
   // Runs the program with the script; skips the test when this way of running
   // it is not available on this build.
-  RunResult Run(const std::string& script) {
-    RunResult r = dir_.run(GetParam().args, "continue auto\n" + script);
+  RunResult Run(const std::string& script) { return Run(dir_, script); }
+  RunResult Run(ProgramDir& dir, const std::string& script) {
+    RunResult r = dir.run(GetParam().args, "continue auto\n" + script);
     if (r.status == 64 && r.err.find("no display") != std::string::npos) skipped_ = true;
     return r;
   }
@@ -62,8 +63,8 @@ class StatisticsMenu : public ::testing::TestWithParam<Mode> {
   bool skipped_ = false;
 };
 
-#define RUN_OR_SKIP(r, script)                                       \
-  RunResult r = Run(script);                                         \
+#define RUN_OR_SKIP(r, ...)                                          \
+  RunResult r = Run(__VA_ARGS__);                                    \
   if (skipped_) GTEST_SKIP() << GetParam().name << " not available"; \
   ASSERT_EQ(r.status, 0) << r.err
 
@@ -80,32 +81,38 @@ TEST_P(StatisticsMenu, AfterASingleRun) {
   EXPECT_FALSE(StatusWaitFor(transcript, "Standard Output"));
 }
 
-TEST_P(StatisticsMenu, AfterEveryReplicationWhenAskedAndTwiceAfterTheLast) {
-  RUN_OR_SKIP(r,
-              "menu 3\ninput 3\nyes\nok\nok\nok\nmenu 1\n"
-              "menu 2\nok\nok\nok\n"
-              "menu 2\nok\nok\nok\n"
-              "menu 2\nmenu 2\nmenu 6\n");
-  const Lines expected =
-      Cat({{"main menu|menu 3", "Replications|input 3", "Statistics each Replication ?|yes"},
-           Prompts,
-           {"run menu|menu 1", "statistics menu|menu 2"},
-           Prompts,
-           {"statistics menu|menu 2"},
-           Prompts,
-           {"statistics menu|menu 2", "statistics menu|menu 2", "main menu|menu 6"}});
-  EXPECT_EQ(Questions(dir_.transcript()), expected);
-}
-
-TEST_P(StatisticsMenu, OnlyAfterTheLastReplicationWhenNotAsked) {
-  RUN_OR_SKIP(r, "menu 3\ninput 2\nno\nok\nok\nok\nmenu 1\nok\nok\nok\nmenu 2\nmenu 6\n");
-  const Lines expected =
-      Cat({{"main menu|menu 3", "Replications|input 2", "Statistics each Replication ?|no"},
-           Prompts,
-           {"run menu|menu 1"},
-           Prompts,
-           {"statistics menu|menu 2", "main menu|menu 6"}});
-  EXPECT_EQ(Questions(dir_.transcript()), expected);
+// Asked for statistics after every replication, the menu follows each one
+// and twice after the last; not asked, only after the last.
+TEST_P(StatisticsMenu, AfterEveryReplicationWhenAskedElseOnlyAfterTheLast) {
+  struct Case {
+    const char* script;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"menu 3\ninput 3\nyes\nok\nok\nok\nmenu 1\n"
+       "menu 2\nok\nok\nok\n"
+       "menu 2\nok\nok\nok\n"
+       "menu 2\nmenu 2\nmenu 6\n",
+       Cat({{"main menu|menu 3", "Replications|input 3", "Statistics each Replication ?|yes"},
+            Prompts,
+            {"run menu|menu 1", "statistics menu|menu 2"},
+            Prompts,
+            {"statistics menu|menu 2"},
+            Prompts,
+            {"statistics menu|menu 2", "statistics menu|menu 2", "main menu|menu 6"}})},
+      {"menu 3\ninput 2\nno\nok\nok\nok\nmenu 1\nok\nok\nok\nmenu 2\nmenu 6\n",
+       Cat({{"main menu|menu 3", "Replications|input 2", "Statistics each Replication ?|no"},
+            Prompts,
+            {"run menu|menu 1"},
+            Prompts,
+            {"statistics menu|menu 2", "main menu|menu 6"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProgramDir dir;
+    RUN_OR_SKIP(r, dir, c.script);
+    EXPECT_EQ(Questions(dir.transcript()), c.expected);
+  }
 }
 
 // "&Menu" after a replication: the next replication is set up (its prompts)

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "support/Transcript.h"
 
@@ -31,6 +33,28 @@ class ScopedGermanLocale {
   std::string saved_;
   bool active_ = false;
 };
+
+// Whether `f` throws an E whose message holds `part`: a test that means one
+// error must not pass on another of the same type. ProgramEnd's message is
+// its reason.
+inline std::string ErrorMessage(const ProgramEnd& e) { return e.reason; }
+inline std::string ErrorMessage(const std::exception& e) { return e.what(); }
+template <class E, class F>
+::testing::AssertionResult ThrowsWith(F&& f, const std::string& part) {
+  try {
+    f();
+  } catch (const E& e) {
+    const std::string message = ErrorMessage(e);
+    if (message.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the message \"" << message << "\" lacks \"" << part << "\"";
+  } catch (const std::exception& e) {
+    return ::testing::AssertionFailure() << "another error: " << e.what();
+  } catch (...) {
+    return ::testing::AssertionFailure() << "another error";
+  }
+  return ::testing::AssertionFailure() << "nothing thrown";
+}
 
 class RunTimeTest : public ::testing::Test {
  protected:

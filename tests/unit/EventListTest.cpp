@@ -122,7 +122,9 @@ TEST_F(EventListTest, EmptyOrAllBlockedListIsAnExecutionError) {
   EXPECT_NE(Transcript().back().find("message-box\tError\tExecution error: Empty FEL"),
             std::string::npos);
   ScheduleEvent(1, 1, 0, 1.0, true);
-  EXPECT_THROW(NextEvent(), ProgramEnd);
+  EXPECT_TRUE(ThrowsWith<ProgramEnd>([] { NextEvent(); },
+                                     "Execution error: every notice on the future event list is "
+                                     "blocked"));
   EXPECT_FALSE(FEL.empty());
 }
 

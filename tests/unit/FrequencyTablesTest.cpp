@@ -232,18 +232,27 @@ TEST_F(FrequencyTablesTest, SmallCountsGetNoBarAndTheTopClassStartsAfterTheClose
 }
 
 TEST_F(FrequencyTablesTest, FiftyClassesReachTheLastCounter) {
-  std::vector<int> counts(50, 0);
-  counts[49] = 7;
-  SetCounts(Table(1, "V"), 0, 1, counts);
-  Script("input 1\nok\nok\ninput 0\n");
-  FrequencyTables();
-  const auto lines = FileLines();
-  ASSERT_EQ(lines.size(), 5u + 50u + 2u);
-  EXPECT_EQ(lines[54], "       >= 48.00     7   1.000  " + Bar(44));
+  // A fraction above 50 is cut off like any other: still 50 classes.
+  for (double classes : {50.0, 50.5, 50.99}) {
+    SCOPED_TRACE(classes);
+    FreqTables.clear();
+    StandardOutputFile.Close();
+    StandardOutputFile.Rewrite();
+    std::vector<int> counts(50, 0);
+    counts[49] = 7;
+    FrequencyTable& t = Table(1, "V");
+    SetCounts(t, 0, 1, counts);
+    t.Classes = classes;
+    Script("input 1\nok\nok\ninput 0\n");
+    FrequencyTables();
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 5u + 50u + 2u);
+    EXPECT_EQ(lines[54], "       >= 48.00     7   1.000  " + Bar(44));
+  }
 }
 
 TEST_F(FrequencyTablesTest, TablesOutsideTwoToFiftyClassesAreRefused) {
-  for (double classes : {1.0, 51.0, -3.0, std::nan("")}) {
+  for (double classes : {1.0, 1.99, 51.0, -3.0, std::nan("")}) {
     SCOPED_TRACE(classes);
     FreqTables.clear();
     FrequencyTable& t = Table(1, "V");

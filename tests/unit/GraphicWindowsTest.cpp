@@ -58,8 +58,10 @@ TEST_F(GraphicWindowsTest, WindowsFillARowThenStartTheNextBelowTheFirst) {
     ConsoleGeometry third;
   };
   // A 1024-pixel screen holds two 400-pixel windows side by side; the third
-  // goes below them when the screen is tall enough, else 50 pixels lower.
-  for (const Case& c : {Case{1024, {1, 450, 400, 400}}, Case{768, {1, 100, 400, 400}}}) {
+  // goes below them when the screen is more than 800 high, else 50 pixels
+  // lower.
+  for (const Case& c : {Case{1024, {1, 450, 400, 400}}, Case{801, {1, 450, 400, 400}},
+                        Case{800, {1, 100, 400, 400}}, Case{768, {1, 100, 400, 400}}}) {
     GraphicWindowTable = {};
     UseScript("").setScreenSize(1024, c.screenHeight);
     EXPECT_EQ(OpenGraphicWindow(400, 400, "one"), 1);
@@ -373,7 +375,8 @@ TEST_F(GraphicWindowsTest, SavingAWindowThatIsNotOpenIsAScriptError) {
   // one window open.
   UseScript("save 2 none.bmp\n");
   OpenGraphicWindow(200, 150, "only");
-  EXPECT_THROW(Pump(PumpPoint::Clock), ScriptError);
+  EXPECT_TRUE(ThrowsWith<ScriptError>([] { Pump(PumpPoint::Clock); },
+                                      "save 2: there is no graphic window"));
   EXPECT_FALSE(std::filesystem::exists("none.bmp"));
 }
 

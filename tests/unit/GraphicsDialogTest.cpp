@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,6 +42,10 @@ struct ClosedGraph {
   std::vector<std::vector<double>> points;
   ConsoleGeometry window;
   int aquaPixels = 0, greenPixels = 0;  // in the window's picture
+  std::vector<Colour> picture;          // row by row
+  int Pixels(Colour c) const {
+    return static_cast<int>(std::count(picture.begin(), picture.end(), c));
+  }
 };
 
 // The dialog's controls at a wait of the dialog.
@@ -109,6 +114,7 @@ class GraphicsDialogTest : public RunTimeTest {
           for (int x = 0; x < picture.width(); ++x) {
             c.aquaPixels += picture.pixel(x, y) == RGB(0, 255, 255);
             c.greenPixels += picture.pixel(x, y) == RGB(0, 128, 0);
+            c.picture.push_back(picture.pixel(x, y));
           }
         closed_.push_back(c);
         break;
@@ -424,6 +430,56 @@ TEST_F(GraphicsDialogTest, AWindowSizeLargerThanTheScreenIsIgnored) {
   EXPECT_EQ(closed_[0].window.height, 400);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(GraphWindowWidth, 400);  // restored
+}
+
+TEST_F(GraphicsDialogTest, AWindowAsLargeAsTheScreenIsTaken) {
+  WriteExample(3);
+  Run("file data.txt\n"
+      "dialog height 1024\n"  // the screen's own height and width
+      "dialog width 1280\n"
+      "dialog select FOXES\n"
+      "dialog add\n"
+      "dialog accept\n"
+      "dialog apply\n"
+      "dialog finish\n"
+      "ok\nok\n");
+  ASSERT_EQ(closed_.size(), 1u);
+  EXPECT_EQ(closed_[0].window.height, 1024);
+  EXPECT_EQ(closed_[0].window.width, 1280);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(GraphicsDialogTest, ColoursChosenAfterApplyRedrawTheGraphInThem) {
+  // The graph is drawn at Apply; squares clicked afterwards recolour the
+  // graph itself, for the rows still to come and the closing redraw.
+  WriteExample();
+  Run("file data.txt\n"
+      "dialog select RABBITS FOXES\n"
+      "dialog add\n"
+      "dialog accept\n"
+      "dialog apply\n"
+      "dialog color 1\n"
+      "color 255 0 0\n"
+      "dialog color 15\n"
+      "color 0 0 255\n"
+      "dialog color 16\n"
+      "color 10 20 30\n"
+      "dialog finish\n"
+      "ok\nok\n");
+  ASSERT_EQ(closed_.size(), 1u);
+  const ClosedGraph& g = closed_[0];
+  const Colour red = RGB(255, 0, 0), blue = RGB(0, 0, 255), back = RGB(10, 20, 30);
+  EXPECT_EQ(g.colour[2], red);
+  EXPECT_EQ(g.colour[3], Green);  // FOXES' square was left alone
+  EXPECT_EQ(g.colour[1], blue);
+  EXPECT_EQ(g.back, back);
+  // The picture: RABBITS in red where they were aqua, the x axis blue, the
+  // background the one chosen.
+  EXPECT_EQ(g.aquaPixels, 0);
+  EXPECT_GT(g.Pixels(red), 200);
+  EXPECT_GT(g.greenPixels, 200);
+  EXPECT_GT(g.Pixels(blue), 100);
+  EXPECT_GT(g.Pixels(back), g.Pixels(Black));
 }
 
 TEST_F(GraphicsDialogTest, AcceptWithEveryEntryDroppedReturnsToTheChoiceOfVariables) {

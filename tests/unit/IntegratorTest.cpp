@@ -199,14 +199,15 @@ TEST_F(IntegratorTest, NonFiniteDerivativeIsAnExecutionError) {
 }
 
 TEST_F(IntegratorTest, StepShrinkingToNothingIsAnExecutionError) {
-  // Finite but violently stiff: the step would shrink for ever.
-  Derivative([](std::int32_t v, double t) {
-    return std::sin(1e300 * t) * 1e300 + (v == 1 ? Y[1] * 1e300 : 0.0);
-  });
+  // Finite but jumping wildly from one instant to the next: no step is
+  // short enough, and the step would shrink for ever. (The values must not
+  // feed back into the derivative, or they overflow first.)
+  Derivative([](std::int32_t, double t) { return std::sin(1e300 * t) * 1e300; });
   Y[1] = 1.0;
   TIME = 1.0;
   Step = 0.125;
-  EXPECT_THROW(IntegrateRKF(1, 2), SimulationFault);
+  EXPECT_TRUE(ThrowsWith<SimulationFault>([] { IntegrateRKF(1, 2); },
+                                          "the integration step shrank to nothing at time 1:"));
 }
 
 }  // namespace

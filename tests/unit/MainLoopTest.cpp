@@ -160,27 +160,27 @@ TEST_F(MainLoopTest, RunEndsAtEndTimeAndKeepsTheNextEvent) {
   EXPECT_FALSE(FEL.head()->BLOCKED);
 }
 
-TEST_F(MainLoopTest, EventBeyondTheEndSetsTheClockToTheEnd) {
-  Use("A", 1);
-  model_.ModelInit = [] {
-    EndTime = 10.0;
-    ScheduleEvent(1, 1, 0, 11.0, false);
+TEST_F(MainLoopTest, NothingRunsWhenTheOnlyEventLiesBeyondTheEndOrTheClockIsThere) {
+  struct Case {
+    const char* types;
+    double end, event;
   };
-  RunDirect();
-  EXPECT_TRUE(Activations.empty());
-  EXPECT_EQ(TIME, 10.0);
-  ASSERT_FALSE(FEL.empty());
-  EXPECT_EQ(FEL.head()->T, 11.0);
-}
-
-TEST_F(MainLoopTest, NothingRunsWhenTheClockIsAlreadyAtTheEnd) {
-  Use("C", 1);
-  model_.ModelInit = [] {
-    EndTime = 0.0;
-    ScheduleEvent(1, 1, 0, 0.0, false);
-  };
-  RunDirect();
-  EXPECT_TRUE(Activations.empty());
+  // An event beyond the end sets the clock to the end; a clock already at
+  // the end takes no event at all. Either way the notice stays listed.
+  for (const Case& c : {Case{"A", 10.0, 11.0}, Case{"C", 0.0, 0.0}}) {
+    SCOPED_TRACE(c.types);
+    Activations.clear();
+    Use(c.types, 1);
+    model_.ModelInit = [c] {
+      EndTime = c.end;
+      ScheduleEvent(1, 1, 0, c.event, false);
+    };
+    RunDirect();
+    EXPECT_TRUE(Activations.empty());
+    EXPECT_EQ(TIME, c.end);
+    ASSERT_FALSE(FEL.empty());
+    EXPECT_EQ(FEL.head()->T, c.event);
+  }
 }
 
 TEST_F(MainLoopTest, TraceLinesOfActivations) {

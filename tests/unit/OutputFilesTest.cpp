@@ -211,6 +211,24 @@ TEST_F(OversizedFileTest, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone) {
   ClearFailedOutput();
 }
 
+TEST_F(OutputFilesTest, TheTraceConsoleOpensAtItsEndTheStandardOutputAtItsTop) {
+  // The trace's latest lines are what the user interrupted to see; the
+  // report is read from its first line.
+  UseScript("ok\nok\n");
+  CreateStatusWindows();
+  CreateOutputWindows();
+  WriteAndShow({"report"});
+  EXPECT_FALSE(platform_->consoleScrolledToEnd(ConsoleId::Standard));
+  TraceFile.Assign("$CON2");
+  TraceFile.Rewrite();
+  TraceFile.WriteLn("trace");
+  TraceFile.Close();
+  ShowTraceOutput("$CON2");
+  EXPECT_TRUE(platform_->consoleScrolledToEnd(ConsoleId::Trace));
+  EXPECT_EQ(platform_->consoleText(ConsoleId::Trace), std::vector<std::string>{"trace"});
+  EXPECT_FALSE(platform_->consoleScrolledToEnd(ConsoleId::Standard));
+}
+
 TEST_F(OutputFilesTest, TraceFileForARunIsCreatedOrAppended) {
   OpenTraceForRun();
   TraceFile.WriteLn("one");
@@ -232,11 +250,11 @@ TEST_F(OutputFilesTest, FailuresNameTheFileAndTheReason) {
               "I/O error on \"no/such/dir/file\": cannot create: No such file or directory");
   }
   f.Assign("missing");
-  EXPECT_THROW(f.Append(), IOError);
+  EXPECT_TRUE(ThrowsWith<IOError>([&] { f.Append(); }, "I/O error on \"missing\": "));
   // The program's own files are regular files: a device in their place is
   // refused before anything is written to it.
   f.Assign("/dev/full");
-  EXPECT_THROW(f.Append(), IOError);
+  EXPECT_TRUE(ThrowsWith<IOError>([&] { f.Append(); }, "I/O error on \"/dev/full\": "));
 }
 
 TEST_F(OutputFilesTest, DeletesTheOldFilesAtStart) {

@@ -7,6 +7,7 @@
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
 #include "kernel/SimState.h"
+#include "model/PredPrey.h"
 #include "platform/raster/RasterSurface.h"
 #include "support/TestSupport.h"
 #include "windows/StatusWindow.h"
@@ -32,26 +33,12 @@ void SetVar(TDatosGrafico& g, int k, const char* name, double min, double max, C
   g.Decimals[k] = decimals;
 }
 
-// The model's time plot: TIME 0..700, RABBITS and FOXES 0..5000.
-void TimePlot(TDatosGrafico& g) {
-  g.Kind = 'T';
-  g.NumVars = 3;
-  g.BackColor = White;
-  g.Caption = "Basic Experiment";
-  SetVar(g, 1, "TIME", 0, 700, Black, 6, 1);
-  SetVar(g, 2, "RABBITS", 0, 5000, Green);
-  SetVar(g, 3, "FOXES", 0, 5000, Red);
-}
+// The model's time plot of a basic experiment: TIME 0..700, RABBITS and
+// FOXES 0..5000.
+void TimePlot(TDatosGrafico& g) { SetTimePlot(g, "Basic Experiment", 0, 700, 0, 0); }
 
 // The model's phase plot: FOXES against RABBITS, both 0..4000.
-void PhasePlot(TDatosGrafico& g) {
-  g.Kind = 'X';
-  g.NumVars = 2;
-  g.BackColor = White;
-  g.Caption = "Basic Experiment";
-  SetVar(g, 1, "RABBITS", 0, 4000, Green, 6, 1);
-  SetVar(g, 2, "FOXES", 0, 4000, Red);
-}
+void PhasePlot(TDatosGrafico& g) { SetPhasePlot(g, "Basic Experiment", 0, 0); }
 
 // The window system asks graph window 1 to paint itself whenever a message
 // box is up, as when the box had covered it.
@@ -345,6 +332,22 @@ TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoi
   EXPECT_EQ(Picture(a), Picture(b));
 }
 
+TEST_F(PlotterTest, ARepaintDuringTheRunKeepsTheFirstScaleAndWarnsOfNothing) {
+  // RABBITS leave their range; the window is then covered and uncovered
+  // while the run goes on. The new range waits for the closing redraw.
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  TimePlot(g);
+  Plot(g, 0, {1000, 750});
+  Plot(g, 1, {6000, 750});
+  ASSERT_TRUE(g.ScaleChanged);
+  const std::size_t asked = Transcript().size();
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_EQ(g.VarMax[2], 5000);
+  EXPECT_EQ(Transcript().size(), asked);  // no "Graphic Scale was changed"
+  EXPECT_TRUE(g.ScaleChanged);
+}
+
 TEST_F(PlotterTest, LegendListsTheTimePlotsCurvesAndTheXYPlotsVariableOneFirst) {
   struct Case {
     char kind;
@@ -431,7 +434,8 @@ TEST_F(PlotterTest, WhileOneGraphWaitsToCloseTheOthersTakeNoInput) {
     Plot(*Graphs[i], 0, {1000, 750});
   }
   const int first = GraphicWindowHandle(1), second = GraphicWindowHandle(2);
-  EXPECT_THROW(CloseGraphics(), ScriptError);
+  EXPECT_TRUE(ThrowsWith<ScriptError>([] { CloseGraphics(); },
+                                      "line 3: \"menu 1\" does not fit the wait: status-ok"));
   EXPECT_EQ(GraphicWindowCount, 2);  // graph 3 is closed
   EXPECT_FALSE(platform_->graphicWindows().inputEnabled(first));
   EXPECT_TRUE(platform_->graphicWindows().inputEnabled(second));  // given back for its turn

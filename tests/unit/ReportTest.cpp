@@ -174,22 +174,20 @@ void RunEvents() {
 }
 
 void ScheduleBankDay() {
-  auto at = [](Node n, std::uint16_t k, double t, std::uint8_t value = 0) {
-    ScheduleEvent(n, k, value, t, false);
+  struct Event {
+    Node node;
+    std::uint16_t instance;
+    double time;
+    std::uint8_t value = 0;
   };
-  at(LEVEL, 1, 0, 4);
-  at(ARRIVE, 1, 0);
-  at(ARRIVE, 1, 1);
-  at(SERVE, 1, 2);
-  at(TELLER, 1, 3);
-  at(SERVE, 1, 4);
-  at(DONE, 1, 5);
-  at(LEVEL, 1, 5, 1);
-  at(DONE, 1, 6.5);
-  at(DEPART, 1, 7);
-  at(QUEUE, 2, 7);
-  at(QUEUE, 2, 8.5);
-  at(DEPART, 1, 9);
+  // clang-format off
+  const Event day[] = {
+      {LEVEL, 1, 0, 4}, {ARRIVE, 1, 0}, {ARRIVE, 1, 1}, {SERVE, 1, 2},  {TELLER, 1, 3},
+      {SERVE, 1, 4},    {DONE, 1, 5},   {LEVEL, 1, 5, 1}, {DONE, 1, 6.5}, {DEPART, 1, 7},
+      {QUEUE, 2, 7},    {QUEUE, 2, 8.5}, {DEPART, 1, 9},
+  };
+  // clang-format on
+  for (const Event& e : day) ScheduleEvent(e.node, e.instance, e.value, e.time, false);
 }
 
 class ReportTest : public testing::RunTimeTest {

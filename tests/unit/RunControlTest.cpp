@@ -74,8 +74,50 @@ TEST_F(RunControlTest, InitializeRunContinueReportMenuQuit) {
   EXPECT_TRUE(AditionalTimeEnabled);
 }
 
-TEST_F(RunControlTest, AditionalTimeCannotBePickedUntilTheFirstRun) {
-  EXPECT_THROW(Run(Start() + "menu 5\n"), ScriptError);
+TEST_F(RunControlTest, OnlyTheItemsAMenuOffersCanBePicked) {
+  // "set &Aditional time" is disabled until the first run; codes no item
+  // has are never offered.
+  struct Case {
+    std::string script;
+    int code;
+  };
+  const Case cases[] = {{Start() + "menu 5\n", 5},
+                        {Start() + "menu 8\n", 8},
+                        {Start() + "menu 0\n", 0},
+                        {Start() + InitAndRun() + "menu 4\n", 4},
+                        {Start() + InitAndRun() + "menu 8\n", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_TRUE(
+        ThrowsWith<ScriptError>([&] { Run(c.script); },
+                                "no item with code " + std::to_string(c.code) + " can be picked"));
+  }
+}
+
+// The menu's own check, for a pick the window system delivers whatever the
+// menu showed: a disabled item or a code no item has is no choice, and the
+// menu comes again.
+class PickingPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  int popupMenu(int, const std::vector<PopupItem>&, int, int) override { return picks.at(shown++); }
+  std::vector<int> picks;
+  std::size_t shown = 0;
+};
+
+TEST_F(RunControlTest, APickOfNoEnabledItemShowsTheMenuAgain) {
+  auto p = std::make_unique<PickingPlatform>(ScriptedUser::fromText("", "test script"));
+  PickingPlatform& picking = *p;
+  platform_ = p.get();
+  setPlatform(std::move(p));
+  picking.picks = {5, 8, 0, 1};
+  AditionalTimeEnabled = false;
+  EXPECT_EQ(ShowPopupMenu(MainMenuKind), 1);
+  EXPECT_EQ(picking.shown, 4u);
+  picking.picks = {5};
+  picking.shown = 0;
+  AditionalTimeEnabled = true;
+  EXPECT_EQ(ShowPopupMenu(MainMenuKind), 5);
 }
 
 TEST_F(RunControlTest, AditionalTimeContinuesTheSameRun) {
@@ -155,10 +197,29 @@ TEST_F(RunControlTest, InterruptBreaksIntoEveryReplicationAndAContinuedRun) {
 
 TEST_F(RunControlTest, OnlySuspendAndMenuCanBeChosenOnceTheTraceIsShown) {
   std::string script = Start() + InitAndRun() + "menu 1\ninterrupt 1 T\ninterrupt 1 T\n";
-  EXPECT_THROW(Run(script), ScriptError);
+  EXPECT_TRUE(ThrowsWith<ScriptError>([&] { Run(script); },
+                                      "line 8: the running option T cannot be clicked now"));
   EXPECT_TRUE(TraceShown);
   EXPECT_FALSE(platform_->runningOptionEnabled('T'));
   EXPECT_TRUE(platform_->runningOptionEnabled('U'));
+}
+
+TEST_F(RunControlTest, TheTraceSuspendedCanBeActivatedAgain) {
+  // On at the 10th activation, suspended at the 20th (the trace so far is
+  // shown, then the run menu), on again at the 30th.
+  std::string script = Start() + InitAndRun() + "menu 1\ninterrupt 10 T\n" +
+                       "interrupt 10 U\nok\nmenu 1\ninterrupt 10 T\nok\nmenu 2\nmenu 6\n";
+  EXPECT_EQ(Run(script), 0);
+  auto w = Waits();
+  EXPECT_EQ(std::count(w.begin(), w.end(), "running-options:  -> option T"), 2);
+  EXPECT_EQ(std::count(w.begin(), w.end(), "running-options:  -> option U"), 1);
+  EXPECT_TRUE(TraceShown);
+  EXPECT_FALSE(platform_->runningOptionEnabled('T'));
+  TraceFile.Close();
+  auto lines = CrlfLines(ReadFile("$CON2"));
+  // Ten activations before the suspension, and the rest of the run after
+  // the 30th.
+  EXPECT_GT(std::count(lines.begin(), lines.end(), "NODE RF[1]"), 10);
 }
 
 TEST_F(RunControlTest, FutureEventListFromTheRunMenu) {

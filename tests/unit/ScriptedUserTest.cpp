@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/ScriptedUser.h"
+#include "support/TestSupport.h"
 
 using namespace tarven;
 
@@ -64,7 +65,9 @@ TEST(ScriptedUser, RejectsMalformedLinesWhenRead) {
         "interrupt 3 Q", "frobnicate", "continue sometimes", "ok now",
         // No place: blanks where it would be.
         "      at            h", "at  ok", "at  "}) {
-    EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+    EXPECT_TRUE(tarven::testing::ThrowsWith<ScriptError>([&] { ScriptedUser::fromText(bad); },
+                                                         "script line 1: "))
+        << bad;
   }
 }
 
@@ -74,7 +77,9 @@ TEST(ScriptedUser, DefaultsAndWaitsWithoutThem) {
   EXPECT_EQ(ScriptedUser::defaultAnswer(yesNo).kind, Answer::Kind::Yes);
   InteractionInfo retry = Info(Interaction::MessageBox, MessageButtons::CancelRetry);
   EXPECT_EQ(ScriptedUser::defaultAnswer(retry).kind, Answer::Kind::Cancel);
-  EXPECT_THROW(ScriptedUser::defaultAnswer(Info(Interaction::PopupMenu)), ScriptError);
+  EXPECT_TRUE(tarven::testing::ThrowsWith<ScriptError>(
+      [] { ScriptedUser::defaultAnswer(Info(Interaction::PopupMenu)); },
+      "waits at a popup-menu, which has no default answer"));
 }
 
 // An input box that asks again with the text it refused, with only the
@@ -94,7 +99,9 @@ TEST(ScriptedUser, ARefusedDefaultIsNoDefault) {
   EXPECT_FALSE(u->answerFor(error));
   u->defaultFor(error);
   EXPECT_FALSE(u->answerFor(again));
-  EXPECT_THROW(u->defaultFor(again), ScriptError);
+  EXPECT_TRUE(tarven::testing::ThrowsWith<ScriptError>(
+      [&] { u->defaultFor(again); },
+      "whose shown text \"abc\" was refused: it has no default answer"));
 
   // The same box after any other wait (a new replication's prompts) keeps
   // its default.
@@ -202,7 +209,9 @@ TEST(ScriptedUser, ReadsTheTranscriptItWrote) {
        {"deed\t\t\t\tok\tperson", "running-options\tRunning options\t\t\toption X\tperson",
         "input-box\tConfirm or modify:\tX\t1\tfrobnicate\tperson",
         "input-box\tConfirm or modify:\tX\t1\tinterrupt 2 T\tperson"})
-    EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+    EXPECT_TRUE(tarven::testing::ThrowsWith<ScriptError>([&] { ScriptedUser::fromText(bad); },
+                                                         "script line 1: "))
+        << bad;
 }
 
 namespace {
@@ -362,7 +371,9 @@ TEST(ScriptedUser, AnInterruptClosedUnansweredAndTheDeedsOfItsWaitReadBack) {
             ::testing::PrintToString(
                 std::vector<DoneAt>{{1, "interrupt X"}, {2, "press-ok"}, {2, "interrupt M"}}));
   for (const char* bad : {"at wait interrupt", "at wait interrupt Q", "at 2 interrupt 3 M"})
-    EXPECT_THROW(ScriptedUser::fromText(bad), ScriptError) << bad;
+    EXPECT_TRUE(tarven::testing::ThrowsWith<ScriptError>([&] { ScriptedUser::fromText(bad); },
+                                                         "script line 1: "))
+        << bad;
 }
 
 // A signal from outside is written at the first pass that ends after it
