@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "platform/qt/QtFrames.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtProgramIdentity.h"
 #include "platform/raster/OffscreenGui.h"
@@ -147,7 +148,8 @@ bool startApplication(int& argc, char** argv, std::string* why) {
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     qInstallMessageHandler(previousHandler);
-    if (trialConnection) xcb_disconnect(std::exchange(trialConnection, nullptr));
+    // It then serves the waits for the window manager.
+    if (trialConnection) KeepForFrames(std::exchange(trialConnection, nullptr));
     for (const QString& note : std::exchange(startupNotes, {})) qWarning("%s", qPrintable(note));
     KeepNumbersInTheCLocale();
     SetProgramIdentity();
