@@ -14,10 +14,20 @@
 #              that shows one window (peers/bare_qt_window.cpp)
 #
 #   bash bench/desktop_vs_headless.sh [session|per-event|start]...   (all three by default)
-#   Env: BUILD_DIR (build), XVFB_DISPLAY (:60), DAYS (20000), ROUNDS (7; 5 for per-event)
+#   Env: BUILD_DIR (build), XVFB_DISPLAY (the first free one of
+#   DESKTOP_TEST_DISPLAYS, 60-69 by default, as "A-B" or one number),
+#   DAYS (20000), ROUNDS (7; 5 for per-event)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-display=${XVFB_DISPLAY:-:60}
+free_display() {  # several people may measure on one machine
+  local range=${DESKTOP_TEST_DISPLAYS:-60-69} n
+  for ((n = ${range%-*}; n <= ${range#*-}; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo ":$n"; return 0; }
+  done
+  echo "no free display in $range" >&2
+  return 1
+}
+display=${XVFB_DISPLAY:-$(free_display)}
 days=${DAYS:-20000}
 rounds=${ROUNDS:-7}
 [ $# -eq 0 ] && set -- session per-event start

@@ -7,14 +7,18 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 namespace tarven {
@@ -29,7 +33,107 @@ using Clock = std::chrono::steady_clock;
 // that never answers only slows the opening of windows.
 constexpr auto ExtentsWait = std::chrono::milliseconds(250);
 constexpr auto MapWait = std::chrono::milliseconds(1000);
+// Without a connection of its own to wait on (one could not be opened), a
+// wait looks again at this pace.
 constexpr auto PollEvery = std::chrono::milliseconds(2);
+
+// A connection of the program's own to the X server, on which it waits for
+// what the window manager does to a window: the window manager's property
+// changes (its frame extents), the map, and every move of the window or its
+// frame. Qt reads its own connection's events in a thread of its own and
+// hands them on only when the program processes messages; a second client
+// selects its own events on the same windows and can wait for them without
+// processing anything of Qt's. A wait thus wakes when the window manager has
+// acted, not every few milliseconds, and processes no window messages.
+class Watch {
+ public:
+  // Takes `c` over, or connects to the display of DISPLAY without one.
+  explicit Watch(xcb_connection_t* c) {
+    c_ = c ? c : xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) {
+      xcb_disconnect(c_);
+      c_ = nullptr;
+      return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+    if (!it.rem) {
+      xcb_disconnect(c_);
+      c_ = nullptr;
+      return;
+    }
+    root_ = it.data->root;
+  }
+  ~Watch() {
+    if (c_) xcb_disconnect(c_);
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  xcb_connection_t* connection() const { return c_; }
+
+  // Events of `w` (its properties, its map and its moves) and of every
+  // top-level window (a frame moved or mapped) reach this connection while
+  // a Scope lives; none are asked for between waits.
+  class Scope {
+   public:
+    Scope(Watch& watch, xcb_window_t w) : watch_(watch), w_(w) {
+      select(w_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+      select(watch_.root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+      watch_.drain();
+    }
+    ~Scope() {
+      select(w_, XCB_EVENT_MASK_NO_EVENT);
+      select(watch_.root_, XCB_EVENT_MASK_NO_EVENT);
+      xcb_flush(watch_.c_);
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    void select(xcb_window_t w, std::uint32_t mask) {
+      xcb_change_window_attributes(watch_.c_, w, XCB_CW_EVENT_MASK, &mask);
+    }
+    Watch& watch_;
+    xcb_window_t w_;
+  };
+
+  // Waits until `ready()` (whose requests go through this connection, after
+  // the events were selected: a change it does not see yet brings an event)
+  // or the deadline; false at the deadline.
+  template <class Ready>
+  bool until(Ready&& ready, Clock::time_point deadline) {
+    for (;;) {
+      if (ready()) return true;
+      if (drain()) continue;  // came while `ready` asked
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+      if (xcb_connection_has_error(c_)) return false;
+      drain();
+    }
+  }
+
+ private:
+  // Throws away the events that came; whether any did.
+  bool drain() {
+    bool any = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      std::free(e);
+      any = true;
+    }
+    return any;
+  }
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+// The program's trial connection, kept for the watch (see KeepForFrames).
+xcb_connection_t*& keptConnection() {
+  static xcb_connection_t* c = nullptr;
+  return c;
+}
 
 struct Extents {
   int left = 0, right = 0, top = 0, bottom = 0;  // native pixels
@@ -68,10 +172,10 @@ class X11 {
     return name;
   }
 
-  std::optional<Extents> extents(xcb_window_t w) {
+  std::optional<Extents> extents(xcb_window_t w) { return extents(c_, w); }
+  std::optional<Extents> extents(xcb_connection_t* c, xcb_window_t w) {
     xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c_,
-                               xcb_get_property(c_, 0, w, frameExtents_, XCB_ATOM_CARDINAL, 0, 4),
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, frameExtents_, XCB_ATOM_CARDINAL, 0, 4),
                                nullptr);
     std::optional<Extents> e;
     if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
@@ -85,36 +189,38 @@ class X11 {
 
   // Asks the window manager for the frame it would give `w`, unmapped.
   std::optional<Extents> requestExtents(xcb_window_t w) {
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = requestFrameExtents_;
-    xcb_send_event(c_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c_);
-    const auto deadline = Clock::now() + ExtentsWait;
-    for (;;) {
-      if (auto e = extents(w)) return e;
-      if (Clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(PollEvery);
-    }
+    std::optional<Extents> e;
+    wait(
+        w, ExtentsWait,
+        [&] {
+          xcb_client_message_event_t ev;
+          std::memset(&ev, 0, sizeof ev);
+          ev.response_type = XCB_CLIENT_MESSAGE;
+          ev.format = 32;
+          ev.window = w;
+          ev.type = requestFrameExtents_;
+          xcb_send_event(c_, 0, root_,
+                         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                         reinterpret_cast<const char*>(&ev));
+        },
+        [&](xcb_connection_t* c) { return bool(e = extents(c, w)); });
+    return e;
   }
 
-  bool viewable(xcb_window_t w) {
+  bool viewable(xcb_window_t w) { return viewable(c_, w); }
+  bool viewable(xcb_connection_t* c, xcb_window_t w) {
     xcb_get_window_attributes_reply_t* r =
-        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
     const bool v = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(r);
     return v;
   }
 
   // The client area's top left corner on the screen, native pixels.
-  std::optional<QPoint> clientOrigin(xcb_window_t w) {
+  std::optional<QPoint> clientOrigin(xcb_window_t w) { return clientOrigin(c_, w); }
+  std::optional<QPoint> clientOrigin(xcb_connection_t* c, xcb_window_t w) {
     xcb_translate_coordinates_reply_t* r =
-        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root_, 0, 0), nullptr);
     std::optional<QPoint> p;
     if (r) p = QPoint(r->dst_x, r->dst_y);
     std::free(r);
@@ -154,14 +260,38 @@ class X11 {
 
   // Waits until the window manager has mapped `w` in its frame.
   std::optional<Extents> waitMapped(xcb_window_t w) {
-    xcb_flush(c_);
-    const auto deadline = Clock::now() + MapWait;
-    for (;;) {
-      if (viewable(w))
-        if (auto e = extents(w)) return e;
-      if (Clock::now() >= deadline) return std::nullopt;
-      std::this_thread::sleep_for(PollEvery);
+    std::optional<Extents> e;
+    wait(
+        w, MapWait, [] {},
+        [&](xcb_connection_t* c) { return viewable(c, w) && bool(e = extents(c, w)); });
+    return e;
+  }
+
+  // Moves `w`'s client area (see moveClient) and waits until it is no
+  // longer at `from`.
+  void moveAndWait(xcb_window_t w, QPoint to, QPoint from) {
+    wait(
+        w, MapWait, [&] { moveClient(w, to); },
+        [&](xcb_connection_t* c) { return clientOrigin(c, w) != from; });
+  }
+
+  // Does `act` (requests on Qt's connection), then waits until `ready`
+  // (asked on the watch's connection) or `within` has passed. The events are
+  // selected before `act`, so whatever the window manager does after it
+  // wakes the wait.
+  template <class Act, class Ready>
+  void wait(xcb_window_t w, Clock::duration within, Act&& act, Ready&& ready) {
+    const auto deadline = Clock::now() + within;
+    if (Watch* watch = this->watch()) {
+      Watch::Scope scope(*watch, w);
+      act();
+      xcb_flush(c_);
+      watch->until([&] { return ready(watch->connection()); }, deadline);
+      return;
     }
+    act();
+    xcb_flush(c_);
+    while (!ready(c_) && Clock::now() < deadline) std::this_thread::sleep_for(PollEvery);
   }
 
  private:
@@ -201,7 +331,18 @@ class X11 {
     return v;
   }
 
+  Watch* watch() {
+    if (!watchTried_) {
+      watchTried_ = true;
+      watch_ = std::make_unique<Watch>(std::exchange(keptConnection(), nullptr));
+      if (!watch_->connection()) watch_.reset();
+    }
+    return watch_.get();
+  }
+
   xcb_connection_t* c_ = nullptr;
+  std::unique_ptr<Watch> watch_;
+  bool watchTried_ = false;
   xcb_window_t root_ = 0;
   xcb_atom_t wmCheck_ = XCB_ATOM_NONE, frameExtents_ = XCB_ATOM_NONE,
              requestFrameExtents_ = XCB_ATOM_NONE, activeWindow_ = XCB_ATOM_NONE,
@@ -225,16 +366,20 @@ QMargins logical(const Extents& e, qreal r) {
                   toLogical(e.bottom, r));
 }
 
-// The extents a window manager gave windows of each kind, for one that does
-// not answer a request before mapping.
-QMargins& knownMargins(Qt::WindowFlags flags) {
-  static QMargins normal, tool, dialog;
+// The extents the window manager gave windows of each kind: a later window
+// of the kind is placed by them without asking (and moved, as any window,
+// should its frame differ), and so is every window of a window manager that
+// does not answer a request before mapping.
+std::optional<QMargins>& learntMargins(Qt::WindowFlags flags) {
+  static std::optional<QMargins> normal, tool, dialog;
   switch (flags & Qt::WindowType_Mask) {
     case Qt::Tool: return tool;
     case Qt::Dialog: return dialog;
     default: return normal;
   }
 }
+
+QMargins knownMargins(Qt::WindowFlags flags) { return learntMargins(flags).value_or(QMargins()); }
 
 // A window manager that says it runs but maps windows without ever
 // reporting their frames is not waited for a second time.
@@ -261,7 +406,7 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
     // merely slow to map is asked again next time).
     if (!e && x.viewable(id)) silentWindowManager() = true;
     if (!e || !origin) return;
-    knownMargins(window->windowFlags()) = logical(*e, r);
+    learntMargins(window->windowFlags()) = logical(*e, r);
     // Measured on the screen's pixels: within one logical pixel is as close
     // as a scaled window can come.
     const int dx = toNative(frameTopLeft.x(), r) - (origin->x() - e->left);
@@ -273,16 +418,18 @@ void settle(QWidget* window, QPoint frameTopLeft, bool fixed) {
     // read the window manager's answer), and would send nothing when that
     // is the place now asked for: a window manager that put the frame where
     // the client was asked for (i3) is asked again directly.
-    x.moveClient(id, QPoint(origin->x() + dx, origin->y() + dy));
     // The window manager moves the frame when it gets to the request; wait
     // for the client to have moved before measuring again.
-    const auto deadline = Clock::now() + MapWait;
-    while (Clock::now() < deadline && x.clientOrigin(id) == origin)
-      std::this_thread::sleep_for(PollEvery);
+    x.moveAndWait(id, QPoint(origin->x() + dx, origin->y() + dy), *origin);
   }
 }
 
 }  // namespace
+
+void KeepForFrames(xcb_connection_t* connection) {
+  if (xcb_connection_t* before = std::exchange(keptConnection(), connection))
+    xcb_disconnect(before);
+}
 
 bool WindowManagerRunning() { return X11::get().usable() && X11::get().windowManagerRunning(); }
 
@@ -314,8 +461,12 @@ void ShowByFrame(QWidget* window, QPoint frameTopLeft, QSize outerSize, bool fix
   const bool wm = WindowManagerRunning() && !silentWindowManager();
   QMargins m;
   if (wm) {
-    std::optional<Extents> e = X11::get().requestExtents(nativeId(window));
-    m = e ? logical(*e, ratio(window)) : knownMargins(window->windowFlags());
+    if (const auto& learnt = learntMargins(window->windowFlags())) {
+      m = *learnt;
+    } else {
+      std::optional<Extents> e = X11::get().requestExtents(nativeId(window));
+      m = e ? logical(*e, ratio(window)) : knownMargins(window->windowFlags());
+    }
   }
   const bool outer = outerSize.isValid();
   const auto inside = [&](const QMargins& f) {

@@ -7,9 +7,11 @@
 // frame and goes where it is asked. With one, the frame's extents are known
 // only from the window manager: asked for before the window is mapped
 // (_NET_REQUEST_FRAME_EXTENTS) and read again once it is (_NET_FRAME_EXTENTS),
-// and the window is moved if the frame did not land where it should. Every
-// wait for the window manager is bounded: one that never answers costs a
-// fraction of a second per window, never a hang.
+// and the window is moved if the frame did not land where it should. The
+// extents of a kind of window (ordinary, tool, dialog) are asked for once:
+// later windows of that kind are placed by them at once. Every wait for the
+// window manager wakes on its events, not on a timer, and is bounded: one
+// that never answers costs a fraction of a second per window, never a hang.
 //
 // All places and sizes here are in Qt's logical pixels (a screen scale
 // factor multiplies them on the screen).
@@ -19,8 +21,14 @@
 #include <QSize>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace tarven {
+
+// Hands over a connection to the program's X display, opened before Qt's
+// own, on which the waits for the window manager are made (without one a
+// connection is opened when first needed).
+void KeepForFrames(xcb_connection_t* connection);
 
 // Whether a window manager (one that says so, as EWMH asks) runs on the
 // display now. Always false off X11.

@@ -1,19 +1,26 @@
 #include "platform/qt/QtPlatformFactory.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QStringList>
+#include <QStyleFactory>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "platform/qt/QtFrames.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtProgramIdentity.h"
 #include "platform/raster/OffscreenGui.h"
@@ -77,6 +84,97 @@ bool xDisplayOpens(const char* display, std::string* why) {
     *why = "cannot open display " + displayName(display) + " (" + reason + ")";
   }
   return false;
+}
+
+// The application's own style, keeping the standard icons it has made. The
+// buttons of every message and input box carry them (OK, Cancel, Yes...),
+// and the style makes each anew from the icon theme and its own pictures
+// at every box: a few milliseconds a box, the same icon every time.
+class IconKeepingStyle : public QProxyStyle {
+ public:
+  explicit IconKeepingStyle(QStyle* base) : QProxyStyle(base) {}
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    // Only what depends on nothing but the icon asked for and the direction.
+    if (option) return QProxyStyle::standardIcon(which, option, widget);
+    const Qt::LayoutDirection direction =
+        widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+    const int key = static_cast<int>(which) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
+    auto it = icons_.constFind(key);
+    if (it == icons_.constEnd())
+      it = icons_.insert(key, QProxyStyle::standardIcon(which, nullptr, widget));
+    return *it;
+  }
+
+ private:
+  mutable QHash<int, QIcon> icons_;
+};
+
+// The style Qt chose (or the person asked for), keeping its icons.
+void keepStandardIcons() {
+  QStyle* base = QStyleFactory::create(QApplication::style()->name());
+  if (!base) return;
+  QApplication::setStyle(new IconKeepingStyle(base));
+}
+
+// With no session bus named in the environment, the D-Bus library behind
+// Qt's accessibility bridge runs dbus-launch, a program of its own, to find
+// the bus started for this X display (and starts one when there is none):
+// about a tenth of the CPU time of a short session. The bus is named on the
+// display itself, as a property of the owner of a selection named after the
+// user and the machine; read it here as dbus-launch does, and leave it to
+// the library when there is none.
+std::string machineId() {
+  for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+    std::ifstream in(path);
+    std::string id;
+    if (in >> id && !id.empty()) return id;
+  }
+  return {};
+}
+
+std::string displaySessionBus(xcb_connection_t* c) {
+  const passwd* user = getpwuid(getuid());
+  const std::string machine = machineId();
+  if (!user || machine.empty()) return {};
+  const std::string names[] = {"_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" +
+                                   machine,
+                               "_DBUS_SESSION_BUS_ADDRESS"};
+  xcb_intern_atom_cookie_t asked[2];
+  for (int i = 0; i < 2; ++i)
+    asked[i] = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(names[i].size()), names[i].c_str());
+  xcb_atom_t atoms[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+  for (int i = 0; i < 2; ++i)
+    if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, asked[i], nullptr)) {
+      atoms[i] = r->atom;
+      std::free(r);
+    }
+  if (atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE) return {};
+  xcb_window_t owner = XCB_WINDOW_NONE;
+  if (xcb_get_selection_owner_reply_t* r =
+          xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms[0]), nullptr)) {
+    owner = r->owner;
+    std::free(r);
+  }
+  if (owner == XCB_WINDOW_NONE) return {};
+  std::string address;
+  if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, owner, atoms[1], XCB_ATOM_STRING, 0, 1024), nullptr)) {
+    if (r->format == 8)
+      address.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                     static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    std::free(r);
+  }
+  // dbus-launch stores the address with its terminating zero.
+  while (!address.empty() && address.back() == '\0') address.pop_back();
+  return address;
+}
+
+void nameDisplaySessionBus(xcb_connection_t* c) {
+  if (!c || nonEmpty(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) return;
+  const std::string address = displaySessionBus(c);
+  if (!address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -143,14 +241,17 @@ bool startApplication(int& argc, char** argv, std::string* why) {
       mkdir(dir.c_str(), 0700);
       setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
+    nameDisplaySessionBus(trialConnection);
     previousHandler = qInstallMessageHandler(startupFatal);
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     qInstallMessageHandler(previousHandler);
-    if (trialConnection) xcb_disconnect(std::exchange(trialConnection, nullptr));
+    // It then serves the waits for the window manager.
+    if (trialConnection) KeepForFrames(std::exchange(trialConnection, nullptr));
     for (const QString& note : std::exchange(startupNotes, {})) qWarning("%s", qPrintable(note));
     KeepNumbersInTheCLocale();
     SetProgramIdentity();
+    keepStandardIcons();
     if (QGuiApplication::platformName() == "offscreen")
       previousHandler = qInstallMessageHandler(quietOffscreenNotes);
   }
