@@ -196,6 +196,8 @@ menu_closed() { ! menu_open; }
 
 # Client area of a window: "x y width height" on the screen.
 client_of() {
+  # Without a window id xwininfo waits for a click to choose one: never ask.
+  [ -n "$1" ] || { echo "window id missing" >&2; return 1; }
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
@@ -212,8 +214,9 @@ frame_of() {
 # server takes the motion before the click; --sync would wait for a motion
 # that never comes when the pointer is already there.)
 click_in() {
-  local x y w h
-  read -r x y w h <<< "$(client_of "$1")"
+  local x y w h geometry
+  geometry=$(client_of "$1") || return 1
+  read -r x y w h <<< "$geometry"
   xdotool mousemove $((x + $2)) $((y + $3)) click 1
 }
 
