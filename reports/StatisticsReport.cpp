@@ -22,10 +22,13 @@ namespace {
 
 constexpr std::int32_t HundredthsPerDay = 24 * 360000;
 
-// Statistics menu codes.
-constexpr std::uint8_t ContinueChoice = 2;
-constexpr std::uint8_t MenuChoiceCode = 3;
-constexpr std::uint8_t FrequencyTablesChoice = 4;
+PopupMenu statisticsMenu() {
+  using enum StatisticsMenuItem;
+  return {PopupMenuKind::Statistics,
+          {MenuItem("&Continue", Continue, "MS2"), MenuItem("&Menu", Menu, "MS3"),
+           MenuItem("&Frequency tables", FrequencyTables, "MS5")},
+          75};
+}
 
 // The model's tables name lists, slots and instances by number; a number
 // outside what the model allocated is a fault of the model's tables, reported
@@ -315,15 +318,21 @@ void StatisticsReport() {
 
   for (;;) {
     ShowStatisticsMenu();
-    if (MenuChoice == FrequencyTablesChoice) {
+    const auto picked = static_cast<StatisticsMenuItem>(MenuChoice);
+    if (picked == StatisticsMenuItem::FrequencyTables) {
       FrequencyTables();
-    } else if (MenuChoice == ContinueChoice) {
+    } else if (picked == StatisticsMenuItem::Continue) {
       return;
-    } else if (MenuChoice == MenuChoiceCode) {
+    } else if (picked == StatisticsMenuItem::Menu) {
       RunMenuRequest = true;
       return;
     }
   }
+}
+
+void ShowStatisticsMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(statisticsMenu()));
 }
 
 }  // namespace tarven

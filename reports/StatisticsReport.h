@@ -9,6 +9,9 @@
 
 namespace tarven {
 
+// The statistics menu's items by their choice codes.
+enum class StatisticsMenuItem : std::uint8_t { Continue = 2, Menu = 3, FrequencyTables = 4 };
+
 struct ReportClockReading {
   std::uint16_t day = 0, month = 0, year = 0;
   std::uint16_t hours = 0, minutes = 0, seconds = 0;
@@ -39,6 +42,9 @@ inline ElapsedTime& ReportElapsed = Report.ReportElapsed;
 ElapsedTime ElapsedBetween(const ClockReading& start, const ClockReading& now);
 
 void StatisticsReport();
+// Shows the statistics menu and leaves the pick in MenuChoice, with MenuDone
+// cleared.
+void ShowStatisticsMenu();
 // The four head lines of the statistics table.
 void WriteReportHeader();
 // The statistics columns of list l from the eighth column on; ends the line.

@@ -1,6 +1,8 @@
 #pragma once
-// The three popup menus of the run control: they return the code of the
-// picked item and pop up again when dismissed.
+// The popup-menu form: it shows whichever menu the layer acting on it hands
+// over, returns the code of the picked item, and pops the menu up again when
+// it is dismissed. The menus themselves, their items and what each code does
+// belong to the run control (main and run menus) and the statistics report.
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +11,13 @@
 
 namespace tarven {
 
-enum PopupMenuKind { MainMenuKind = 1, RunMenuKind = 2, StatisticsMenuKind = 3 };
+// A menu as its owner lays it out: which of the form's menus it is, its
+// items in the order shown, and how far below the form's top it pops up.
+struct PopupMenu {
+  PopupMenuKind kind = PopupMenuKind::Main;
+  std::vector<PopupItem> items;
+  int below = 75;
+};
 
 struct PopupMenusState {
   // "set &Aditional time" can be picked once the main menu enabled it.
@@ -30,15 +38,14 @@ inline std::uint8_t& Choice = PopupMenus.Choice;
 inline std::uint8_t& MenuChoice = PopupMenus.MenuChoice;
 inline bool& MenuDone = PopupMenus.MenuDone;
 
-std::vector<PopupItem> PopupMenuItems(int kind);
-// Shows the menu until an item is picked; returns its code.
-int ShowPopupMenu(int kind);
+// Shows the menu until an enabled item is picked; returns its code.
+int ShowPopupMenu(const PopupMenu& menu);
 
-// Each shows its menu and leaves the pick in MenuChoice, with MenuDone
-// cleared. The main and the run menu also switch the trace off and start
-// again from the first replication.
-void ShowMainMenu();
-void ShowRunMenu();
-void ShowStatisticsMenu();
+// One line of a menu's table: the code is the owner's enum value, so that
+// the table and the code acting on a pick cannot disagree.
+template <class Item>
+PopupItem MenuItem(const char* caption, Item item, const char* name, bool enabled = true) {
+  return {caption, static_cast<int>(item), enabled, name};
+}
 
 }  // namespace tarven
