@@ -6,16 +6,16 @@
 #include "base/WrittenFiles.h"
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
+#include "interaction/MessagePump.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/PopupMenus.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatisticsReport.h"
 #include "reports/StatsAccumulators.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

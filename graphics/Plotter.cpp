@@ -12,11 +12,11 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
+#include "interaction/Dialogs.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "platform/DrawingScope.h"
 #include "platform/Platform.h"
-#include "windows/Dialogs.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "base/TextFormat.h"
+#include "interaction/Dialogs.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/PopupMenus.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTables.h"
 #include "reports/ReportOutput.h"
 #include "reports/StatNumber.h"
 #include "reports/StatsAccumulators.h"
-#include "windows/Dialogs.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

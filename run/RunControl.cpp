@@ -2,16 +2,16 @@
 
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/PopupMenus.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "platform/Platform.h"
 #include "run/EventList.h"
 #include "run/MainLoop.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

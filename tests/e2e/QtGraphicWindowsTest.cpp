@@ -21,11 +21,11 @@
 
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/raster/RasterSurface.h"
 #include "platform/raster/VectorSurface.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 

@@ -1,6 +1,6 @@
-#include "windows/PopupMenus.h"
+#include "interaction/PopupMenus.h"
 
-#include "windows/MessagePump.h"
+#include "interaction/MessagePump.h"
 
 namespace tarven {
 

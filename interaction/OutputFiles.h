@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/TextFile.h"
+#include "interaction/TextFile.h"
 
 namespace tarven {
 
