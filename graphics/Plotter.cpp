@@ -496,6 +496,13 @@ TDatosGrafico* EnsureGraph(int g) {
 
 std::size_t RetainedGraphCount() { return Plotter.Retained.size(); }
 
+namespace {
+// The drawing depth the primitives keep (platform/DrawingScope.h): a reset
+// in the middle of a drawing leaves none behind.
+const StateRegistration drawingDepthReset{StateLevel::ReportsAndGraphics, "DrawingDepth",
+                                          [] { DrawingDepth = 0; }};
+}  // namespace
+
 void ResetGraphicsState() {
   Plotter = {};
   GraphRecords = {};

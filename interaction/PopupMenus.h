@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/StateRegistry.h"
 #include "platform/Platform.h"
 
 namespace tarven {
@@ -32,6 +33,8 @@ struct PopupMenusState {
 };
 
 inline PopupMenusState PopupMenus;
+inline const StateRegistration PopupMenusReset{StateLevel::Interaction, "PopupMenusState",
+                                               [] { PopupMenus = {}; }};
 
 inline bool& AditionalTimeEnabled = PopupMenus.AditionalTimeEnabled;
 inline std::uint8_t& Choice = PopupMenus.Choice;

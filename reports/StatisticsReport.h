@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/StateRegistry.h"
 #include "reports/FrequencyTables.h"
 #include "reports/StatsAccumulators.h"
 
@@ -32,6 +33,8 @@ struct StatisticsReportState {
 };
 
 inline StatisticsReportState Report;
+inline const StateRegistration ReportReset{StateLevel::ReportsAndGraphics, "StatisticsReportState",
+                                           [] { Report = {}; }};
 
 inline double& StatTime = Report.StatTime;
 inline ReportClockReading& ReportClock = Report.ReportClock;
