@@ -30,7 +30,7 @@
 
 #include "app/Session.h"
 #include "base/MemoryReserve.h"
-#include "windows/MessagePump.h"
+#include "interaction/MessagePump.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)

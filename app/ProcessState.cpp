@@ -1,43 +1,14 @@
 #include "app/ProcessState.h"
 
-#include "app/StepRecorder.h"
-#include "base/FileIO.h"
-#include "base/MemoryReserve.h"
-#include "base/WrittenFiles.h"
-#include "graphics/GraphicsDialog.h"
-#include "graphics/Plotter.h"
-#include "kernel/Integrator.h"
-#include "kernel/SimState.h"
-#include "model/PredPrey.h"
-#include "reports/FrequencyTable.h"
-#include "reports/StatisticsReport.h"
-#include "reports/StatsAccumulators.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
+#include "base/StateRegistry.h"
 
 namespace tarven {
 
 void ResetProcessState() {
-  // From the top down. The files are closed (and flushed) by the
-  // assignments that replace them.
-  StepRecorder = {};
-  PredPrey = {};
-  GraphicsDialogInstance = nullptr;
-  ResetGraphicsState();
-  Report = {};
-  Frequencies = {};
-  StatsAccumulators = {};
-  StatusWindow = {};
-  PopupMenus = {};
-  OutputFiles = {};
-  MessagePump = {};
-  MemoryRanShort = 0;
-  Integrator = {};
-  Sim = {};
-  ClearFailedOutput();
-  ForgetWrittenFiles();
+  // From the top layer down: the files are closed (and flushed) by the
+  // resets of their owners, before base/ forgets what was written and
+  // whether a copy failed.
+  ResetRegisteredStates();
 }
 
 }  // namespace tarven

@@ -5,10 +5,11 @@
 // process gives the same files and transcript as a fresh process.
 //
 // Each subsystem keeps its state in one struct whose member initializers are
-// its values at program start; the reset assigns a fresh one to each. It
-// lives in app/ because it must reach every layer, the model and the
-// recorder included. The platform is not touched: whoever installed it
-// replaces it (setPlatform).
+// its values at program start, and registers its reset beside it
+// (base/StateRegistry.h); the reset walks the registry from the top layer
+// down. It is called from app/ because only the program (or a test) knows
+// when a fresh start is wanted. The platform is not touched: whoever
+// installed it replaces it (setPlatform).
 
 namespace tarven {
 

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/FolderLock.h"
 #include "app/StepRecorder.h"
 #include "base/Errors.h"
 #include "base/FileIO.h"
 #include "base/MemoryReserve.h"
 #include "graphics/Plotter.h"
+#include "interaction/Dialogs.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/ScriptedUser.h"
@@ -27,9 +30,6 @@
 #include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
 #include "run/MainLoop.h"
-#include "windows/Dialogs.h"
-#include "windows/FolderLock.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

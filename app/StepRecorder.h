@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/FileIO.h"
+#include "base/StateRegistry.h"
 
 namespace tarven {
 
@@ -22,6 +23,8 @@ struct StepRecorderState {
 
 // Assigning a fresh one closes the file (ResetProcessState).
 inline StepRecorderState StepRecorder;
+inline const StateRegistration StepRecorderReset{StateLevel::App, "StepRecorderState",
+                                                 [] { StepRecorder = {}; }};
 
 // True for a name that asks for comma-separated values (".csv", any case).
 bool IsCsvName(const std::string& path);

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FolderLock.h"
 #include "app/LaunchFolder.h"
 #include "app/Session.h"
 #include "base/Errors.h"
 #include "base/FileIO.h"
+#include "interaction/MessagePump.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatformFactory.h"
-#include "windows/FolderLock.h"
-#include "windows/MessagePump.h"
 
 using namespace tarven;
 

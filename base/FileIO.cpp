@@ -1,6 +1,7 @@
 #include "base/FileIO.h"
 
 #include "base/Cp1252.h"
+#include "base/StateRegistry.h"
 #include "base/WrittenFiles.h"
 
 #include <fcntl.h>
@@ -20,13 +21,26 @@ namespace tarven {
 
 namespace {
 
-OutputFile* openFiles = nullptr;
-bool outputFailed = false;
+struct FileIOState {
+  // The files open for writing, newest first: each links itself in when it
+  // opens and out when it closes, so the list belongs to the files and the
+  // reset leaves it alone (their owners' resets close them).
+  OutputFile* OpenFiles = nullptr;
+  // A copy the user asked for could not be written (NoteFailedOutput).
+  bool OutputFailed = false;
+  // Every file opened for writing, each once, in the order first opened.
+  std::vector<std::string> WrittenFiles;
+};
 
-std::vector<std::string>& writtenFiles() {
-  static std::vector<std::string> files;
-  return files;
-}
+// Constant-initialized, so that files opened while other files' statics are
+// made find it ready.
+constinit FileIOState FileIO;
+const StateRegistration fileIOReset{StateLevel::Base, "FileIOState", [] {
+                                      FileIO.OutputFailed = false;
+                                      FileIO.WrittenFiles.clear();
+                                    }};
+
+std::vector<std::string>& writtenFiles() { return FileIO.WrittenFiles; }
 
 std::string describe(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -125,7 +139,7 @@ void OutputFile::take(OutputFile& other) noexcept {
   prevOpen_ = std::exchange(other.prevOpen_, nullptr);
   if (fd_ < 0) return;
   if (prevOpen_) prevOpen_->nextOpen_ = this;
-  else openFiles = this;
+  else FileIO.OpenFiles = this;
   if (nextOpen_) nextOpen_->prevOpen_ = this;
 }
 
@@ -150,7 +164,7 @@ void OutputFile::discard() noexcept {
 
 void OutputFile::release() noexcept {
   if (prevOpen_) prevOpen_->nextOpen_ = nextOpen_;
-  else if (openFiles == this) openFiles = nextOpen_;
+  else if (FileIO.OpenFiles == this) FileIO.OpenFiles = nextOpen_;
   if (nextOpen_) nextOpen_->prevOpen_ = prevOpen_;
   nextOpen_ = prevOpen_ = nullptr;
   fd_ = -1;
@@ -185,7 +199,7 @@ std::string OutputFile::targetRefusal(const std::string& path) {
     if (!resolved.empty() && resolved == own)
       return "it is one of the program's own files in the working folder, which no other "
              "output may take";
-  for (OutputFile* f = openFiles; f; f = f->nextOpen_)
+  for (OutputFile* f = FileIO.OpenFiles; f; f = f->nextOpen_)
     if ((exists && f->dev_ == target.st_dev && f->ino_ == target.st_ino) ||
         (!resolved.empty() && resolvedPath(f->path_) == resolved))
       return "the program is writing it already (as \"" + f->path_ + "\")";
@@ -299,9 +313,9 @@ void OutputFile::Open(const std::string& path, Mode mode, FileOwner owner) {
   wholeUpTo_ = offset_;
   buffer_.reserve(BufferSize);
   prevOpen_ = nullptr;
-  nextOpen_ = openFiles;
-  if (openFiles) openFiles->prevOpen_ = this;
-  openFiles = this;
+  nextOpen_ = FileIO.OpenFiles;
+  if (FileIO.OpenFiles) FileIO.OpenFiles->prevOpen_ = this;
+  FileIO.OpenFiles = this;
   std::vector<std::string>& written = writtenFiles();
   if (std::find(written.begin(), written.end(), path) == written.end()) written.push_back(path);
 }
@@ -376,7 +390,7 @@ void OutputFile::Close() {
 
 void OutputFile::FlushAll() {
   // A failing file leaves the list; the next one is taken before.
-  for (OutputFile* f = openFiles; f;) {
+  for (OutputFile* f = FileIO.OpenFiles; f;) {
     OutputFile* next = f->nextOpen_;
     if (!f->buffer_.empty()) f->writeOut();
     f = next;
@@ -384,8 +398,8 @@ void OutputFile::FlushAll() {
 }
 
 void OutputFile::CloseAll(const std::function<void(const IOError&)>& report) noexcept {
-  while (openFiles) {
-    OutputFile* f = openFiles;
+  while (FileIO.OpenFiles) {
+    OutputFile* f = FileIO.OpenFiles;
     try {
       f->Close();
     } catch (const IOError& e) {
@@ -395,7 +409,7 @@ void OutputFile::CloseAll(const std::function<void(const IOError&)>& report) noe
       }
     } catch (...) {
     }
-    if (openFiles == f) f->release();  // never loop on a file that would not close
+    if (FileIO.OpenFiles == f) f->release();  // never loop on a file that would not close
   }
 }
 
@@ -476,17 +490,17 @@ std::string ReadWholeFile(const std::string& path, FileOwner owner) {
 // --- failed copies ----------------------------------------------------------------
 
 void NoteFailedOutput(const IOError& error) {
-  outputFailed = true;
+  FileIO.OutputFailed = true;
   std::fprintf(stderr, "predprey: %s\n", error.what());
 }
 
-bool OutputFailed() { return outputFailed; }
+bool OutputFailed() { return FileIO.OutputFailed; }
 
 void WriteErrorLine(const std::string& text) {
   std::fprintf(stderr, "predprey: %s\n", text.c_str());
   std::fflush(stderr);
 }
-void ClearFailedOutput() { outputFailed = false; }
+void ClearFailedOutput() { FileIO.OutputFailed = false; }
 
 const std::vector<std::string>& WrittenFiles() { return writtenFiles(); }
 void ForgetWrittenFiles() { writtenFiles().clear(); }

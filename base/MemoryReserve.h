@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstddef>
 
+#include "base/StateRegistry.h"
+
 namespace tarven {
 
 // Takes `bytes` aside, once, in MemoryReserveParts parts; nothing when they
@@ -45,6 +47,8 @@ struct CallerHandlesAllocationFailure {
 // Set when memory ran short where nobody could be told (inside a library):
 // the run ends at the next point of message processing (MemoryRanOut).
 inline volatile std::sig_atomic_t MemoryRanShort = 0;
+inline const StateRegistration MemoryRanShortReset{StateLevel::Base, "MemoryRanShort",
+                                                   [] { MemoryRanShort = 0; }};
 
 // Thrown at a point of message processing after memory ran short; ends the
 // run as "Out of memory at time T".

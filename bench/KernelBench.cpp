@@ -13,12 +13,12 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
+#include "interaction/OutputFiles.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "run/MainLoop.h"
-#include "windows/OutputFiles.h"
 
 using namespace tarven;
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "interaction/MessagePump.h"
+#include "interaction/StatusWindow.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
-#include "windows/MessagePump.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StateRegistry.h"
 #include "platform/GraphicSurface.h"
 
 namespace tarven {
@@ -149,6 +150,8 @@ struct GraphRecordsState {
 };
 
 inline GraphRecordsState GraphRecords;
+inline const StateRegistration GraphRecordsReset{StateLevel::ReportsAndGraphics,
+                                                 "GraphRecordsState", [] { GraphRecords = {}; }};
 
 inline std::array<std::unique_ptr<TDatosGrafico>, MaxGraphs + 1>& Graphs = GraphRecords.Graphs;
 inline std::uint16_t& GraphCount = GraphRecords.GraphCount;

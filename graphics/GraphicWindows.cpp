@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
 #include "platform/Platform.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
 
 namespace tarven {
 

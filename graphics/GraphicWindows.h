@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "base/StateRegistry.h"
 #include "platform/GraphicSurface.h"
 
 namespace tarven {
@@ -84,6 +85,9 @@ struct GraphicWindowTableState {
 // Assigning a fresh one forgets every window without asking the platform
 // (ResetProcessState).
 inline GraphicWindowTableState GraphicWindowTable;
+inline const StateRegistration GraphicWindowTableReset{StateLevel::ReportsAndGraphics,
+                                                       "GraphicWindowTableState",
+                                                       [] { GraphicWindowTable = {}; }};
 
 inline std::array<std::unique_ptr<GraphicWindow>, MaxGraphicWindows + 1>& GraphicWindows =
     GraphicWindowTable.GraphicWindows;

@@ -7,9 +7,9 @@
 
 #include "base/TextFormat.h"
 #include "graphics/Plotter.h"
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
 #include "platform/Platform.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
 
 namespace tarven {
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StateRegistry.h"
 #include "graphics/DataFileReader.h"
 #include "graphics/GraphRecord.h"
 #include "platform/GraphicsDialogView.h"
@@ -153,6 +154,9 @@ class TGraphicsDialog {
 // The one dialog of the program, made at its first use; the reset of
 // everything drops it.
 inline std::unique_ptr<TGraphicsDialog> GraphicsDialogInstance;
+inline const StateRegistration GraphicsDialogReset{StateLevel::ReportsAndGraphics,
+                                                   "TGraphicsDialog",
+                                                   [] { GraphicsDialogInstance = nullptr; }};
 TGraphicsDialog& GraphicsDialogForm();
 
 // Runs the graphics dialog on the platform's dialog window ("&Graphic").

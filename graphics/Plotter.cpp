@@ -12,11 +12,11 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
+#include "interaction/Dialogs.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "platform/DrawingScope.h"
 #include "platform/Platform.h"
-#include "windows/Dialogs.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 
@@ -495,6 +495,13 @@ TDatosGrafico* EnsureGraph(int g) {
 }
 
 std::size_t RetainedGraphCount() { return Plotter.Retained.size(); }
+
+namespace {
+// The drawing depth the primitives keep (platform/DrawingScope.h): a reset
+// in the middle of a drawing leaves none behind.
+const StateRegistration drawingDepthReset{StateLevel::ReportsAndGraphics, "DrawingDepth",
+                                          [] { DrawingDepth = 0; }};
+}  // namespace
 
 void ResetGraphicsState() {
   Plotter = {};

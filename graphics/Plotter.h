@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StateRegistry.h"
 #include "graphics/GraphRecord.h"
 
 namespace tarven {
@@ -25,6 +26,8 @@ struct PlotterState {
 };
 
 inline PlotterState Plotter;
+inline const StateRegistration PlotterReset{StateLevel::ReportsAndGraphics, "PlotterState",
+                                            [] { Plotter = {}; }};
 
 inline std::string& BatchPictureDir = Plotter.BatchPictureDir;
 inline std::string& LastTimeLabel = Plotter.LastTimeLabel;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/StateRegistry.h"
+
 namespace tarven {
 
 // Most continuous variables a model may have. The working storage is fixed
@@ -52,6 +54,8 @@ struct IntegratorState {
 };
 
 inline IntegratorState Integrator;
+inline const StateRegistration IntegratorReset{StateLevel::Kernel, "IntegratorState",
+                                               [] { Integrator = {}; }};
 
 inline std::array<double, MaxContinuous + 1>& Y = Integrator.Y;
 inline std::array<std::int32_t, MaxContinuous + 1>& VarIndex = Integrator.VarIndex;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StateRegistry.h"
 #include "kernel/EventQueue.h"
 
 namespace tarven {
@@ -64,6 +65,7 @@ struct SimState {
 };
 
 inline SimState Sim;
+inline const StateRegistration SimReset{StateLevel::Kernel, "SimState", [] { Sim = {}; }};
 
 inline double& TIME = Sim.TIME;
 inline double& EndTime = Sim.EndTime;

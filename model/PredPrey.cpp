@@ -8,12 +8,12 @@
 #include "base/TextFormat.h"
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
+#include "interaction/Dialogs.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTable.h"
 #include "reports/StatsAccumulators.h"
 #include "run/EventList.h"
-#include "windows/Dialogs.h"
 
 namespace tarven {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/StateRegistry.h"
 #include "kernel/ModelDefinition.h"
 
 namespace tarven {
@@ -55,6 +56,8 @@ struct PredPreyState {
 };
 
 inline PredPreyState PredPrey;
+inline const StateRegistration PredPreyReset{StateLevel::Model, "PredPreyState",
+                                             [] { PredPrey = {}; }};
 
 inline double& RABBITS = PredPrey.RABBITS;
 inline double& FOXES = PredPrey.FOXES;

@@ -41,10 +41,15 @@ enum class MessageKind { Warning, Error, Confirm };
 enum class MessageButtons { OK, YesNo, CancelRetry };
 enum class MessageResult { OK, Yes, No, Cancel, Retry };
 
+// The run control's two menus and the statistics report's one. The frontends
+// name each in transcripts and give it its window name.
+enum class PopupMenuKind { Main, Run, Statistics };
+
 struct PopupItem {
   std::string caption;  // with "&" before the accelerator letter
   int code = 0;
   bool enabled = true;
+  std::string name;  // the item's own name, which a desktop test finds it by
 };
 
 // One of the three output consoles.
@@ -109,9 +114,9 @@ class ModalDialogs {
   // OK returns the edit's text, Cancel/Escape returns `defaultText`.
   virtual std::string inputBox(const std::string& caption, const std::string& prompt,
                                const std::string& defaultText) = 0;
-  // Shows popup menu `kind` (1 main, 2 run, 3 statistics) at screen point x,y.
-  // Returns the picked item's code, 0 when dismissed.
-  virtual int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) = 0;
+  // Shows popup menu `kind` with `items` at screen point x,y. Returns the
+  // picked item's code, 0 when dismissed.
+  virtual int popupMenu(PopupMenuKind kind, const std::vector<PopupItem>& items, int x, int y) = 0;
   // File dialogs: nullopt when cancelled.
   virtual std::optional<std::string> openFileDialog(const std::string& caption) = 0;
   virtual std::optional<std::string> saveFileDialog(const std::string& caption) = 0;
@@ -220,8 +225,13 @@ inline const char* MessageCaption(MessageKind kind) {
   return "";
 }
 
-inline const char* PopupMenuName(int kind) {
-  return kind == 1 ? "main menu" : kind == 2 ? "run menu" : "statistics menu";
+inline const char* PopupMenuName(PopupMenuKind kind) {
+  switch (kind) {
+    case PopupMenuKind::Main: return "main menu";
+    case PopupMenuKind::Run: return "run menu";
+    case PopupMenuKind::Statistics: return "statistics menu";
+  }
+  return "";
 }
 
 // A wait that sleeps in the window system's dispatcher sees a flag set by a

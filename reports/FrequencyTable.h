@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/StateRegistry.h"
+
 namespace tarven {
 
 struct FrequencyTable {
@@ -26,6 +28,8 @@ struct FrequencyTablesState {
 };
 
 inline FrequencyTablesState Frequencies;
+inline const StateRegistration FrequenciesReset{StateLevel::ReportsAndGraphics,
+                                                "FrequencyTablesState", [] { Frequencies = {}; }};
 
 inline std::vector<FrequencyTable>& FreqTables = Frequencies.FreqTables;
 

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "base/TextFormat.h"
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/StatusWindow.h"
 #include "platform/Platform.h"
 #include "reports/FrequencyTable.h"
 #include "reports/ReportOutput.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "windows/OutputFiles.h"
+#include "interaction/OutputFiles.h"
 
 namespace tarven {
 

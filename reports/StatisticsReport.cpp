@@ -5,16 +5,16 @@
 #include <string>
 
 #include "base/TextFormat.h"
+#include "interaction/Dialogs.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/PopupMenus.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTables.h"
 #include "reports/ReportOutput.h"
 #include "reports/StatNumber.h"
 #include "reports/StatsAccumulators.h"
-#include "windows/Dialogs.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 
@@ -22,10 +22,13 @@ namespace {
 
 constexpr std::int32_t HundredthsPerDay = 24 * 360000;
 
-// Statistics menu codes.
-constexpr std::uint8_t ContinueChoice = 2;
-constexpr std::uint8_t MenuChoiceCode = 3;
-constexpr std::uint8_t FrequencyTablesChoice = 4;
+PopupMenu statisticsMenu() {
+  using enum StatisticsMenuItem;
+  return {PopupMenuKind::Statistics,
+          {MenuItem("&Continue", Continue, "MS2"), MenuItem("&Menu", Menu, "MS3"),
+           MenuItem("&Frequency tables", FrequencyTables, "MS5")},
+          75};
+}
 
 // The model's tables name lists, slots and instances by number; a number
 // outside what the model allocated is a fault of the model's tables, reported
@@ -315,15 +318,21 @@ void StatisticsReport() {
 
   for (;;) {
     ShowStatisticsMenu();
-    if (MenuChoice == FrequencyTablesChoice) {
+    const auto picked = static_cast<StatisticsMenuItem>(MenuChoice);
+    if (picked == StatisticsMenuItem::FrequencyTables) {
       FrequencyTables();
-    } else if (MenuChoice == ContinueChoice) {
+    } else if (picked == StatisticsMenuItem::Continue) {
       return;
-    } else if (MenuChoice == MenuChoiceCode) {
+    } else if (picked == StatisticsMenuItem::Menu) {
       RunMenuRequest = true;
       return;
     }
   }
+}
+
+void ShowStatisticsMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(statisticsMenu()));
 }
 
 }  // namespace tarven

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "base/StateRegistry.h"
 #include "reports/FrequencyTables.h"
 #include "reports/StatsAccumulators.h"
 
 namespace tarven {
+
+// The statistics menu's items by their choice codes.
+enum class StatisticsMenuItem : std::uint8_t { Continue = 2, Menu = 3, FrequencyTables = 4 };
 
 struct ReportClockReading {
   std::uint16_t day = 0, month = 0, year = 0;
@@ -29,6 +33,8 @@ struct StatisticsReportState {
 };
 
 inline StatisticsReportState Report;
+inline const StateRegistration ReportReset{StateLevel::ReportsAndGraphics, "StatisticsReportState",
+                                           [] { Report = {}; }};
 
 inline double& StatTime = Report.StatTime;
 inline ReportClockReading& ReportClock = Report.ReportClock;
@@ -39,6 +45,9 @@ inline ElapsedTime& ReportElapsed = Report.ReportElapsed;
 ElapsedTime ElapsedBetween(const ClockReading& start, const ClockReading& now);
 
 void StatisticsReport();
+// Shows the statistics menu and leaves the pick in MenuChoice, with MenuDone
+// cleared.
+void ShowStatisticsMenu();
 // The four head lines of the statistics table.
 void WriteReportHeader();
 // The statistics columns of list l from the eighth column on; ends the line.

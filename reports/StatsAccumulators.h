@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/StateRegistry.h"
+
 namespace tarven {
 
 struct ListStatsArrays {
@@ -56,6 +58,9 @@ struct StatsAccumulatorsState {
 };
 
 inline StatsAccumulatorsState StatsAccumulators;
+inline const StateRegistration StatsAccumulatorsReset{StateLevel::ReportsAndGraphics,
+                                                      "StatsAccumulatorsState",
+                                                      [] { StatsAccumulators = {}; }};
 
 inline ListStatsArrays& ListStats = StatsAccumulators.ListStats;
 inline SystemTimeStatsArrays& SystemTimeStats = StatsAccumulators.SystemTimeStats;

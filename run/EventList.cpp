@@ -2,11 +2,11 @@
 
 #include "base/Assert.h"
 #include "base/TextFormat.h"
+#include "interaction/Dialogs.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
-#include "windows/Dialogs.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

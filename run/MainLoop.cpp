@@ -1,6 +1,10 @@
 #include "run/MainLoop.h"
 
 #include "graphics/Plotter.h"
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/Integrator.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
@@ -8,10 +12,6 @@
 #include "reports/StatsAccumulators.h"
 #include "run/EventList.h"
 #include "run/RunControl.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

@@ -2,16 +2,16 @@
 
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/PopupMenus.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "platform/Platform.h"
 #include "run/EventList.h"
 #include "run/MainLoop.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 
@@ -32,6 +32,30 @@ void BasicExperiment() {
 
 namespace {
 
+PopupMenu mainMenu() {
+  using enum MainMenuItem;
+  return {PopupMenuKind::Main,
+          {MenuItem("&Initialize and run", InitializeAndRun, "ME1"),
+           MenuItem("set Run &Options", RunOptions, "ME2"),
+           MenuItem("make &Replications", Replications, "ME3"),
+           MenuItem("&Graphic", Graphic, "ME4"),
+           MenuItem("set &Aditional time", AditionalTime, "ME5", AditionalTimeEnabled),
+           MenuItem("&Close Graphics", CloseGraphics, "ME61"), MenuItem("&Quit", Quit, "ME6")},
+          75};
+}
+
+PopupMenu runMenu() {
+  using enum RunMenuItem;
+  return {PopupMenuKind::Run,
+          {MenuItem("&Continue", Continue, "MP1"),
+           MenuItem("initialize &Statistics and continue", InitializeStatistics, "MP2"),
+           MenuItem("read &Experiment and continue", ReadExperiment, "MP3"),
+           MenuItem("display &Future Event List", FutureEventList, "MP5"),
+           MenuItem("display or &Skip statistics after replication", SkipStatistics, "MP6"),
+           MenuItem("&Trace", Trace, "MP7"), MenuItem("&Quit", Quit, "MP9")},
+          50};
+}
+
 std::string askInput(const std::string& caption, const std::string& prompt,
                      const std::string& def) {
   std::string text = platform().dialogs().inputBox(caption, prompt, def);
@@ -41,25 +65,39 @@ std::string askInput(const std::string& caption, const std::string& prompt,
 
 }  // namespace
 
+void ShowMainMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(mainMenu()));
+  TraceOn = false;
+  Replication = 1;
+}
+
+void ShowRunMenu() {
+  MenuDone = false;
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(runMenu()));
+  TraceOn = false;
+  Replication = 1;
+}
+
 void MainMenu() {
   RunMenuRequest = false;
   if (AtStart) Replication = 1;
   ExperimentTitle = " ";
   ShowMainMenu();
   while (!MenuDone) {
-    switch (MenuChoice) {
-      case 1:
+    switch (static_cast<MainMenuItem>(MenuChoice)) {
+      case MainMenuItem::InitializeAndRun:
         AditionalTimeEnabled = true;
         BasicExperiment();
         MenuDone = true;
         break;
-      case 2:
+      case MainMenuItem::RunOptions:
         ExperimentTitle = askInput("Title of Experiment", "Enter title",
                                    "Basic Experiment" + std::string(17, ' '));
         RunCommand = 'I';
         ShowMainMenu();
         break;
-      case 3: {
+      case MainMenuItem::Replications: {
         Replication = 0;
         for (;;) {
           auto n = ReadTypedInteger(askInput("Replications", "Enter number:", "1"));
@@ -78,11 +116,11 @@ void MainMenu() {
         MenuDone = true;
         break;
       }
-      case 4:
+      case MainMenuItem::Graphic:
         GraphicsDialog();
         ShowMainMenu();
         break;
-      case 5:
+      case MainMenuItem::AditionalTime:
         if (ENDSIMUL) {
           ShowError("A option with ENDSIMUL illegal");
           ShowMainMenu();
@@ -97,18 +135,20 @@ void MainMenu() {
         }
         MenuDone = true;
         break;
-      case 6:
+      case MainMenuItem::Quit:
         RunCommand = 'Q';
         MenuDone = true;
         break;
-      case 7:
+      case MainMenuItem::CloseGraphics:
         CloseGraphics();
         ShowMainMenu();
         break;
       default: ShowMainMenu(); break;
     }
   }
-  if ((AtStart && MenuChoice != 6) || MenuChoice == 1) RunMenu();
+  const auto picked = static_cast<MainMenuItem>(MenuChoice);
+  if ((AtStart && picked != MainMenuItem::Quit) || picked == MainMenuItem::InitializeAndRun)
+    RunMenu();
 }
 
 void RunMenu() {
@@ -117,33 +157,33 @@ void RunMenu() {
   QuitNow = false;
   ShowRunMenu();
   while (!MenuDone) {
-    switch (MenuChoice) {
-      case 1:
+    switch (static_cast<RunMenuItem>(MenuChoice)) {
+      case RunMenuItem::Continue:
         RunCommand = 'I';
         MenuDone = true;
         break;
-      case 2:
+      case RunMenuItem::InitializeStatistics:
         Model->ClearStatistics();
         MenuDone = true;
         break;
-      case 3:
+      case RunMenuItem::ReadExperiment:
         if (Model->ReadExperiment) Model->ReadExperiment();
         ShowContinue();
         ShowRunMenu();
         break;
-      case 5:
+      case RunMenuItem::FutureEventList:
         ShowFEL();
         ShowRunMenu();
         break;
-      case 6:
+      case RunMenuItem::SkipStatistics:
         StatsEachReplication = AskYesNo("Display Statistics");
         MenuDone = true;
         break;
-      case 7:
+      case RunMenuItem::Trace:
         TraceStart();
         MenuDone = true;
         break;
-      case 9:
+      case RunMenuItem::Quit:
         QuitNow = true;
         RunCommand = 'Q';
         MenuDone = true;

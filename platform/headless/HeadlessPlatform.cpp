@@ -254,7 +254,7 @@ std::string HeadlessPlatform::inputBox(const std::string& caption, const std::st
   return FirstChars(a.text, 255);
 }
 
-int HeadlessPlatform::popupMenu(int kind, const std::vector<PopupItem>& items, int, int) {
+int HeadlessPlatform::popupMenu(PopupMenuKind kind, const std::vector<PopupItem>& items, int, int) {
   InteractionInfo info{Interaction::PopupMenu, PopupMenuName(kind), "", "", {}, {}};
   for (const auto& item : items) {
     if (!info.message.empty()) info.message += " | ";

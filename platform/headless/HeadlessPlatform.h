@@ -70,7 +70,7 @@ class HeadlessPlatform : public Platform,
                            MessageButtons buttons) override;
   std::string inputBox(const std::string& caption, const std::string& prompt,
                        const std::string& defaultText) override;
-  int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) override;
+  int popupMenu(PopupMenuKind kind, const std::vector<PopupItem>& items, int x, int y) override;
   std::optional<std::string> openFileDialog(const std::string& caption) override;
   std::optional<std::string> saveFileDialog(const std::string& caption) override;
   std::optional<std::uint32_t> colorDialog(std::uint32_t initial) override;

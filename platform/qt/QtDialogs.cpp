@@ -183,32 +183,29 @@ std::string QtDialogs::inputBox(const std::string& caption, const std::string& p
   return result;
 }
 
-QMenu* QtDialogs::menu(int kind, const std::vector<PopupItem>& items) {
-  static const char* const menuNames[] = {"", "MenuEnSal", "MenuPrin", "MenuStat"};
+QMenu* QtDialogs::menu(PopupMenuKind kind, const std::vector<PopupItem>& items) {
   QMenu*& m = menus_[kind];
   if (!m) {
     m = new QMenu(menuForm_.get());
-    m->setObjectName(kind >= 1 && kind <= 3 ? menuNames[kind] : "Menu");
+    switch (kind) {
+      case PopupMenuKind::Main: m->setObjectName("MenuEnSal"); break;
+      case PopupMenuKind::Run: m->setObjectName("MenuPrin"); break;
+      case PopupMenuKind::Statistics: m->setObjectName("MenuStat"); break;
+    }
     m->installEventFilter(new SecondClickFilter(m));
   }
-  // The items follow the caller's list (captions, codes, enabled states).
+  // The items follow the caller's list (captions, codes, enabled states, names).
   m->clear();
   for (const auto& item : items) {
     QAction* action = m->addAction(qs(item.caption));
     action->setData(item.code);
     action->setEnabled(item.enabled);
-    const char prefix = kind == 1 ? 'E' : kind == 2 ? 'P' : 'S';
-    // Object names follow the item codes (main menu's Close Graphics is ME61).
-    QString name = QString("M%1%2").arg(prefix).arg(item.code);
-    if (kind == 1 && item.code == 7) name = "ME61";
-    if (kind == 1 && item.code == 6) name = "ME6";
-    if (kind == 3) name = QString("MS%1").arg(item.code == 4 ? 5 : item.code);
-    action->setObjectName(name);
+    action->setObjectName(qs(item.name));
   }
   return m;
 }
 
-int QtDialogs::popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) {
+int QtDialogs::popupMenu(PopupMenuKind kind, const std::vector<PopupItem>& items, int x, int y) {
   InteractionInfo info{Interaction::PopupMenu, PopupMenuName(kind), "", "", {}, {}};
   for (const auto& item : items) {
     if (!info.message.empty()) info.message += " | ";

@@ -25,7 +25,7 @@ class QtDialogs : public ModalDialogs {
                            MessageButtons buttons) override;
   std::string inputBox(const std::string& caption, const std::string& prompt,
                        const std::string& defaultText) override;
-  int popupMenu(int kind, const std::vector<PopupItem>& items, int x, int y) override;
+  int popupMenu(PopupMenuKind kind, const std::vector<PopupItem>& items, int x, int y) override;
   std::optional<std::string> openFileDialog(const std::string& caption) override;
   std::optional<std::string> saveFileDialog(const std::string& caption) override;
   std::optional<std::uint32_t> colorDialog(std::uint32_t initial) override;
@@ -36,11 +36,11 @@ class QtDialogs : public ModalDialogs {
 
  private:
   std::optional<std::string> fileDialog(const std::string& caption, bool save);
-  QMenu* menu(int kind, const std::vector<PopupItem>& items);
+  QMenu* menu(PopupMenuKind kind, const std::vector<PopupItem>& items);
 
   QtSession& session_;
   std::unique_ptr<QWidget> menuForm_;  // TMenuForm: holds the popup menus, never shown
-  std::map<int, QMenu*> menus_;
+  std::map<PopupMenuKind, QMenu*> menus_;
 };
 
 }  // namespace tarven

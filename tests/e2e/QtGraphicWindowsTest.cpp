@@ -21,11 +21,11 @@
 
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/raster/RasterSurface.h"
 #include "platform/raster/VectorSurface.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 
@@ -282,7 +282,7 @@ struct NoDialogs : ModalDialogs {
   std::string inputBox(const std::string&, const std::string&, const std::string& d) override {
     return d;
   }
-  int popupMenu(int, const std::vector<PopupItem>&, int, int) override { return 0; }
+  int popupMenu(PopupMenuKind, const std::vector<PopupItem>&, int, int) override { return 0; }
   std::optional<std::string> openFileDialog(const std::string&) override { return {}; }
   std::optional<std::string> saveFileDialog(const std::string&) override { return {}; }
   std::optional<std::uint32_t> colorDialog(std::uint32_t) override { return {}; }

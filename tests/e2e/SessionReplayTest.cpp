@@ -38,6 +38,8 @@
 #include "app/StepRecorder.h"
 #include "base/Errors.h"
 #include "e2e/ProgramRun.h"
+#include "interaction/MessagePump.h"
+#include "interaction/StatusWindow.h"
 #include "model/PredPrey.h"
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtGraphicWindows.h"
@@ -46,8 +48,6 @@
 #include "platform/qt/QtStatusWindows.h"
 #include "run/MainLoop.h"
 #include "support/Transcript.h"
-#include "windows/MessagePump.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::e2e;

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "app/ProcessState.h"
+#include "interaction/StatusWindow.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven::testing {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "interaction/Dialogs.h"
 #include "support/TestSupport.h"
-#include "windows/Dialogs.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -6,11 +6,11 @@
 #include <random>
 
 #include "base/Errors.h"
+#include "interaction/OutputFiles.h"
 #include "kernel/SimState.h"
 #include "run/EventList.h"
 #include "support/TestModel.h"
 #include "support/TestSupport.h"
-#include "windows/OutputFiles.h"
 
 using namespace tarven;
 using namespace tarven::testing;

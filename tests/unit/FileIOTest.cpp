@@ -14,9 +14,9 @@
 
 #include "base/FileIO.h"
 #include "graphics/DataFileReader.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/TextFile.h"
 #include "platform/ScriptedUser.h"
-#include "windows/OutputFiles.h"
-#include "windows/TextFile.h"
 
 using namespace tarven;
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "windows/FolderLock.h"
+#include "app/FolderLock.h"
 
 using namespace tarven;
 namespace fs = std::filesystem;

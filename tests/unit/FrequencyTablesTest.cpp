@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/Cp1252.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/StatusWindow.h"
 #include "reports/FrequencyTable.h"
 #include "reports/FrequencyTables.h"
 #include "support/TestSupport.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "graphics/GraphicWindows.h"
+#include "interaction/MessagePump.h"
 #include "platform/raster/RasterSurface.h"
 #include "support/TestSupport.h"
-#include "windows/MessagePump.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -9,8 +9,8 @@
 #include "graphics/GraphicWindows.h"
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
+#include "interaction/StatusWindow.h"
 #include "support/TestSupport.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
+#include "interaction/OutputFiles.h"
 #include "kernel/SimState.h"
 #include "reports/StatsAccumulators.h"
 #include "run/EventList.h"
@@ -8,7 +9,6 @@
 #include "run/RunControl.h"
 #include "support/TestModel.h"
 #include "support/TestSupport.h"
-#include "windows/OutputFiles.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -5,9 +5,9 @@
 
 #include "base/Errors.h"
 #include "base/MemoryReserve.h"
+#include "interaction/MessagePump.h"
+#include "interaction/StatusWindow.h"
 #include "support/TestSupport.h"
-#include "windows/MessagePump.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -7,10 +7,10 @@
 
 #include "base/Cp1252.h"
 #include "base/Errors.h"
+#include "interaction/Dialogs.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/StatusWindow.h"
 #include "support/TestSupport.h"
-#include "windows/Dialogs.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -6,11 +6,11 @@
 
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/raster/RasterSurface.h"
 #include "support/TestSupport.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;

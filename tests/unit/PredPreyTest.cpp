@@ -8,14 +8,14 @@
 #include "base/Errors.h"
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
+#include "interaction/MessagePump.h"
+#include "interaction/OutputFiles.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "run/EventList.h"
 #include "run/MainLoop.h"
 #include "support/TestSupport.h"
-#include "windows/MessagePump.h"
-#include "windows/OutputFiles.h"
 
 using namespace tarven;
 using namespace tarven::testing;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTable.h"
@@ -13,8 +15,6 @@
 #include "run/EventList.h"
 #include "run/RunControl.h"
 #include "support/TestSupport.h"
-#include "windows/OutputFiles.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 namespace {

@@ -5,15 +5,15 @@
 #include "base/Errors.h"
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
+#include "interaction/OutputFiles.h"
+#include "interaction/PopupMenus.h"
+#include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "run/EventList.h"
 #include "run/MainLoop.h"
 #include "run/RunControl.h"
 #include "support/TestSupport.h"
-#include "windows/OutputFiles.h"
-#include "windows/PopupMenus.h"
-#include "windows/StatusWindow.h"
 
 using namespace tarven;
 using namespace tarven::testing;

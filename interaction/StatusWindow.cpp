@@ -1,12 +1,12 @@
-#include "windows/StatusWindow.h"
+#include "interaction/StatusWindow.h"
 
 #include <cctype>
 
 #include "base/TextFormat.h"
+#include "interaction/MessagePump.h"
 #include "kernel/SimState.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
-#include "windows/MessagePump.h"
 
 namespace tarven {
 

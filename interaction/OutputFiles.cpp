@@ -1,4 +1,4 @@
-#include "windows/OutputFiles.h"
+#include "interaction/OutputFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,10 +9,10 @@
 
 #include "base/Cp1252.h"
 #include "base/Errors.h"
+#include "interaction/Dialogs.h"
+#include "interaction/MessagePump.h"
+#include "interaction/StatusWindow.h"
 #include "platform/Platform.h"
-#include "windows/Dialogs.h"
-#include "windows/MessagePump.h"
-#include "windows/StatusWindow.h"
 
 namespace tarven {
 

@@ -1,4 +1,4 @@
-#include "windows/FolderLock.h"
+#include "app/FolderLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "windows/Dialogs.h"
+#include "interaction/Dialogs.h"
 
 #include <cctype>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include "base/FileIO.h"
 #include "base/MemoryReserve.h"
 #include "base/TextFormat.h"
+#include "interaction/MessagePump.h"
 #include "platform/Platform.h"
-#include "windows/MessagePump.h"
 
 namespace tarven {
 

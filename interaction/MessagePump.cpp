@@ -1,4 +1,4 @@
-#include "windows/MessagePump.h"
+#include "interaction/MessagePump.h"
 
 #include <time.h>
 

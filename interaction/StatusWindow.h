@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/StateRegistry.h"
+
 namespace tarven {
 
 struct StatusWindowState {
@@ -22,6 +24,8 @@ struct StatusWindowState {
 };
 
 inline StatusWindowState StatusWindow;
+inline const StateRegistration StatusWindowReset{StateLevel::Interaction, "StatusWindowState",
+                                                 [] { StatusWindow = {}; }};
 
 inline bool& OKPressed = StatusWindow.OKPressed;
 inline char& PendingOption = StatusWindow.PendingOption;

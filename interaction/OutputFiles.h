@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/TextFile.h"
+#include "base/StateRegistry.h"
+#include "interaction/TextFile.h"
 
 namespace tarven {
 
@@ -21,6 +22,8 @@ struct OutputFilesState {
 
 // Assigning a fresh one closes the files (ResetProcessState).
 inline OutputFilesState OutputFiles;
+inline const StateRegistration OutputFilesReset{StateLevel::Interaction, "OutputFilesState",
+                                                [] { OutputFiles = {}; }};
 
 inline TextFile& StandardOutputFile = OutputFiles.StandardOutputFile;
 inline std::string& StandardOutputName = OutputFiles.StandardOutputName;

@@ -1,4 +1,4 @@
-#include "windows/TextFile.h"
+#include "interaction/TextFile.h"
 
 #include <cerrno>
 #include <cstring>

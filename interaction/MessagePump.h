@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "base/StateRegistry.h"
 #include "platform/Platform.h"
 
 namespace tarven {
@@ -28,6 +29,8 @@ struct MessagePumpState {
 };
 
 inline MessagePumpState MessagePump;
+inline const StateRegistration MessagePumpReset{StateLevel::Interaction, "MessagePumpState",
+                                                [] { MessagePump = {}; }};
 
 inline volatile std::sig_atomic_t& TerminateRequested = MessagePump.TerminateRequested;
 inline volatile std::sig_atomic_t& TerminateSignal = MessagePump.TerminateSignal;
