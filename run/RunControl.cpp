@@ -30,9 +30,7 @@ void BasicExperiment() {
   Model->ModelInit();
 }
 
-namespace {
-
-PopupMenu mainMenu() {
+PopupMenu MainMenuTable() {
   using enum MainMenuItem;
   return {PopupMenuKind::Main,
           {MenuItem("&Initialize and run", InitializeAndRun, "ME1"),
@@ -44,7 +42,7 @@ PopupMenu mainMenu() {
           75};
 }
 
-PopupMenu runMenu() {
+PopupMenu RunMenuTable() {
   using enum RunMenuItem;
   return {PopupMenuKind::Run,
           {MenuItem("&Continue", Continue, "MP1"),
@@ -55,6 +53,8 @@ PopupMenu runMenu() {
            MenuItem("&Trace", Trace, "MP7"), MenuItem("&Quit", Quit, "MP9")},
           50};
 }
+
+namespace {
 
 std::string askInput(const std::string& caption, const std::string& prompt,
                      const std::string& def) {
@@ -67,14 +67,14 @@ std::string askInput(const std::string& caption, const std::string& prompt,
 
 void ShowMainMenu() {
   MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(mainMenu()));
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(MainMenuTable()));
   TraceOn = false;
   Replication = 1;
 }
 
 void ShowRunMenu() {
   MenuDone = false;
-  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(runMenu()));
+  MenuChoice = static_cast<std::uint8_t>(ShowPopupMenu(RunMenuTable()));
   TraceOn = false;
   Replication = 1;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "interaction/PopupMenus.h"
+
 namespace tarven {
 
 // The main menu's items by their choice codes (Quit is 6, Close Graphics,
@@ -39,6 +41,9 @@ void TraceStart();
 // Each shows its menu and leaves the pick in MenuChoice, with MenuDone
 // cleared; both also switch the trace off and start again from the first
 // replication.
+// The main and run menus as they are shown now (an item enabled or not).
+PopupMenu MainMenuTable();
+PopupMenu RunMenuTable();
 void ShowMainMenu();
 void ShowRunMenu();
 

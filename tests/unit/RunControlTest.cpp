@@ -100,7 +100,9 @@ TEST_F(RunControlTest, OnlyTheItemsAMenuOffersCanBePicked) {
 class PickingPlatform : public HeadlessPlatform {
  public:
   using HeadlessPlatform::HeadlessPlatform;
-  int popupMenu(int, const std::vector<PopupItem>&, int, int) override { return picks.at(shown++); }
+  int popupMenu(PopupMenuKind, const std::vector<PopupItem>&, int, int) override {
+    return picks.at(shown++);
+  }
   std::vector<int> picks;
   std::size_t shown = 0;
 };
@@ -112,12 +114,12 @@ TEST_F(RunControlTest, APickOfNoEnabledItemShowsTheMenuAgain) {
   setPlatform(std::move(p));
   picking.picks = {5, 8, 0, 1};
   AditionalTimeEnabled = false;
-  EXPECT_EQ(ShowPopupMenu(MainMenuKind), 1);
+  EXPECT_EQ(ShowPopupMenu(MainMenuTable()), 1);
   EXPECT_EQ(picking.shown, 4u);
   picking.picks = {5};
   picking.shown = 0;
   AditionalTimeEnabled = true;
-  EXPECT_EQ(ShowPopupMenu(MainMenuKind), 5);
+  EXPECT_EQ(ShowPopupMenu(MainMenuTable()), 5);
 }
 
 TEST_F(RunControlTest, AditionalTimeContinuesTheSameRun) {
