@@ -624,12 +624,14 @@ std::vector<Deed> ScriptedUser::deedsDue(PumpPoint point, bool picturesWhole) {
         break;
       case Held::Until::AfterPoints:
         // The first point or wait for the user after the counted ones.
-        // A signal touches no picture: it is raised in the drawing where the
-        // session saw it, so that the run ends where the session's did.
+        // A signal or the status window closed touches no picture: it is
+        // done in the drawing where the session saw it, so that the run ends
+        // where the session's did.
         if (h.remaining <= 0 &&
             (counted ? counts
-                     : point == PumpPoint::Wait ||
-                           (point == PumpPoint::Drawing && h.deed.kind == Deed::Kind::Signal)))
+                     : point == PumpPoint::Wait || (point == PumpPoint::Drawing &&
+                                                    (h.deed.kind == Deed::Kind::Signal ||
+                                                     h.deed.kind == Deed::Kind::CloseStatus))))
           reached = true;
         else if (counted && counts && h.remaining > 0) --h.remaining;
         break;

@@ -151,6 +151,7 @@ TEST(ScriptedUser, PlacedDeedsAreDoneAtTheirPlace) {
       {"at 1+ save 1 x.bmp", {P::Clock, P::Drawing, P::Drawing, P::Wait}, 3},
       {"at 1+ save 1 x.bmp", {P::Clock, P::Drawing, P::Other}, 2},
       {"at 1+ signal 15", {P::Clock, P::Drawing, P::Other}, 1},
+      {"at 1+ close-status", {P::Clock, P::Drawing, P::Other}, 1},
       {"at wait console trace save", {P::Clock, P::Activation, P::Drawing, P::Wait}, 3},
       {"interrupt 2 M", {P::Activation, P::Clock, P::Other, P::Activation}, 3},
   };
