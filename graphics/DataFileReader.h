@@ -31,6 +31,40 @@ constexpr int MaxDataColumns = 15;
 constexpr std::size_t MaxNameLength = 50;   // characters of a name line that count
 constexpr std::size_t MaxTokenLength = 64;  // characters of one number at most
 
+// A plain decimal at `from` ("-12.375", "0.5", "42": a sign, digits, a
+// point, digits, no exponent) with at most 19 digits and a value below 2^53
+// before the point is placed: converted as m / 10^k, both exact doubles, so
+// the one rounding of the division gives the nearest double, the same bits
+// std::from_chars gives. Sets x and the end of the number and returns true;
+// returns false, touching nothing, for anything else (an exponent, more
+// digits, no digit), which from_chars then converts. Data files written by
+// programs are mostly such numbers, and this takes a third of the time.
+inline bool ConvertPlainDecimal(const char* from, const char* end, double& x, const char*& next) {
+  static constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = from;
+  const bool negative = p < end && *p == '-';
+  p += negative;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20; ++p, ++digits)
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (p < end && *p == '.') {
+    ++p;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20;
+         ++p, ++digits, ++fraction)
+      m = m * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (digits == 0 || digits > 19 || m > (std::uint64_t{1} << 53)) return false;
+  if (p < end && (*p == 'e' || *p == 'E' || static_cast<unsigned>(*p - '0') < 10 || *p == '.'))
+    return false;
+  const double v = static_cast<double>(m) / ExactPowersOfTen[fraction];
+  x = negative ? -v : v;
+  next = p;
+  return true;
+}
+
 enum class DataFileFault {
   None,
   CannotOpen,        // the file could not be opened
@@ -134,7 +168,13 @@ class DataFileReader {
     if (digits == end_ || !((*digits >= '0' && *digits <= '9') || *digits == '.')) [[unlikely]]
       return badToken(s, row, column);
     const char* from = s + (*s == '+' ? 1 : 0);
-    auto [q, ec] = std::from_chars(from, end_, x);
+    const char* q;
+    std::errc ec{};
+    if (!ConvertPlainDecimal(from, end_, x, q)) {
+      const auto r = std::from_chars(from, end_, x);
+      q = r.ptr;
+      ec = r.ec;
+    }
     if (ec != std::errc() || (q < end_ && !isSeparator(*q)) ||
         static_cast<std::size_t>(q - s) > MaxTokenLength) [[unlikely]] {
       if (ec == std::errc::invalid_argument || (q < end_ && !isSeparator(*q)) ||

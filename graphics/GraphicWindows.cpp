@@ -226,6 +226,18 @@ void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2
   Pump(PumpPoint::Drawing);
 }
 
+void DrawLineAgain(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  if (GraphicWindow* w = CurrentGraphicWindow) {
+    if (GraphicSurface* s = surfaceOf(w))
+      s->drawLineAgain(x1, y1, x2, y2, w->PenColor, w->PenStyle, w->PenWidth);
+    w->PenX = x2;
+    w->PenY = y2;
+    w->CurrentX = x2;
+    w->CurrentY = y2;
+  }
+  Pump(PumpPoint::Drawing);
+}
+
 void MovePen(std::int32_t x, std::int32_t y) {
   if (GraphicWindow* w = CurrentGraphicWindow) {
     w->PenX = x;

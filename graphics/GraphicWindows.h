@@ -112,6 +112,12 @@ void SetPen(std::uint8_t style, std::int32_t width);
 void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 void MovePen(std::int32_t x, std::int32_t y);
 void DrawLineTo(std::int32_t x, std::int32_t y);
+// DrawLine of a line that changes no pixel, for it repeats what was drawn
+// last since the pen was set the same (the plotter's repeated dots): the
+// pixels are left alone and nothing is marked for repainting, but a drawing
+// kept beside them (SVG, PDF) gets the line as it would have. Processes
+// messages as DrawLine does.
+void DrawLineAgain(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 void PutPixel(std::int32_t x, std::int32_t y, Colour colour);  // processes messages
 // Writes `text` anchored at (x, y), turned when VerticalText is set; the pen
 // moves to the right end of the text's top edge. Processes messages.

@@ -31,7 +31,23 @@ constexpr Colour Gray = RGB(128, 128, 128);
 std::int32_t Round(double v) {
   constexpr double Far = 1'000'000.0;
   if (std::isnan(v)) return 0;
-  return static_cast<std::int32_t>(std::rint(std::clamp(v, -Far, Far)));
+  // rint in the default rounding mode: adding and taking away 1.5 * 2^52
+  // leaves no bits below the units, rounded to nearest, halves to even, for
+  // every |v| below 2^51. A call of rint per pixel was a tenth of drawing a
+  // large data file.
+  constexpr double Shift = 0x1.8p52;
+  return static_cast<std::int32_t>((std::clamp(v, -Far, Far) + Shift) - Shift);
+}
+
+// A value's pixel on the graph (PixelX, PixelY), inline for the loops that
+// draw millions of points.
+inline std::int32_t pixelY(const TDatosGrafico& g, int k, double v) {
+  return Round(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));
+}
+
+inline std::int32_t pixelX(const TDatosGrafico& g, double u) {
+  if (g.Kind == 'T') return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
+  return Round((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
 }
 
 int lastVar(const TDatosGrafico& g) { return std::clamp<int>(g.NumVars, 0, MaxGraphVars); }
@@ -200,37 +216,91 @@ void legend(TDatosGrafico& g) {
   }
 }
 
+// A point whose pixels are those of the point before, when that point was
+// drawn as dots on the same pixels (every segment of length 0) in the same
+// colours and pens, would draw exactly what was drawn last: a series of
+// fills done again leaves every pixel in the colour of the last fill that
+// covers it, as the series did once. Such a point's pixels are not drawn
+// again (DrawLineAgain: the drawing kept beside them, and the pump points,
+// stay as they were). A curve of millions of points on a window of a
+// few hundred pixels is mostly such points. Anything else drawn on the
+// window in between (a repaint inside a pump point runs a full redraw) ends
+// the run of dots: full redraws are counted, and dots count only when no
+// full redraw came after them.
+std::uint64_t FullRedraws = 0;
+
+struct Pens {
+  std::array<Colour, MaxGraphVars + 1> colour{};
+  std::array<std::int32_t, MaxGraphVars + 1> width{};
+};
+
+Pens pensOf(const TDatosGrafico& g) {
+  Pens pens;
+  for (int k = 2; k <= lastVar(g); ++k) {
+    pens.colour[k] = g.VarColor[k];
+    pens.width[k] = g.LineWidth[k];
+  }
+  return pens;
+}
+
+bool drawsWith(const TDatosGrafico& g, const Pens& pens) {
+  for (int k = 2; k <= lastVar(g); ++k)
+    if (pens.colour[k] != g.VarColor[k] || pens.width[k] != g.LineWidth[k]) return false;
+  return true;
+}
+
+struct DotsDrawn {
+  std::uint64_t redraws = 0;  // FullRedraws when they were drawn
+  bool dots = false;
+  Pens pens;
+};
+// The last incremental step of each window's graph.
+std::array<DotsDrawn, MaxGraphicWindows + 1> IncrementalDots;
+
 void replay(TDatosGrafico& g) {
   const StoredPoints* points = g.Points.get();
   if (!points || points->size() < 2) return;
   const int last = std::min(lastVar(g), points->valuesPerPoint());
   // The previous point's pixels are kept here rather than read back from
   // ReplayX/ReplayY, which a repaint running inside this one moves on.
-  std::int32_t fromX = PixelX(g, (*points)[0][0]);
-  std::array<std::int32_t, MaxGraphVars + 1> fromY{};
+  std::int32_t fromX = pixelX(g, (*points)[0][0]);
+  std::array<std::int32_t, MaxGraphVars + 1> fromY{}, y{};
   for (int k = 2; k <= last; ++k) {
     g.ReplayX[k] = fromX;
-    g.ReplayY[k] = fromY[k] = PixelY(g, k, (*points)[0][k - 1]);
+    g.ReplayY[k] = fromY[k] = pixelY(g, k, (*points)[0][k - 1]);
   }
+  const std::uint64_t redraws = FullRedraws;
+  bool dots = false;  // the point before was drawn as dots on fromX, fromY
+  Pens pens;          // ... with these
   // The list is read by index: a repaint running inside this one reads the
   // same list and adds nothing to it.
   for (std::size_t p = 1; p < points->size(); ++p) {
     const double* point = (*points)[p];
-    const std::int32_t x = PixelX(g, point[0]);
+    const std::int32_t x = pixelX(g, point[0]);
+    bool samePixels = x == fromX;
     for (int k = 2; k <= last; ++k) {
+      y[k] = pixelY(g, k, point[k - 1]);
+      samePixels = samePixels && y[k] == fromY[k];
+    }
+    const bool again =
+        samePixels && dots && FullRedraws == redraws && drawsWith(g, pens) && !DrawRepeatedDots;
+    for (int k = 2; k <= last; ++k) {
+      g.ReplayX[k] = x;
+      g.ReplayY[k] = y[k];
       SetDrawColor(g.VarColor[k]);
       SetPen(0, g.LineWidth[k]);
-      const std::int32_t y = PixelY(g, k, point[k - 1]);
-      g.ReplayX[k] = x;
-      g.ReplayY[k] = y;
-      DrawLine(fromX, fromY[k], x, y);
-      fromY[k] = y;
+      if (again && FullRedraws == redraws) DrawLineAgain(fromX, fromY[k], x, y[k]);
+      else DrawLine(fromX, fromY[k], x, y[k]);
+      fromY[k] = y[k];
     }
     fromX = x;
+    if (samePixels && !again) pens = pensOf(g);
+    dots = samePixels;
   }
 }
 
 void fullRedraw(TDatosGrafico& g) {
+  ++FullRedraws;
   g.FullRedraw = false;
   g.WindowOpen = true;
   if (g.NeedWindow && !openWindow(g)) {
@@ -298,8 +368,8 @@ void fullRedraw(TDatosGrafico& g) {
     replay(g);
   } else {
     for (int k = 2; k <= lastVar(g); ++k) {
-      g.LastX[k] = PixelX(g, currentX(g));
-      g.LastY[k] = PixelY(g, k, g.Value[k]);
+      g.LastX[k] = pixelX(g, currentX(g));
+      g.LastY[k] = pixelY(g, k, g.Value[k]);
       PutPixel(g.LastX[k], g.LastY[k], g.VarColor[k]);
     }
     store(g);
@@ -316,16 +386,30 @@ void incrementalStep(TDatosGrafico& g) {
     SetDrawColor(g.VarColor[1]);
     WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
   }
-  const std::int32_t x = PixelX(g, currentX(g));
+  const std::int32_t x = pixelX(g, currentX(g));
+  // Dots on the pixels of the step before, itself drawn as dots, draw nothing
+  // new (see FullRedraws). The time graph writes its time label in between,
+  // which a curve may cross: it draws every step.
+  std::array<std::int32_t, MaxGraphVars + 1> y{};
+  bool samePixels = g.Kind != 'T';
   for (int k = 2; k <= lastVar(g); ++k) {
-    SetDrawColor(g.VarColor[k]);
-    SetPen(0, g.LineWidth[k]);
+    y[k] = pixelY(g, k, g.Value[k]);
+    samePixels = samePixels && x == g.LastX[k] && y[k] == g.LastY[k];
+  }
+  const std::uint64_t redraws = FullRedraws;
+  DotsDrawn& before = IncrementalDots[g.WindowNo];
+  const bool again = samePixels && before.dots && before.redraws == redraws &&
+                     drawsWith(g, before.pens) && !DrawRepeatedDots;
+  for (int k = 2; k <= lastVar(g); ++k) {
     const std::int32_t fromX = g.LastX[k], fromY = g.LastY[k];
     g.LastX[k] = x;
-    g.LastY[k] = PixelY(g, k, g.Value[k]);
+    g.LastY[k] = y[k];
+    SetDrawColor(g.VarColor[k]);
+    SetPen(0, g.LineWidth[k]);
     // One primitive for the segment: nothing can run between placing the pen
     // and drawing.
-    DrawLine(fromX, fromY, g.LastX[k], g.LastY[k]);
+    if (again && FullRedraws == redraws) DrawLineAgain(fromX, fromY, g.LastX[k], g.LastY[k]);
+    else DrawLine(fromX, fromY, g.LastX[k], g.LastY[k]);
     const double v = g.Value[k];
     if (v < g.NewMin[k]) {
       g.NewMin[k] = v > 0 ? v * 0.8 : v * 1.2;
@@ -336,6 +420,11 @@ void incrementalStep(TDatosGrafico& g) {
       g.ScaleChanged = true;
     }
   }
+  // After a repaint inside one of the pump points above, the dots are not
+  // all that was drawn last.
+  before.redraws = redraws;
+  before.dots = samePixels && FullRedraws == redraws;
+  if (before.dots && !again) before.pens = pensOf(g);
   store(g);
 }
 
@@ -426,14 +515,9 @@ std::string DescribeGraph(const TDatosGrafico& g) {
   return text;
 }
 
-std::int32_t PixelY(const TDatosGrafico& g, int k, double v) {
-  return Round(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));
-}
+std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return pixelY(g, k, v); }
 
-std::int32_t PixelX(const TDatosGrafico& g, double u) {
-  if (g.Kind == 'T') return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
-  return Round((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
-}
+std::int32_t PixelX(const TDatosGrafico& g, double u) { return pixelX(g, u); }
 
 void PlotGraph(TDatosGrafico& graph) {
   DrawingScope drawing;

@@ -57,6 +57,10 @@ TDatosGrafico* EnsureGraph(int g);
 // The pixel row of value v on curve k, and the pixel column of x value u, in
 // the graph's present scale.
 std::int32_t PixelY(const TDatosGrafico& graph, int k, double v);
+
+// Points on the pixels of the point before are drawn again in full, even
+// where that changes no pixel (for comparing the pictures both ways).
+inline bool DrawRepeatedDots = false;
 std::int32_t PixelX(const TDatosGrafico& graph, double u);
 
 // What a graph shows, in words, for a screen reader: its caption, its axes

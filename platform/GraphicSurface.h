@@ -48,6 +48,12 @@ class GraphicSurface {
   // Pen styles: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot,
   // 5 invisible, 6 solid inside a frame.
   virtual void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) = 0;
+  // A line drawn again where its caller knows it changes no pixel (it repeats
+  // what was drawn last): a surface of pixels may leave it out, one that
+  // keeps the primitives asked for keeps it.
+  virtual void drawLineAgain(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
+    drawLine(x1, y1, x2, y2, colour, style, width);
+  }
   virtual void setPixel(int x, int y, Colour colour) = 0;
   virtual Colour pixel(int x, int y) const = 0;
   virtual void fillRect(int x, int y, int w, int h, Colour colour) = 0;

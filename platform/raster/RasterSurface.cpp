@@ -221,6 +221,8 @@ const NumberGlyphs& RasterSurface::numberGlyphs(const FontSpec& wanted) const {
     std::string key = wanted.face;
     key += '\0';
     key += std::to_string(wanted.points);
+    key += '\0';
+    key += std::to_string(image_.logicalDpiX()) + ',' + std::to_string(image_.logicalDpiY());
     auto it = numberGlyphs_.find(key);
     if (it == numberGlyphs_.end())
       it = numberGlyphs_.emplace(std::move(key), makeNumberGlyphs(font_, image_)).first;

@@ -149,7 +149,10 @@ class RasterSurface : public GraphicSurface {
   // among the usable glyphs.
   bool blitNumber(int x, int baseline, const std::string& utf8, const NumberGlyphs& glyphs,
                   Colour colour);
-  mutable std::unordered_map<std::string, std::unique_ptr<NumberGlyphs>> numberGlyphs_;
+  // By font and resolution, shared by every surface: the glyphs depend on
+  // nothing else, and making them (a layout of every pair) cost a batch run's
+  // two graphs a tenth of their time when each made its own.
+  static inline std::unordered_map<std::string, std::unique_ptr<NumberGlyphs>> numberGlyphs_;
   mutable const NumberGlyphs* currentGlyphs_ = nullptr;  // of fontSpec_
 };
 

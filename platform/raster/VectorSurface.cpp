@@ -161,6 +161,8 @@ std::string VectorSurface::svg() const {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
       "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n";
+  // About 70 bytes a primitive: one allocation rather than a doubling series.
+  out.reserve(out.size() + 80 * ops_.size() + 16);
   for (const Op& op : ops_) {
     switch (op.kind) {
       case Op::Kind::Rect:

@@ -115,6 +115,11 @@ class PictureSurface : public GraphicSurface {
     vector_.drawLine(x1, y1, x2, y2, colour, style, width);
     if (scaled_) scaled_->drawLine(x1, y1, x2, y2, colour, style, width);
   }
+  // The pixels (raster and scaled) already hold it; the drawing keeps every
+  // primitive as asked for.
+  void drawLineAgain(int x1, int y1, int x2, int y2, Colour colour, int style, int width) override {
+    vector_.drawLine(x1, y1, x2, y2, colour, style, width);
+  }
   void setPixel(int x, int y, Colour colour) override {
     raster_.setPixel(x, y, colour);
     vector_.setPixel(x, y, colour);

@@ -333,3 +333,83 @@ TEST_F(DataFileReaderTest, ABadTokenMetWhileReadingRowsIsReportedToo) {
 }
 
 }  // namespace
+
+// The shortcut for plain decimals must give what from_chars gives, to the
+// bit and to the character where the number ends, or leave it to
+// from_chars. Cases at its limits, then random numbers as programs print
+// them and random strings of the characters of numbers.
+TEST(PlainDecimalTest, AgreesWithFromCharsToTheBit) {
+  std::vector<std::string> tokens = {"0",
+                                     "-0",
+                                     "0.0",
+                                     "-0.0",
+                                     ".5",
+                                     "-.5",
+                                     "5.",
+                                     "-5.",
+                                     ".",
+                                     "-",
+                                     "-.",
+                                     "",
+                                     "1.2.3",
+                                     "1e5",
+                                     "1.5E-3",
+                                     "12e",
+                                     "9007199254740992",
+                                     "9007199254740993",
+                                     "900719925474099.3",
+                                     "0.9007199254740993",
+                                     "1234567890123456789",
+                                     "12345678901234567890",
+                                     "0.1234567890123456789",
+                                     "0.00000000000000000000001",
+                                     "0.0000000000000000000001",
+                                     "0.1",
+                                     "0.2",
+                                     "0.3",
+                                     "2.2250738585072014",
+                                     "179769313486231570000",
+                                     "00000000000000000001",
+                                     "-1.7976931348623157",
+                                     "5 ",
+                                     "5\n6",
+                                     "1.0000000000000000002",
+                                     "4.35",
+                                     "0.035",
+                                     "123456789.987654321"};
+  std::mt19937_64 random(18);
+  char text[64];
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::bit_cast<double>(random());
+    const int digits = static_cast<int>(random() % 19) + 1;
+    const char* formats[] = {"%.*g", "%.*f", "%.*e"};
+    std::snprintf(text, sizeof text, formats[random() % 3], digits,
+                  std::isfinite(v) ? std::fmod(v, 1e12) : 1.0);
+    tokens.emplace_back(text);
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 23),
+                  static_cast<double>(random() % 100000000) / 1000.0);
+    tokens.emplace_back(text);
+    std::string chars;
+    const int length = static_cast<int>(random() % 24);
+    for (int c = 0; c < length; ++c) chars += "0123456789012345678.-e "[random() % 23];
+    tokens.push_back(chars);
+  }
+  int shortcut = 0;
+  for (const std::string& t : tokens) {
+    const char* begin = t.data();
+    const char* end = begin + t.size();
+    double fast = 12345.0, exact = 0.0;
+    const char* next = nullptr;
+    const auto r = std::from_chars(begin, end, exact);
+    if (!ConvertPlainDecimal(begin, end, fast, next)) {
+      EXPECT_EQ(fast, 12345.0) << t;
+      continue;
+    }
+    ++shortcut;
+    ASSERT_EQ(r.ec, std::errc()) << t;
+    EXPECT_EQ(next, r.ptr) << t;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(exact)) << t;
+  }
+  // Most of them took the shortcut, or the test says nothing.
+  EXPECT_GT(shortcut, 250000);
+}

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "graphics/GraphicWindows.h"
 #include "graphics/Plotter.h"
@@ -581,6 +583,51 @@ TEST_F(PlotterTest, AGraphPastItsCapRepaintsItsThinnedCurveFromTheFirstToTheLate
 }  // namespace
 
 namespace {
+
+// Points that fall on the pixels of the point before are not drawn again
+// when that changes no pixel: two curves (one of width 3) that meet and
+// cross on the same pixels, many points on each pixel, a jump away and
+// back. Drawn so and drawn in full, as the rows come, at a repaint and at
+// the closing redraw, the pictures and the drawings are the same.
+TEST_F(PlotterTest, PointsOnThePixelsOfThePointBeforeDrawTheSamePicture) {
+  Fresh(2);
+  for (int i : {1, 2}) {
+    PhasePlot(*Graphs[i]);
+    Graphs[i]->NumVars = 3;
+    SetVar(*Graphs[i], 3, "HARES", 0, 4000, Blue);
+    Graphs[i]->LineWidth[3] = 3;
+  }
+  TDatosGrafico &a = *Graphs[1], &b = *Graphs[2];
+  auto plot = [&](double x, double y2, double y3) {
+    for (TDatosGrafico* g : {&a, &b}) {
+      DrawRepeatedDots = g == &b;
+      Plot(*g, 0, {x, y2, y3});
+    }
+    DrawRepeatedDots = false;
+  };
+  for (int i = 0; i < 60; ++i) {
+    const double x = i < 30 ? 2000 + i % 4 : 2100 + i % 3;
+    plot(x, 1000 + i % 5, i % 20 < 10 ? 1001 : 1030 - i % 2);
+    if (i == 40) plot(3000, 2000, 500);  // away, and back at the next point
+  }
+  EXPECT_EQ(Picture(a), Picture(b));
+  auto drawings = [&] {
+    std::string one, two;
+    ASSERT_TRUE(Surface(a).saveSvg((workDir_ / "a.svg").string(), nullptr));
+    ASSERT_TRUE(Surface(b).saveSvg((workDir_ / "b.svg").string(), nullptr));
+    std::getline(std::ifstream(workDir_ / "a.svg"), one, '\0');
+    std::getline(std::ifstream(workDir_ / "b.svg"), two, '\0');
+    EXPECT_GT(one.size(), 1000u);
+    EXPECT_EQ(one, two);
+  };
+  drawings();
+  platform_->graphicWindows().exposeNumber(1);
+  DrawRepeatedDots = true;
+  platform_->graphicWindows().exposeNumber(2);
+  DrawRepeatedDots = false;
+  EXPECT_EQ(Picture(a), Picture(b));
+  drawings();
+}
 
 TEST(StoredPoints, KeepOnlyTheValuesUsedInBlocksThatNeverMove) {
   PointBlockHook = nullptr;
