@@ -27,6 +27,10 @@
 
 namespace tarven {
 
+bool TakesDisplayBusAddress(const std::string& address) {
+  return address.rfind("unix:", 0) == 0 && address.find(';') == std::string::npos;
+}
+
 namespace {
 
 bool nonEmpty(const char* v) { return v && *v; }
@@ -174,7 +178,11 @@ std::string displaySessionBus(xcb_connection_t* c) {
 void nameDisplaySessionBus(xcb_connection_t* c) {
   if (!c || nonEmpty(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) return;
   const std::string address = displaySessionBus(c);
-  if (!address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  // Any client of the display can set the property. Only a socket address,
+  // which is all dbus-launch writes, is taken: the bus library also knows
+  // addresses that start a program, and no property may choose one.
+  if (!TakesDisplayBusAddress(address)) return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
 QtMessageHandler previousHandler = nullptr;

@@ -27,4 +27,9 @@ std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
 // offscreen platform).
 void ShowErrorBoxOutsideSession(int& argc, char** argv, const std::string& text);
 
+// Whether a session bus address read from the display (where any of its
+// clients can write it) is taken: a single socket address, never one that
+// starts a program.
+bool TakesDisplayBusAddress(const std::string& address);
+
 }  // namespace tarven

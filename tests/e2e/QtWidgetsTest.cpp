@@ -28,6 +28,7 @@
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/qt/QtGraphicsDialog.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtPlatformFactory.h"
 #include "platform/qt/QtStatusWindows.h"
 
 using namespace tarven;
@@ -461,4 +462,17 @@ TEST_F(QtWidgets, F6GoesFromWindowToWindowAndAWaitForOkComesBackToOk) {
   platform_->waitForEvents(WaitKind::StatusOK);
   EXPECT_EQ(QApplication::activeWindow(), s);
   EXPECT_EQ(QApplication::focusWidget(), s->Button1);
+}
+
+// The session bus named on the display is taken only as a socket address:
+// any client of the display can write the property, and the bus library
+// also knows addresses that start a program.
+TEST(DisplaySessionBus, OnlyASocketAddressIsTaken) {
+  using tarven::TakesDisplayBusAddress;
+  EXPECT_TRUE(TakesDisplayBusAddress("unix:path=/tmp/dbus-AbC,guid=0123456789abcdef"));
+  EXPECT_TRUE(TakesDisplayBusAddress("unix:abstract=/tmp/dbus-XyZ,guid=0123"));
+  EXPECT_FALSE(TakesDisplayBusAddress("unixexec:path=/bin/sh,argv1=-c,argv2=true"));
+  EXPECT_FALSE(TakesDisplayBusAddress("unix:path=/tmp/a;unixexec:path=/bin/sh"));
+  EXPECT_FALSE(TakesDisplayBusAddress("tcp:host=example.org,port=1"));
+  EXPECT_FALSE(TakesDisplayBusAddress(""));
 }
