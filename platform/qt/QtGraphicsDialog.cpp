@@ -431,22 +431,19 @@ QtGraphicsDialog::QtGraphicsDialog() : form_(std::make_unique<DialogForm>()) {
   Buttons[4] = button(f, "Button4", "A&pply");
   Buttons[5] = button(f, "Button5", "&Finish");
 
-  auto* edit2 = Placed(new ExitEdit(f), "Edit2");
-  edit2->onExit = [this] {
-    if (byPerson()) note("height " + Edits[2]->text().toStdString());
-    fire([&] {
-      if (events_.editExited) events_.editExited(2);
-    });
-  };
-  Edits[2] = edit2;
-  auto* edit3 = Placed(new ExitEdit(f), "Edit3");
-  edit3->onExit = [this] {
-    if (byPerson()) note("width " + Edits[3]->text().toStdString());
-    fire([&] {
-      if (events_.editExited) events_.editExited(3);
-    });
-  };
-  Edits[3] = edit3;
+  // The window's height and width: each written as its own command when
+  // the person leaves it.
+  const std::pair<int, const char*> sizeEdits[] = {{2, "height"}, {3, "width"}};
+  for (const auto& [e, command] : sizeEdits) {
+    auto* edit = Placed(new ExitEdit(f), e == 2 ? "Edit2" : "Edit3");
+    edit->onExit = [this, e = e, command = command] {
+      if (byPerson()) note(std::string(command) + " " + Edits[e]->text().toStdString());
+      fire([&] {
+        if (events_.editExited) events_.editExited(e);
+      });
+    };
+    Edits[e] = edit;
+  }
 
   connectButtons();
   QObject::connect(ComboBox1, qOverload<int>(&QComboBox::activated), form_.get(), [this](int) {
