@@ -24,11 +24,11 @@
 #include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
-#include "platform/ScriptedUser.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
+#include "platform/script/ScriptedUser.h"
 #include "run/MainLoop.h"
 
 namespace tarven {

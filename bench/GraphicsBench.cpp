@@ -12,6 +12,7 @@
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/raster/OffscreenGui.h"
+#include "platform/script/ScriptedUser.h"
 
 using namespace tarven;
 
@@ -34,7 +35,7 @@ void SetUpModelGraphs() {
   static char* argv[] = {name, nullptr};
   EnsureOffscreenGuiApplication(argc, argv);
   ResetProcessState();
-  setPlatform(std::make_unique<HeadlessPlatform>());
+  setPlatform(std::make_unique<HeadlessPlatform>(std::make_unique<ScriptedUser>()));
   FixedGraphSize = true;
   GraphWindowWidth = GraphWindowHeight = 400;
   GraphCount = 2;

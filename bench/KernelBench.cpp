@@ -18,6 +18,7 @@
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/script/ScriptedUser.h"
 #include "run/MainLoop.h"
 
 using namespace tarven;
@@ -38,7 +39,7 @@ void BM_BasicExperimentWithoutDrawing(benchmark::State& state) {
   std::int64_t events = 0;
   for (auto _ : state) {
     ResetProcessState();
-    setPlatform(std::make_unique<HeadlessPlatform>());
+    setPlatform(std::make_unique<HeadlessPlatform>(std::make_unique<ScriptedUser>()));
     InstallPredPreyModel();
     GraphCount = 0;  // no graphs: nothing is drawn
     try {

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
+#include "platform/script/ScriptedUser.h"
 
 using namespace tarven;
 
@@ -58,7 +59,7 @@ BENCHMARK(BM_ShowClockRepaintEveryEvent);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  auto p = CreateQtPlatform(argc, argv, nullptr);
+  auto p = CreateQtPlatform(argc, argv, std::make_unique<ScriptedUser>());
   if (!p) return 1;
   setPlatform(std::move(p));
   platform().status().createStatusWindows("Predprey");

@@ -6,7 +6,6 @@
 #include "interaction/MessagePump.h"
 #include "kernel/SimState.h"
 #include "platform/Platform.h"
-#include "platform/ScriptedUser.h"
 
 namespace tarven {
 
@@ -33,7 +32,7 @@ void InstallStatusHandlers() {
   platform().setEvents(std::move(events));
   // A transcript says where the run was at each line, its clock included.
   SetRunClock([] { return TIME; });
-  ScriptedUser::SetEndSignalFlag(&TerminateSignal);
+  SetEndSignalFlag(&TerminateSignal);
 }
 
 void CreateStatusWindows() {

@@ -20,8 +20,6 @@
 
 namespace tarven {
 
-struct Answer;
-
 // Button1 .. Button6.
 enum class DialogButton { Add = 1, Drop, Accept, Apply, Finish, NewGraphic };
 // Controls whose enabled state the logic sets besides the buttons.
@@ -133,8 +131,9 @@ inline constexpr DialogControlName DialogControlNames[] = {{"files", DialogContr
 DialogControlId DialogControlNamed(std::string_view name);
 const char* DialogControlNameOf(DialogControlId id);
 
-// One `dialog ...` line of the scripted user, parsed (docs/scripted-user.md,
-// "Graphics dialog"). Both implementations apply it to their controls.
+// What a user does to the dialog: one `dialog ...` line of a script, parsed
+// (docs/scripted-user.md, "Graphics dialog"). Both frontends apply it to
+// their controls.
 struct DialogCommand {
   enum class Verb {
     Select,
@@ -182,19 +181,6 @@ struct DialogCommand {
     return endsWithEnter() && bare(cellText) == bare(text);
   }
 };
-
-// Throws std::invalid_argument saying what is wrong with the line.
-DialogCommand ParseDialogCommand(const std::string& text);
-
-// A scripted "dialog" answer read for a view: the command, and where it
-// stands in the script for messages. Throws ScriptError for a line that does
-// not parse or a dialog that is not shown.
-struct ScriptedDialogCommand {
-  DialogCommand command;
-  std::string where;
-};
-ScriptedDialogCommand ReadScriptedDialogCommand(const Answer& answer, const std::string& scriptName,
-                                                bool dialogShown);
 
 // The entry a script names: "#N" is the N-th entry; otherwise the first
 // entry that reads NAME without its trailing blanks. -1 when none fits.

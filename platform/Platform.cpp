@@ -48,6 +48,13 @@ void DrainWakeUps() {
   }
 }
 
+namespace {
+std::function<double()> runClock;
+}
+
+void SetRunClock(std::function<double()> clock) { runClock = std::move(clock); }
+double RunClock() { return runClock ? runClock() : 0.0; }
+
 std::string ClockText(double time) { return FormatFixed(time, 16, 2); }
 std::string ReplicationText(std::int32_t replication) { return FormatInt(replication, 10); }
 

@@ -10,6 +10,7 @@
 // flags and codes behind. Waiting code polls those flags while calling
 // `pump` or `waitForEvents`.
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -242,6 +243,20 @@ inline const char* PopupMenuName(PopupMenuKind kind) {
 void WakeWaits();
 int WakeUpFd();
 void DrainWakeUps();
+
+// What the run tells the user's side about itself, installed by the run
+// time with its window handlers: its clock, for the places a transcript
+// writes (0 without one); and the flag that a signal ending the program sets
+// (null: none installed), which is read at every pass of message processing.
+void SetRunClock(std::function<double()> clock);
+double RunClock();
+namespace detail {
+inline const volatile std::sig_atomic_t* endSignalFlag = nullptr;
+}
+inline void SetEndSignalFlag(const volatile std::sig_atomic_t* flag) {
+  detail::endSignalFlag = flag;
+}
+inline const volatile std::sig_atomic_t* EndSignalFlag() { return detail::endSignalFlag; }
 
 // The process-wide platform. Set once by `main` (or a test).
 Platform& platform();

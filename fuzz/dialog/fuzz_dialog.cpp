@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/GraphicsDialogView.h"
-#include "platform/ScriptedUser.h"
+#include "platform/script/DialogCommand.h"
+#include "platform/script/ScriptedUser.h"
 
 using namespace tarven;
 

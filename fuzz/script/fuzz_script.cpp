@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/GraphicsDialogView.h"
-#include "platform/ScriptedUser.h"
+#include "platform/script/DialogCommand.h"
+#include "platform/script/ScriptedUser.h"
 
 using namespace tarven;
 

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessGraphicWindows.h"
 
 #include "base/FileIO.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 #include "platform/raster/RasterSurface.h"
 #include "platform/raster/VectorSurface.h"
 

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessGraphicsDialog.h"
 
+#include "platform/UserScript.h"
+
 namespace tarven {
 
 namespace {
@@ -121,8 +123,8 @@ void HeadlessGraphicsDialog::click(DialogButton button, const std::string& where
   if (events_.clicked) events_.clicked(button);
 }
 
-void HeadlessGraphicsDialog::perform(const Answer& answer, const std::string& scriptName) {
-  const auto [c, where] = ReadScriptedDialogCommand(answer, scriptName, visible_);
+void HeadlessGraphicsDialog::perform(const Answer& answer, const UserScript& script) {
+  const auto [c, where] = script.readDialogCommand(answer, visible_);
   auto entry = [&](const std::vector<std::string>& items, const std::string& name,
                    const char* list) {
     const int i = FindDialogEntry(items, name);

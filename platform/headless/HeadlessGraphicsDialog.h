@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/GraphicsDialogView.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 
 namespace tarven {
 
@@ -19,7 +19,7 @@ class HeadlessGraphicsDialog : public GraphicsDialogView {
   // Applies one `dialog ...` answer of the scripted user. Throws ScriptError
   // naming the script line when the command does not parse or cannot be done
   // now.
-  void perform(const Answer& answer, const std::string& scriptName);
+  void perform(const Answer& answer, const UserScript& script);
 
   void setEvents(GraphicsDialogEvents events) override { events_ = std::move(events); }
   void show() override;

@@ -9,8 +9,8 @@
 
 namespace tarven {
 
-HeadlessPlatform::HeadlessPlatform(std::unique_ptr<ScriptedUser> user)
-    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {
+HeadlessPlatform::HeadlessPlatform(std::unique_ptr<UserScript> user) : user_(std::move(user)) {
+  if (!user_) throw std::invalid_argument("a platform needs a user's script");
   asksWindowSystem_ = false;
   // A session replayed from its transcript had a screen of its own: the
   // graphs' windows take their sizes from it.
@@ -176,7 +176,7 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
         performingDeeds_ = outer;
         if (did) break;
       }
-      if (pendingOption_ == ' ') ScriptedUser::defaultAnswer(info);  // throws: nobody chooses
+      if (pendingOption_ == ' ') user_->defaultFor(info);  // throws: nobody chooses
       Answer a;
       a.kind = Answer::Kind::Option;
       a.option = pendingOption_;
@@ -199,13 +199,13 @@ void HeadlessPlatform::waitForEvents(WaitKind kind) {
       // The `dialog ...` line acts on the dialog's controls; a person's round
       // written in a transcript is taken as one round.
       Answer a = answer(info);
-      if (a.kind == Answer::Kind::Dialog) graphicsDialog_.perform(a, user_->name());
+      if (a.kind == Answer::Kind::Dialog) graphicsDialog_.perform(a, *user_);
       while (a.kind == Answer::Kind::Dialog && user_->sameRoundFollows()) {
         std::optional<Answer> next = user_->answerFor(info);
         if (!next) break;
         a = *next;
         user_->record(info, a);
-        graphicsDialog_.perform(a, user_->name());
+        graphicsDialog_.perform(a, *user_);
       }
       break;
     }

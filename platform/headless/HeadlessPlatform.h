@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 #include "platform/headless/HeadlessGraphicWindows.h"
 #include "platform/headless/HeadlessGraphicsDialog.h"
 
@@ -24,9 +24,9 @@ class HeadlessPlatform : public Platform,
                          public ModalDialogs,
                          public ConsoleWindows {
  public:
-  explicit HeadlessPlatform(std::unique_ptr<ScriptedUser> user = nullptr);
+  explicit HeadlessPlatform(std::unique_ptr<UserScript> user);
 
-  ScriptedUser& user() { return *user_; }
+  UserScript& user() { return *user_; }
 
   void setEvents(WindowEvents events) override { events_ = std::move(events); }
   void pump(PumpPoint point) override;
@@ -124,8 +124,7 @@ class HeadlessPlatform : public Platform,
   // A pass of message processing: the deeds due, if any; otherwise only
   // counted for the script.
   void pass(PumpPoint point) {
-    if (user_->nothingDue()) user_->quietPass(point);
-    else performDeeds(point);
+    if (!user_->passQuietly(point)) performDeeds(point);
   }
   // The deeds due at this pass; true when there were any.
   bool performDeeds(PumpPoint point);
@@ -133,7 +132,7 @@ class HeadlessPlatform : public Platform,
   // A console deed: an item of the console's File menu picked.
   void pickInConsole(const Deed& deed);
 
-  std::unique_ptr<ScriptedUser> user_;
+  std::unique_ptr<UserScript> user_;
   WindowEvents events_;
   int screenWidth_ = 1280, screenHeight_ = 1024;
   std::string statusCaption_, statusMessage_, simTime_, replication_;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/UserScript.h"
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtInput.h"
 
@@ -847,13 +848,13 @@ std::string QtGraphicsDialog::controlName(QWidget* w) const {
   return "";
 }
 
-void QtGraphicsDialog::perform(const Answer& answer, const std::string& scriptName) {
+void QtGraphicsDialog::perform(const Answer& answer, const UserScript& script) {
   struct Performing {
     bool& flag;
     explicit Performing(bool& f) : flag(f) { flag = true; }
     ~Performing() { flag = false; }
   } performing(performing_);
-  const auto [c, where] = ReadScriptedDialogCommand(answer, scriptName, visible());
+  const auto [c, where] = script.readDialogCommand(answer, visible());
   auto entry = [&](const std::vector<std::string>& items, const std::string& name,
                    const char* list) {
     const int i = FindDialogEntry(items, name);

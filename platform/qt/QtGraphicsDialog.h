@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/GraphicsDialogView.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 
 class QComboBox;
 class QFrame;
@@ -38,7 +38,7 @@ class QtGraphicsDialog : public GraphicsDialogView {
   QtGraphicsDialog();
   ~QtGraphicsDialog() override;
 
-  void perform(const Answer& answer, const std::string& scriptName);
+  void perform(const Answer& answer, const UserScript& script);
   QWidget* window() const { return form_.get(); }
 
   // What a person did in the dialog since the last call, as `dialog` lines

@@ -68,7 +68,7 @@ class WindowKeys : public QObject {
 
 }  // namespace
 
-QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
+QtPlatform::QtPlatform(std::unique_ptr<UserScript> user, bool personAtDisplay)
     : session_(std::make_unique<QtSession>(std::move(user))) {
   // Before any widget exists, so that every one takes the palette.
   UseLegibleDisabledText();
@@ -76,7 +76,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
   const QString name = QGuiApplication::platformName();
   session_->unattended = (name == "offscreen" || name == "minimal") && !personAtDisplay;
   QApplication::setQuitOnLastWindowClosed(false);
-  graphicsDialogDriver_ = [this](const Answer& a) { dialog().perform(a, this->user().name()); };
+  graphicsDialogDriver_ = [this](const Answer& a) { dialog().perform(a, this->user()); };
   session_->beforeWait = [this](bool repaint) {
     activeBeforeBox_ = QApplication::activeWindow();
     // Every box and menu the program waits on opens with the status window
@@ -115,7 +115,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
 
   // What a person does goes to the transcript; nobody acts where nobody can.
   if (!session_->unattended) {
-    PersonRecorder& person = session_->person();
+    PersonEvents& person = session_->person();
     status_->onStrayOk = [&person] { person.did(Deed::Kind::PressOk); };
     status_->onPersonClose = [&person] { person.did(Deed::Kind::CloseStatus); };
     status_->onPersonInterrupt = [&person] { person.interruptClicked(); };
@@ -144,7 +144,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
       d.window = number;
       person.did(d);
     };
-    this->user().beforeLine = [this] { recordPersonDialog(); };
+    this->user().setBeforeLine([this] { recordPersonDialog(); });
     // The graphs' windows take their sizes from the screen: a replay without
     // a display takes this one.
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -182,7 +182,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay)
 
 QtPlatform::~QtPlatform() {
   if (qApp) qApp->removeEventFilter(windowKeys_.get());
-  user().beforeLine = nullptr;
+  user().setBeforeLine(nullptr);
 }
 
 std::vector<QWidget*> QtPlatform::windowsInTurn() const {
@@ -228,7 +228,7 @@ void QtPlatform::programEnds() {
   }
 }
 
-ScriptedUser& QtPlatform::user() { return session_->user(); }
+UserScript& QtPlatform::user() { return session_->user(); }
 
 void QtPlatform::setEvents(WindowEvents events) { session_->events = std::move(events); }
 
@@ -309,12 +309,10 @@ void QtPlatform::skipPump(PumpPoint point) {
   // Almost every pass of a run: nothing due of the script, no picture or
   // console waiting for a moment outside a drawing, no person's choice to
   // write, no error kept. Counted for the script, and nothing else to do.
-  ScriptedUser& u = user();
+  UserScript& u = user();
   if (!performingDeeds_ && TGrafico::waitingCount() == 0 && !session_->person().choiceWaiting() &&
-      !consoles_->picksPending() && !session_->errorPending() && u.nothingDue()) {
-    u.quietPass(point);
+      !consoles_->picksPending() && !session_->errorPending() && u.passQuietly(point))
     return;
-  }
   PassScope pass(u, point);
   performDeeds(point);
   repaintIfAsked(point);
@@ -349,7 +347,7 @@ bool QtPlatform::performDeeds(PumpPoint point) {
     QtFrame frame(*session_);
     consoles_->pickPending();
   }
-  ScriptedUser& u = user();
+  UserScript& u = user();
   if (u.nothingDue()) return false;
   std::vector<Deed> due;
   try {
@@ -540,8 +538,7 @@ void QtPlatform::waitForEvents(WaitKind kind) {
         acted = true;
       } else if (session_->unattended && !session_->ending()) {
         try {
-          ScriptedUser::defaultAnswer(
-              {Interaction::RunningOption, "Running options", "", "", {}, {}});
+          user().defaultFor({Interaction::RunningOption, "Running options", "", "", {}, {}});
         } catch (...) {
           if (session_->depth == 0) throw;
           session_->fail(std::current_exception());

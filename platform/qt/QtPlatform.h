@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 #include "platform/qt/QtGraphicWindows.h"
 
 class QSocketNotifier;
@@ -53,10 +53,10 @@ class QtPlatform : public Platform {
  public:
   // `personAtDisplay`: a person answers what the script leaves open even on
   // the offscreen platform (tests that play the person in-process).
-  explicit QtPlatform(std::unique_ptr<ScriptedUser> user, bool personAtDisplay = false);
+  explicit QtPlatform(std::unique_ptr<UserScript> user, bool personAtDisplay = false);
   ~QtPlatform() override;
 
-  ScriptedUser& user();
+  UserScript& user();
 
   void setEvents(WindowEvents events) override;
   void pump(PumpPoint point) override;

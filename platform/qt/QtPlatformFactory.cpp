@@ -268,8 +268,8 @@ bool startApplication(int& argc, char** argv, std::string* why) {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
-                                           std::unique_ptr<ScriptedUser> user, std::string* why) {
+std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv, std::unique_ptr<UserScript> user,
+                                           std::string* why) {
   if (!startApplication(argc, argv, why)) return nullptr;
   return std::make_unique<QtPlatform>(std::move(user));
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 
 namespace tarven {
 
@@ -16,8 +16,7 @@ namespace tarven {
 // On a Wayland session the program runs on XWayland (Qt's xcb platform),
 // where windows can be placed at screen points, unless the user chose a
 // platform (QT_QPA_PLATFORM, or -platform on the command line).
-std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv,
-                                           std::unique_ptr<ScriptedUser> user,
+std::unique_ptr<Platform> CreateQtPlatform(int& argc, char** argv, std::unique_ptr<UserScript> user,
                                            std::string* why = nullptr);
 
 // An error that ends the program outside its session (the folder taken by

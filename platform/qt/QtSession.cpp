@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "base/FileIO.h"
 #include "platform/qt/QtFrames.h"
 
 namespace tarven {
@@ -37,8 +38,15 @@ void CloseOpenLoops() {
   }
 }
 
-QtSession::QtSession(std::unique_ptr<ScriptedUser> user)
-    : user_(user ? std::move(user) : std::make_unique<ScriptedUser>()) {}
+namespace {
+std::unique_ptr<UserScript> Required(std::unique_ptr<UserScript> user) {
+  if (!user) throw std::invalid_argument("a platform needs a user's script");
+  return user;
+}
+}  // namespace
+
+QtSession::QtSession(std::unique_ptr<UserScript> user)
+    : user_(Required(std::move(user))), person_(user_->person()) {}
 
 QtSession::~QtSession() = default;
 

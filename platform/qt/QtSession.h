@@ -15,9 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/PersonRecorder.h"
 #include "platform/Platform.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 
 class QTimer;
 class QWidget;
@@ -32,12 +31,12 @@ void CloseOpenLoops();
 
 class QtSession {
  public:
-  explicit QtSession(std::unique_ptr<ScriptedUser> user);
+  explicit QtSession(std::unique_ptr<UserScript> user);
   ~QtSession();
 
-  ScriptedUser& user() { return *user_; }
+  UserScript& user() { return *user_; }
   // Where what a person does on the windows is written.
-  PersonRecorder& person() { return person_; }
+  PersonEvents& person() { return person_; }
 
   // The run time's handlers (Platform::setEvents).
   WindowEvents events;
@@ -73,8 +72,8 @@ class QtSession {
   std::unique_ptr<QTimer> driveWhenOpen(QWidget* target, bool popup, std::function<void()> act);
 
  private:
-  std::unique_ptr<ScriptedUser> user_;
-  PersonRecorder person_{*user_};
+  std::unique_ptr<UserScript> user_;
+  PersonEvents& person_;
   std::exception_ptr pendingError_;
   bool ending_ = false;
 };

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/ScriptedUser.h"
+#include "platform/UserScript.h"
 
 class QLabel;
 class QLineEdit;

@@ -30,6 +30,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/qt/QtStatusWindows.h"
+#include "platform/script/ScriptedUser.h"
 
 using namespace tarven;
 
@@ -47,7 +48,7 @@ class QtWidgets : public ::testing::Test {
     }
   }
   void SetUp() override {
-    platform_ = std::make_unique<QtPlatform>(nullptr);
+    platform_ = std::make_unique<QtPlatform>(std::make_unique<ScriptedUser>());
     WindowEvents e;
     e.okPressed = [this] { ++oks_; };
     e.interruptClicked = [this] { ++interrupts_; };
@@ -211,7 +212,7 @@ TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
 
 TEST_F(QtWidgets, ConsoleRefusesTextAboveItsCapacity) {
   setenv("PREDPREY_CONSOLE_CAPACITY", "10", 1);
-  QtPlatform small(nullptr);
+  QtPlatform small(std::make_unique<ScriptedUser>());
   unsetenv("PREDPREY_CONSOLE_CAPACITY");
   EXPECT_EQ(small.consoleCapacity(), 10u);
   small.consoles().createConsole(ConsoleId::Trace, "t", {0, 0, 706, 553});

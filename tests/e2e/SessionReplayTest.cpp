@@ -46,6 +46,7 @@
 #include "platform/qt/QtGraphicsDialog.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtStatusWindows.h"
+#include "platform/script/ScriptedUser.h"
 #include "run/MainLoop.h"
 #include "support/Transcript.h"
 
@@ -251,7 +252,7 @@ class SessionReplay : public ::testing::Test {
     platform().programEnds();
     EXPECT_EQ(CloseSessionFiles(status), status);
     // Where the session ended, and a fingerprint of each of its files.
-    EXPECT_EQ(p.user().finishSession(status), status);
+    EXPECT_EQ(static_cast<ScriptedUser&>(p.user()).finishSession(status), status);
     EXPECT_EQ(person.done(), person.count()) << person.stall();
     setPlatform(nullptr);
     return status;

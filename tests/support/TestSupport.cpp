@@ -8,6 +8,7 @@
 #include "interaction/StatusWindow.h"
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
+#include "platform/script/ScriptedUser.h"
 
 namespace tarven::testing {
 

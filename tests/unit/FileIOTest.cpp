@@ -16,7 +16,7 @@
 #include "graphics/DataFileReader.h"
 #include "interaction/OutputFiles.h"
 #include "interaction/TextFile.h"
-#include "platform/ScriptedUser.h"
+#include "platform/script/ScriptedUser.h"
 
 using namespace tarven;
 

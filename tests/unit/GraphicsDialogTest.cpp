@@ -10,6 +10,7 @@
 #include "graphics/GraphicsDialog.h"
 #include "graphics/Plotter.h"
 #include "interaction/StatusWindow.h"
+#include "platform/script/ScriptedUser.h"
 #include "support/TestSupport.h"
 
 using namespace tarven;

@@ -7,6 +7,7 @@
 #include "base/MemoryReserve.h"
 #include "interaction/MessagePump.h"
 #include "interaction/StatusWindow.h"
+#include "platform/script/ScriptedUser.h"
 #include "support/TestSupport.h"
 
 using namespace tarven;

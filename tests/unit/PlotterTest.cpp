@@ -12,6 +12,7 @@
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/raster/RasterSurface.h"
+#include "platform/script/ScriptedUser.h"
 #include "support/TestSupport.h"
 
 using namespace tarven;

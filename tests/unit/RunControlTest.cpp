@@ -10,6 +10,7 @@
 #include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
+#include "platform/script/ScriptedUser.h"
 #include "run/EventList.h"
 #include "run/MainLoop.h"
 #include "run/RunControl.h"

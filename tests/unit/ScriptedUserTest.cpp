@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/ScriptedUser.h"
+#include "platform/script/ScriptedUser.h"
 #include "support/TestSupport.h"
 
 using namespace tarven;
@@ -382,7 +382,7 @@ TEST(ScriptedUser, AnInterruptClosedUnansweredAndTheDeedsOfItsWaitReadBack) {
 // passes another point on its way out.
 TEST(ScriptedUser, ASignalIsWrittenWhereTheRunSawIt) {
   volatile std::sig_atomic_t signal = 0;
-  ScriptedUser::SetEndSignalFlag(&signal);
+  SetEndSignalFlag(&signal);
   ScriptedUser u;
   std::ostringstream out;
   u.setTranscriptStream(&out);
@@ -392,7 +392,7 @@ TEST(ScriptedUser, ASignalIsWrittenWhereTheRunSawIt) {
     signal = 2;
   }
   { PassScope pass(u, P::Other); }
-  ScriptedUser::SetEndSignalFlag(nullptr);
+  SetEndSignalFlag(nullptr);
   EXPECT_TRUE(u.signalWritten());
   EXPECT_EQ(out.str(), "deed\t\t\t\tat wait signal 2\tperson\n#@ event 1 time 0 activations 0\n");
 }

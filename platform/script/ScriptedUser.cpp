@@ -1,4 +1,7 @@
-#include "platform/ScriptedUser.h"
+#include "platform/script/ScriptedUser.h"
+
+#include "platform/script/DialogCommand.h"
+#include "platform/script/PersonRecorder.h"
 
 #include "base/WrittenFiles.h"
 #include "platform/GraphicSurface.h"
@@ -83,11 +86,6 @@ std::string unfield(const std::string& s) {
 
 // A checkpoint line begins with it; any reader that skips comments skips it.
 constexpr char CheckpointMark[] = "#@ ";
-
-std::function<double()>& runClock() {
-  static std::function<double()> clock;
-  return clock;
-}
 
 // The shortest text that reads back as the same number.
 std::string exactNumber(double v) {
@@ -296,6 +294,60 @@ bool isTranscriptKind(const std::string& kind) {
   return false;
 }
 
+// What an answer line takes for the text of its answer.
+enum class AnswerText { None, Shown, Line };
+
+// Which verbs answer which wait, and what each answers: a message box's
+// verbs only where the box has those buttons. A verb not listed for a wait
+// does not fit it. (A running-options wait takes no line: an interrupt
+// line chooses its option.)
+struct AnswerRule {
+  Interaction wait;
+  const char* verb;
+  Answer::Kind answer;
+  AnswerText text = AnswerText::None;
+  std::optional<MessageButtons> buttons = std::nullopt;
+  const char* noButtons = "";  // what a box without those buttons is told
+};
+
+using I = Interaction;
+using AK = Answer::Kind;
+constexpr const char* NoOK = "this box has no OK button";
+constexpr const char* NoYesNo = "this box has no Yes/No buttons";
+constexpr const char* NoCancelRetry = "this box has no Cancel/Retry buttons";
+const AnswerRule AnswerRules[] = {
+    {I::StatusOK, "ok", AK::OK},
+    {I::MessageBox, "ok", AK::OK, AnswerText::None, MessageButtons::OK, NoOK},
+    {I::MessageBox, "yes", AK::Yes, AnswerText::None, MessageButtons::YesNo, NoYesNo},
+    {I::MessageBox, "no", AK::No, AnswerText::None, MessageButtons::YesNo, NoYesNo},
+    {I::MessageBox, "cancel", AK::Cancel, AnswerText::None, MessageButtons::CancelRetry,
+     NoCancelRetry},
+    {I::MessageBox, "retry", AK::Retry, AnswerText::None, MessageButtons::CancelRetry,
+     NoCancelRetry},
+    // OK takes the text the box shows; Cancel gives it back unchanged.
+    {I::InputBox, "ok", AK::OK, AnswerText::Shown},
+    {I::InputBox, "input", AK::Input, AnswerText::Line},
+    {I::InputBox, "cancel", AK::Cancel, AnswerText::Shown},
+    // Dismissed (Escape, or a click beside it): the menu is shown again.
+    {I::PopupMenu, "cancel", AK::Cancel},
+    {I::PopupMenu, "menu", AK::Menu},
+    {I::OpenFile, "cancel", AK::Cancel},
+    {I::OpenFile, "file", AK::File, AnswerText::Line},
+    {I::SaveFile, "cancel", AK::Cancel},
+    {I::SaveFile, "file", AK::File, AnswerText::Line},
+    {I::Color, "cancel", AK::Cancel},
+    {I::Color, "color", AK::Color},
+    {I::Print, "cancel", AK::Cancel},
+    {I::Print, "print", AK::Print, AnswerText::Line},
+    {I::GraphicsDialog, "dialog", AK::Dialog, AnswerText::Line},
+};
+
+const AnswerRule* FindAnswerRule(Interaction wait, const std::string& verb) {
+  for (const AnswerRule& r : AnswerRules)
+    if (r.wait == wait && verb == r.verb) return &r;
+  return nullptr;
+}
+
 }  // namespace
 
 std::span<const ScriptVerb> ScriptVerbs() { return Verbs; }
@@ -314,9 +366,18 @@ const char* interactionName(Interaction kind) {
   return "?";
 }
 
-void SetRunClock(std::function<double()> clock) { runClock() = std::move(clock); }
-
 ScriptedUser::ScriptedUser() = default;
+ScriptedUser::~ScriptedUser() = default;
+
+PersonEvents& ScriptedUser::person() {
+  if (!person_) person_ = std::make_unique<PersonRecorder>(*this);
+  return *person_;
+}
+
+ScriptedDialogCommand ScriptedUser::readDialogCommand(const Answer& answer,
+                                                      bool dialogShown) const {
+  return ReadScriptedDialogCommand(answer, name_, dialogShown);
+}
 
 void ScriptedUser::readCheckpointLine(const std::string& body, int number, bool forLine) {
   const auto w = words(body);
@@ -683,9 +744,6 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
   Answer a;
   a.line = l.number;
   a.fromScript = true;
-  auto fits = [&](bool ok, const std::string& why = "") {
-    if (!ok) mismatch(l, info, why);
-  };
   // A transcript's line answers the wait its session had here; any other
   // wait means the replay has left the session's course. The status
   // window's caption is the program's name, which may differ.
@@ -698,90 +756,25 @@ std::optional<Answer> ScriptedUser::answerFor(const InteractionInfo& info) {
       mismatch(l, info, "the session answered a " + was + " here");
     }
   }
-  using K = Interaction;
-  const std::string& v = l.verb;
-  switch (info.kind) {
-    case K::StatusOK:
-      fits(v == "ok");
-      a.kind = Answer::Kind::OK;
-      break;
-    case K::RunningOption: mismatch(l, info, "the running options are chosen by an interrupt line");
-    case K::MessageBox:
-      if (v == "ok") {
-        fits(info.buttons == MessageButtons::OK, "this box has no OK button");
-        a.kind = Answer::Kind::OK;
-      } else if (v == "yes" || v == "no") {
-        fits(info.buttons == MessageButtons::YesNo, "this box has no Yes/No buttons");
-        a.kind = v == "yes" ? Answer::Kind::Yes : Answer::Kind::No;
-      } else if (v == "cancel" || v == "retry") {
-        fits(info.buttons == MessageButtons::CancelRetry, "this box has no Cancel/Retry buttons");
-        a.kind = v == "cancel" ? Answer::Kind::Cancel : Answer::Kind::Retry;
-      } else {
-        fits(false);
-      }
-      break;
-    case K::InputBox:
-      if (v == "ok") {
-        a.kind = Answer::Kind::OK;
-        a.text = info.defaultText;
-      } else if (v == "input") {
-        a.kind = Answer::Kind::Input;
-        a.text = l.rest;
-      } else if (v == "cancel") {
-        a.kind = Answer::Kind::Cancel;
-        a.text = info.defaultText;
-      } else {
-        fits(false);
-      }
-      break;
-    case K::PopupMenu: {
-      // Dismissed (Escape, or a click beside it): the menu is shown again.
-      if (v == "cancel") {
-        a.kind = Answer::Kind::Cancel;
-        break;
-      }
-      fits(v == "menu");
-      a.kind = Answer::Kind::Menu;
-      a.code = std::stoi(words(l.rest)[0]);
-      if (!info.codes.empty())
-        fits(std::find(info.codes.begin(), info.codes.end(), a.code) != info.codes.end(),
-             "no item with code " + std::to_string(a.code) + " can be picked");
-      break;
-    }
-    case K::OpenFile:
-    case K::SaveFile:
-      if (v == "cancel") {
-        a.kind = Answer::Kind::Cancel;
-      } else {
-        fits(v == "file");
-        a.kind = Answer::Kind::File;
-        a.text = l.rest;
-      }
-      break;
-    case K::Color:
-      if (v == "cancel") {
-        a.kind = Answer::Kind::Cancel;
-      } else {
-        fits(v == "color");
-        auto w = words(l.rest);
-        a.kind = Answer::Kind::Color;
-        a.colour = RGB(std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2]));
-      }
-      break;
-    case K::Print:
-      if (v == "cancel") {
-        a.kind = Answer::Kind::Cancel;
-      } else {
-        fits(v == "print");
-        a.kind = Answer::Kind::Print;
-        a.text = l.rest;
-      }
-      break;
-    case K::GraphicsDialog:
-      fits(v == "dialog");
-      a.kind = Answer::Kind::Dialog;
-      a.text = l.rest;
-      break;
+  const AnswerRule* rule = FindAnswerRule(info.kind, l.verb);
+  if (info.kind == Interaction::RunningOption)
+    mismatch(l, info, "the running options are chosen by an interrupt line");
+  if (!rule) mismatch(l, info, "");
+  if (rule->buttons && *rule->buttons != info.buttons) mismatch(l, info, rule->noButtons);
+  a.kind = rule->answer;
+  switch (rule->text) {
+    case AnswerText::None: break;
+    case AnswerText::Shown: a.text = info.defaultText; break;
+    case AnswerText::Line: a.text = l.rest; break;
+  }
+  if (a.kind == Answer::Kind::Menu) {
+    a.code = std::stoi(words(l.rest)[0]);
+    if (!info.codes.empty() &&
+        std::find(info.codes.begin(), info.codes.end(), a.code) == info.codes.end())
+      mismatch(l, info, "no item with code " + std::to_string(a.code) + " can be picked");
+  } else if (a.kind == Answer::Kind::Color) {
+    const auto w = words(l.rest);
+    a.colour = RGB(std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2]));
   }
   checkPosition(l);
   sameRound_ = l.withNext && next_ + 1 < lines_.size() &&
@@ -855,13 +848,13 @@ std::string describeAnswer(const Answer& a) {
 }
 
 void ScriptedUser::lineComing() {
-  if (writingLine_ || !beforeLine) return;
+  if (writingLine_ || !beforeLine_) return;
   writingLine_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{writingLine_};
-  beforeLine();
+  beforeLine_();
 }
 
 void ScriptedUser::record(const InteractionInfo& info, const Answer& answer) {
@@ -905,27 +898,6 @@ std::string describeDeed(const Deed& deed) {
     case Deed::Kind::Signal: return "signal " + std::to_string(deed.window);
   }
   return "?";
-}
-
-std::string JoinConsoleLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += '\n';
-    text += lines[i];
-  }
-  return text;
-}
-
-std::vector<std::string> SplitConsoleText(const std::string& text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;  // an empty console holds no line at all
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    if (nl == std::string::npos) return lines;
-    start = nl + 1;
-  }
 }
 
 void ScriptedUser::recordDeed(const Deed& deed) {
@@ -996,7 +968,7 @@ void ScriptedUser::recordDeed(const Deed& deed) {
 void ScriptedUser::writeSignal() {
   Deed d;
   d.kind = Deed::Kind::Signal;
-  d.window = static_cast<int>(*endSignal_);
+  d.window = static_cast<int>(*EndSignalFlag());
   recordDeed(d);
   signalWritten_ = true;
 }
@@ -1005,7 +977,7 @@ Checkpoint ScriptedUser::position() const {
   Checkpoint c;
   c.events = eventsDone_;
   c.activations = activationsDone_;
-  if (runClock()) c.time = runClock()();
+  c.time = RunClock();
   return c;
 }
 

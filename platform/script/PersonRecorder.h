@@ -2,46 +2,43 @@
 // What a person at the display does, written to the transcript in the form
 // in which a replay does it again, and at the place where it does it.
 //
-// A frontend only reports what happened on its windows: a wait answered, a
-// deed done unasked (OK pressed while nothing waited, a console edited or
-// saved, a graph saved or repainted), a click on Interrupt, a choice in the
-// running options or their close box, the commands of a round of the
-// graphics dialog, the run's poll after a node activation. Which line that
-// makes and where it goes is decided here, once, whatever frontend reports.
+// A frontend only reports what happened on its windows (PersonEvents).
+// Which line that makes and where it goes is decided here, once, whatever
+// frontend reports.
 
 #include <string>
 #include <vector>
 
-#include "platform/ScriptedUser.h"
+#include "platform/script/ScriptedUser.h"
 
 namespace tarven {
 
-class PersonRecorder {
+class PersonRecorder final : public PersonEvents {
  public:
   explicit PersonRecorder(ScriptedUser& user) : user_(user) {}
 
   // A wait the person answered.
-  void answered(const InteractionInfo& info, Answer answer);
+  void answered(const InteractionInfo& info, Answer answer) override;
   // A deed the person did now, written where the run is.
-  void did(Deed deed);
-  void did(Deed::Kind kind);
+  void did(Deed deed) override;
+  using PersonEvents::did;
 
   // Interrupt clicked; the running options then open.
-  void interruptClicked();
+  void interruptClicked() override;
   // The running options closed with their close box, unanswered.
-  void optionsClosed();
+  void optionsClosed() override;
   // A choice in the running options: 'T', 'U' or 'M'.
-  void optionChosen(char option);
+  void optionChosen(char option) override;
   // The run's poll after a node activation: the place where a choice made
   // during the run takes effect, and so where it is written.
-  void activationPolled() {
+  void activationPolled() override {
     if (option_ != ' ') writeInterrupt();
   }
   // A choice made during the run that no poll has taken yet.
-  bool choiceWaiting() const { return option_ != ' '; }
+  bool choiceWaiting() const override { return option_ != ' '; }
 
   // The commands of one round of the graphics dialog, in their order.
-  void dialogRound(const std::vector<std::string>& commands);
+  void dialogRound(const std::vector<std::string>& commands) override;
 
  private:
   void writeInterrupt();

@@ -1,4 +1,4 @@
-#include "platform/PersonRecorder.h"
+#include "platform/script/PersonRecorder.h"
 
 namespace tarven {
 
@@ -10,12 +10,6 @@ void PersonRecorder::answered(const InteractionInfo& info, Answer answer) {
 void PersonRecorder::did(Deed deed) {
   deed.line = 0;
   user_.recordDeed(deed);
-}
-
-void PersonRecorder::did(Deed::Kind kind) {
-  Deed d;
-  d.kind = kind;
-  did(d);
 }
 
 void PersonRecorder::interruptClicked() {

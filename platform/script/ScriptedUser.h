@@ -21,29 +21,9 @@
 
 #include "base/FileIO.h"
 #include "platform/Platform.h"
+#include "platform/UserScript.h"
 
 namespace tarven {
-
-// A script line that does not fit the wait that came, or a wait that has no
-// default after the script ran out. Ends the program with a clear message.
-class ScriptError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The kinds of interaction the program can ask of the user.
-enum class Interaction {
-  StatusOK,
-  RunningOption,
-  MessageBox,
-  InputBox,
-  PopupMenu,
-  OpenFile,
-  SaveFile,
-  Color,
-  Print,
-  GraphicsDialog,
-};
 
 // The name of a kind of interaction in the transcript's first column.
 const char* interactionName(Interaction kind);
@@ -100,10 +80,6 @@ struct Checkpoint {
   bool operator==(const Checkpoint&) const = default;
 };
 
-// The run's clock for the transcript's checkpoints; the run time installs it
-// with its window handlers. Without one every checkpoint's time is 0.
-void SetRunClock(std::function<double()> clock);
-
 struct ScriptLine {
   int number = 0;    // line number in the script file, from 1
   std::string verb;  // "ok", "input", "menu", ...
@@ -123,72 +99,16 @@ struct ScriptLine {
   int checkpointLine = 0;
 };
 
-// What the user does for one interaction.
-struct Answer {
-  enum class Kind { OK, Input, Cancel, Yes, No, Retry, Menu, File, Color, Print, Option, Dialog };
-  Kind kind = Kind::OK;
-  std::string text;  // input text, file path, print path, dialog command
-  int code = 0;      // menu code
-  std::uint32_t colour = 0;
-  char option = ' ';  // running option
-  int line = 0;       // script line that gave the answer (0: default)
-  bool fromScript = false;
-  bool byPerson = false;  // a person at the display answered (script ran out)
-};
-
-// Deeds: things the user does unasked, while the program runs or waits.
-struct Deed {
-  // Console: a pick in an output console's File menu ("save", "print" or
-  // "close"), done at the next wait for OK, when the console is on view.
-  // PressOk: the status window's OK pressed while nothing waits for it; the
-  // next wait for OK then passes at once. Signal: the program gets a signal
-  // that ends it.
-  // ConsoleText: a console's text as a person edited it (lines joined by
-  // line breaks), put in place before its Save As or Print.
-  enum class Kind {
-    Interrupt,
-    Expose,
-    CloseStatus,
-    SaveGraphic,
-    Console,
-    PressOk,
-    Signal,
-    ConsoleText
-  };
-  Kind kind = Kind::Interrupt;
-  char option = ' ';  // Interrupt: 'T', 'U', 'M', or 'X' (the window closed unanswered)
-  int window = 0;     // Expose, SaveGraphic: graphic window number;
-                      // Console, ConsoleText: 0 standard, 1 trace, 2 report;
-                      // Signal: the signal's number
-  std::string path;   // SaveGraphic; Console: the menu item; ConsoleText: the text
-  int line = 0;
-  // Done at a place the script gave (an `at` line): at once, whatever the
-  // deed waits for otherwise.
-  bool placed = false;
-  // Placed `N+` (inside a drawing, at the first point or wait after N): the
-  // replay writes the same place, which it meets just after the session did.
-  std::string drawingPlace;
-};
-
-struct InteractionInfo {
-  Interaction kind = Interaction::StatusOK;
-  std::string caption;
-  std::string message;  // message or prompt
-  std::string defaultText;
-  MessageButtons buttons = MessageButtons::OK;  // message boxes
-  std::vector<int> codes;                       // popup menus: the codes that can be picked
-};
-
 std::string describeAnswer(const Answer& answer);
 // A deed as a script line (`at` and a place not included).
 std::string describeDeed(const Deed& deed);
-// A console's lines as a ConsoleText deed holds them, and back.
-std::string JoinConsoleLines(const std::vector<std::string>& lines);
-std::vector<std::string> SplitConsoleText(const std::string& text);
 
-class ScriptedUser {
+class PersonRecorder;
+
+class ScriptedUser : public UserScript {
  public:
   ScriptedUser();  // no script: every wait takes its default
+  ~ScriptedUser() override;
   // A script that cannot be read is an IOError naming it. A transcript is a
   // script too: its lines replay the session it was written in.
   static std::unique_ptr<ScriptedUser> fromFile(const std::string& path);
@@ -205,7 +125,7 @@ class ScriptedUser {
   // when one fits; with the script run out, returns nullopt (the caller then
   // applies `defaultAnswer` or lets a person take over). A line that does not
   // fit throws ScriptError naming the line and the wait.
-  std::optional<Answer> answerFor(const InteractionInfo& info);
+  std::optional<Answer> answerFor(const InteractionInfo& info) override;
 
   // The default a wait takes when nobody answers: OK, the shown text, Yes for
   // a Yes/No box, Cancel for Cancel/Retry and for file and colour dialogs.
@@ -216,20 +136,25 @@ class ScriptedUser {
   // defaultAnswer, but an input box asked again, with only message boxes
   // between, with the very text its default gave and the program refused
   // has none (ScriptError), where taking it again would loop for ever.
-  Answer defaultFor(const InteractionInfo& info);
+  Answer defaultFor(const InteractionInfo& info) override;
+  ScriptedDialogCommand readDialogCommand(const Answer& answer, bool dialogShown) const override;
 
   // Writes one interaction to the transcript. It runs inside window
   // handlers, so it never throws: a transcript that cannot be written is
   // kept, and the next `answerFor` or `deedsDue` throws its IOError.
-  void record(const InteractionInfo& info, const Answer& answer);
+  void record(const InteractionInfo& info, const Answer& answer) override;
 
   // Writes a deed done now to the transcript with the place where it was
   // done, so that a replay does it there again: an interrupt by the node
   // activations since the last line written, any other deed by the points
   // of the run since then (`at N`), or at the wait now under way (`at wait`).
-  void recordDeed(const Deed& deed);
+  void recordDeed(const Deed& deed) override;
   // Writes a setting line (`screen W H`); `source` is the last column.
-  void recordSetting(const std::string& line, const std::string& source = "person");
+  void recordSetting(const std::string& line, const std::string& source);
+  void recordSetting(const std::string& line) override { recordSetting(line, "person"); }
+  void setBeforeLine(std::function<void()> write) override { beforeLine_ = std::move(write); }
+  // The recorder of a person at the display, made on first use.
+  PersonEvents& person() override;
 
   // Where the run is now.
   Checkpoint position() const;
@@ -243,14 +168,14 @@ class ScriptedUser {
   // Every pass of message processing, before anything is done in it. Passes
   // of the run are counted (the places of deeds); `point` holds until the
   // matching `endPass`, and passes may nest (a wait inside a drawing).
-  void beginPass(PumpPoint point) {
+  void beginPass(PumpPoint point) override {
     passStack_.push_back(point);
     count(point);
   }
-  void endPass() {
+  void endPass() override {
     // A signal is written at the first pass that ends after it came: the
     // run sees it right after that pass, and a replay raises it there.
-    if (endSignal_ && *endSignal_ && !signalWritten_) writeSignal();
+    if (endSignalGiven() && !signalWritten_) writeSignal();
     lastPass_ = passStack_.back();
     passStack_.pop_back();
   }
@@ -262,51 +187,50 @@ class ScriptedUser {
       if (p != PumpPoint::Wait && p != PumpPoint::Drawing) return false;
     return true;
   }
-  // The flag that holds the signal which asked the program to end (0:
-  // none); the run time installs it with its handlers.
-  static void SetEndSignalFlag(const volatile std::sig_atomic_t* flag) { endSignal_ = flag; }
   // The signal that ended the program is in the transcript already.
-  bool signalWritten() const { return signalWritten_; }
+  bool signalWritten() const override { return signalWritten_; }
   // A whole pass in which nothing is done (nothingDue held, and the platform
   // has nothing of its own to do): counted as beginPass and endPass count
   // it. The fast path of the run's frequent points.
   void quietPass(PumpPoint point) {
     count(point);
-    if (endSignal_ && *endSignal_ && !signalWritten_) writeSignal();
+    if (endSignalGiven() && !signalWritten_) writeSignal();
     lastPass_ = point;
+  }
+  bool passQuietly(PumpPoint point) override {
+    if (!nothingDue()) return false;
+    quietPass(point);
+    return true;
   }
 
   // Returns the deeds due at this pass (`beginPass` was called for it). A
   // deed on a picture (expose, save) is due only where `picturesWhole` says
   // no drawing is half done; it waits until then, and so do the deeds after
   // it, which keep their order.
-  std::vector<Deed> deedsDue(PumpPoint point, bool picturesWhole = true);
+  std::vector<Deed> deedsDue(PumpPoint point, bool picturesWhole = true) override;
   // True when deedsDue would find nothing to do: no deed waiting, no count
   // going on, and an answer (or nothing) at the head of the script. Asked
   // first at every pass of message processing.
-  bool nothingDue() const {
+  bool nothingDue() const override {
     return immediateDeeds_.empty() && !held_ && (next_ >= lines_.size() || next_ == answerAtHead_);
   }
 
   // The answer just taken shares its round of the graphics dialog's wait
   // with the next line, which the same round takes too.
-  bool sameRoundFollows() const { return sameRound_; }
-  // Called before every line is written (the Qt platform writes what a
-  // person did in the graphics dialog first).
-  std::function<void()> beforeLine;
+  bool sameRoundFollows() const override { return sameRound_; }
 
-  bool exhausted() const { return next_ >= lines_.size() && !held_; }
+  bool exhausted() const override { return next_ >= lines_.size() && !held_; }
   bool continueAuto() const { return continueAuto_; }
   // True once the script ran out of lines.
-  bool linesExhausted() const { return next_ >= lines_.size(); }
+  bool linesExhausted() const override { return next_ >= lines_.size(); }
   // The screen a transcript's session had (`screen W H`); nullopt without.
-  std::optional<std::pair<int, int>> screenSize() const { return screen_; }
+  std::optional<std::pair<int, int>> screenSize() const override { return screen_; }
   // The model's parameters the script gives (`set NAME=VALUE`), in its
   // order, each with the script line: they hold for the whole session,
   // wherever the line stands.
   std::vector<std::pair<int, std::string>> parameterSettings() const;
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const override { return name_; }
 
  private:
   void parse(const std::string& text);
@@ -345,6 +269,12 @@ class ScriptedUser {
   // Lets `beforeLine` write first; false while it does (no nesting).
   void lineComing();
   void writeSignal();
+  // The signal that asks the program to end has come (the run time's flag,
+  // platform/Platform.h).
+  static bool endSignalGiven() {
+    const volatile std::sig_atomic_t* flag = EndSignalFlag();
+    return flag && *flag;
+  }
   void lineWritten(bool withCheckpoint = true);
   // A transcript's line used here: the run must be where the session was.
   void checkPosition(const ScriptLine& line) const;
@@ -383,7 +313,6 @@ class ScriptedUser {
   // as the session wrote it.
   bool afterDrawingPlace_ = false;
   bool signalWritten_ = false;
-  static inline const volatile std::sig_atomic_t* endSignal_ = nullptr;
   // From the start of the program.
   long eventsDone_ = 0;
   long activationsDone_ = 0;
@@ -404,18 +333,8 @@ class ScriptedUser {
   OutputFile transcriptFile_;
   std::exception_ptr transcriptError_;
   std::ostream* transcript_ = nullptr;
-};
-
-// One pass of message processing, from its start to its end.
-class PassScope {
- public:
-  PassScope(ScriptedUser& user, PumpPoint point) : user_(user) { user_.beginPass(point); }
-  ~PassScope() { user_.endPass(); }
-  PassScope(const PassScope&) = delete;
-  PassScope& operator=(const PassScope&) = delete;
-
- private:
-  ScriptedUser& user_;
+  std::function<void()> beforeLine_;
+  std::unique_ptr<PersonRecorder> person_;
 };
 
 }  // namespace tarven
