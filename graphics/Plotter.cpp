@@ -12,6 +12,7 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
+#include "graphics/ScaleMap.h"
 #include "interaction/Dialogs.h"
 #include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
@@ -23,32 +24,6 @@ namespace tarven {
 namespace {
 
 constexpr Colour Gray = RGB(128, 128, 128);
-
-// Rounds to the nearest integer, halves to even. Values far outside any
-// window (a curve running away, a range of zero width) are held at a distance
-// that still draws as a line leaving the window; a value that is not a number
-// lands on 0.
-std::int32_t Round(double v) {
-  constexpr double Far = 1'000'000.0;
-  if (std::isnan(v)) return 0;
-  // rint in the default rounding mode: adding and taking away 1.5 * 2^52
-  // leaves no bits below the units, rounded to nearest, halves to even, for
-  // every |v| below 2^51. A call of rint per pixel was a tenth of drawing a
-  // large data file.
-  constexpr double Shift = 0x1.8p52;
-  return static_cast<std::int32_t>((std::clamp(v, -Far, Far) + Shift) - Shift);
-}
-
-// A value's pixel on the graph (PixelX, PixelY), inline for the loops that
-// draw millions of points.
-inline std::int32_t pixelY(const TDatosGrafico& g, int k, double v) {
-  return Round(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));
-}
-
-inline std::int32_t pixelX(const TDatosGrafico& g, double u) {
-  if (g.Kind == 'T') return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
-  return Round((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
-}
 
 int lastVar(const TDatosGrafico& g) { return std::clamp<int>(g.NumVars, 0, MaxGraphVars); }
 
@@ -164,17 +139,17 @@ bool openWindow(TDatosGrafico& g) {
 void geometry(TDatosGrafico& g, int& ticks) {
   const double W = GraphicClientWidth(), H = GraphicClientHeight();
   const double a = g.VarMin[2], b = g.VarMax[2];
-  g.PlotWidth = Round(W * 0.9);
-  g.PlotHeight = Round(H * 0.7);
-  g.XAxisY = a <= 0 ? Round((a / (b - a) + 1) * g.PlotHeight) : g.PlotHeight - 20;
+  g.PlotWidth = RoundPixel(W * 0.9);
+  g.PlotHeight = RoundPixel(H * 0.7);
+  g.XAxisY = a <= 0 ? RoundPixel((a / (b - a) + 1) * g.PlotHeight) : g.PlotHeight - 20;
   g.LeftMargin = 75;
   if (g.Kind == 'T') {
-    g.XTick = std::max(Round((g.PlotWidth - 75) / 100.0), 15);
-    ticks = Round(static_cast<double>(g.PlotWidth - 75) / g.XTick);
+    g.XTick = std::max(RoundPixel((g.PlotWidth - 75) / 100.0), 15);
+    ticks = RoundPixel(static_cast<double>(g.PlotWidth - 75) / g.XTick);
     // A plot area too narrow for a single tick still gets one, beyond the
     // window's edge, so that the time scale stays defined.
     if (ticks < 1) ticks = 1;
-    g.TimePerTick = ticks >= g.VarMax[1] ? 1 : std::max(1, Round(g.VarMax[1] / ticks));
+    g.TimePerTick = ticks >= g.VarMax[1] ? 1 : std::max(1, RoundPixel(g.VarMax[1] / ticks));
   } else {
     g.XTick = g.PlotWidth / 12;
     ticks = 10;
@@ -184,7 +159,7 @@ void geometry(TDatosGrafico& g, int& ticks) {
   g.YTick = g.PlotHeight / 12;
   int m = 0;
   if (a < 0) {
-    m = Round(-a / (b - a) * 10);
+    m = RoundPixel(-a / (b - a) * 10);
     if (m == 0) m = 1;
     m = std::clamp(m, -1000, 1000);
   }
@@ -229,6 +204,27 @@ void legend(TDatosGrafico& g) {
 // full redraw came after them.
 std::uint64_t FullRedraws = 0;
 
+// The scale map of a graph for a loop of points, made at the start and made
+// again whenever a full redraw has run since: a repaint inside one of the
+// loop's drawing primitives lays the window out anew (its size may have
+// changed), and the points after it land as that layout places them.
+class CurrentScale {
+ public:
+  explicit CurrentScale(const TDatosGrafico& g) : g_(g), map_(g), made_(FullRedraws) {}
+  const ScaleMap& operator()() {
+    if (made_ != FullRedraws) {
+      map_ = ScaleMap(g_);
+      made_ = FullRedraws;
+    }
+    return map_;
+  }
+
+ private:
+  const TDatosGrafico& g_;
+  ScaleMap map_;
+  std::uint64_t made_;
+};
+
 struct Pens {
   std::array<Colour, MaxGraphVars + 1> colour{};
   std::array<std::int32_t, MaxGraphVars + 1> width{};
@@ -263,11 +259,12 @@ void replay(TDatosGrafico& g) {
   const int last = std::min(lastVar(g), points->valuesPerPoint());
   // The previous point's pixels are kept here rather than read back from
   // ReplayX/ReplayY, which a repaint running inside this one moves on.
-  std::int32_t fromX = pixelX(g, (*points)[0][0]);
+  CurrentScale scale(g);
+  std::int32_t fromX = scale().x((*points)[0][0]);
   std::array<std::int32_t, MaxGraphVars + 1> fromY{}, y{};
   for (int k = 2; k <= last; ++k) {
     g.ReplayX[k] = fromX;
-    g.ReplayY[k] = fromY[k] = pixelY(g, k, (*points)[0][k - 1]);
+    g.ReplayY[k] = fromY[k] = scale().y(k, (*points)[0][k - 1]);
   }
   const std::uint64_t redraws = FullRedraws;
   bool dots = false;  // the point before was drawn as dots on fromX, fromY
@@ -276,10 +273,11 @@ void replay(TDatosGrafico& g) {
   // same list and adds nothing to it.
   for (std::size_t p = 1; p < points->size(); ++p) {
     const double* point = (*points)[p];
-    const std::int32_t x = pixelX(g, point[0]);
+    const ScaleMap& map = scale();
+    const std::int32_t x = map.x(point[0]);
     bool samePixels = x == fromX;
     for (int k = 2; k <= last; ++k) {
-      y[k] = pixelY(g, k, point[k - 1]);
+      y[k] = map.y(k, point[k - 1]);
       samePixels = samePixels && y[k] == fromY[k];
     }
     const bool again =
@@ -367,9 +365,10 @@ void fullRedraw(TDatosGrafico& g) {
     g.Replay = false;
     replay(g);
   } else {
+    CurrentScale scale(g);
     for (int k = 2; k <= lastVar(g); ++k) {
-      g.LastX[k] = pixelX(g, currentX(g));
-      g.LastY[k] = pixelY(g, k, g.Value[k]);
+      g.LastX[k] = scale().x(currentX(g));
+      g.LastY[k] = scale().y(k, g.Value[k]);
       PutPixel(g.LastX[k], g.LastY[k], g.VarColor[k]);
     }
     store(g);
@@ -386,14 +385,18 @@ void incrementalStep(TDatosGrafico& g) {
     SetDrawColor(g.VarColor[1]);
     WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
   }
-  const std::int32_t x = pixelX(g, currentX(g));
+  // Made at every step: between two steps the caller may have changed a
+  // range (the graphics dialog's grid stays editable), which the step's
+  // pixels take up at once.
+  const ScaleMap scale(g);
+  const std::int32_t x = scale.x(currentX(g));
   // Dots on the pixels of the step before, itself drawn as dots, draw nothing
   // new (see FullRedraws). The time graph writes its time label in between,
   // which a curve may cross: it draws every step.
   std::array<std::int32_t, MaxGraphVars + 1> y{};
   bool samePixels = g.Kind != 'T';
   for (int k = 2; k <= lastVar(g); ++k) {
-    y[k] = pixelY(g, k, g.Value[k]);
+    y[k] = scale.y(k, g.Value[k]);
     samePixels = samePixels && x == g.LastX[k] && y[k] == g.LastY[k];
   }
   const std::uint64_t redraws = FullRedraws;
@@ -515,9 +518,9 @@ std::string DescribeGraph(const TDatosGrafico& g) {
   return text;
 }
 
-std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return pixelY(g, k, v); }
+std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return ScaleMap(g).y(k, v); }
 
-std::int32_t PixelX(const TDatosGrafico& g, double u) { return pixelX(g, u); }
+std::int32_t PixelX(const TDatosGrafico& g, double u) { return ScaleMap(g).x(u); }
 
 void PlotGraph(TDatosGrafico& graph) {
   DrawingScope drawing;

@@ -1,0 +1,74 @@
+#pragma once
+// The pixel arithmetic of a graph: where a value lands in its window.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "graphics/GraphRecord.h"
+
+namespace tarven {
+
+// Rounds to the nearest integer, halves to even. Values far outside any
+// window (a curve running away, a range of zero width) are held at a distance
+// that still draws as a line leaving the window; a value that is not a number
+// lands on 0.
+inline std::int32_t RoundPixel(double v) {
+  constexpr double Far = 1'000'000.0;
+  if (std::isnan(v)) return 0;
+  // rint in the default rounding mode: adding and taking away 1.5 * 2^52
+  // leaves no bits below the units, rounded to nearest, halves to even, for
+  // every |v| below 2^51. A call of rint per pixel was a tenth of drawing a
+  // large data file.
+  constexpr double Shift = 0x1.8p52;
+  return static_cast<std::int32_t>((std::clamp(v, -Far, Far) + Shift) - Shift);
+}
+
+// A graph's scale as one value: the axes' pixels and tick sizes of its
+// layout, and each variable's lowest value and range width, taken from the
+// record once and then used for every point of a loop, instead of six fields
+// of the record read (and three of them converted to floating point) for
+// each point.
+//
+// The pixels are exactly those of the arithmetic on the record's fields: the
+// same operations on the same values in the same order (the factors are not
+// folded together, which would round differently). A map holds the scale of
+// the moment it was made: after a full redraw (a new layout) or a caller's
+// change of a range, a new one is made.
+class ScaleMap {
+ public:
+  ScaleMap() = default;
+  explicit ScaleMap(const TDatosGrafico& g)
+      : timePlot_(g.Kind == 'T'),
+        left_(g.LeftMargin),
+        leftPixels_(g.LeftMargin),
+        xTick_(g.XTick),
+        timePerTick_(std::max(1, g.TimePerTick)),
+        bottom_(g.YAxisBottom),
+        yTick_(g.YTick) {
+    for (int k = 1; k <= MaxGraphVars; ++k) {
+      min_[k] = g.VarMin[k];
+      width_[k] = g.VarMax[k] - g.VarMin[k];
+    }
+  }
+
+  // The pixel column of x value u: the clock on a time plot, variable 1 on
+  // an x-y plot.
+  std::int32_t x(double u) const {
+    if (timePlot_) return RoundPixel(u / timePerTick_ * xTick_) + left_;
+    return RoundPixel((u - min_[1]) * 10 * xTick_ / width_[1] + leftPixels_);
+  }
+  // The pixel row of value v of variable k (2 to 15).
+  std::int32_t y(int k, double v) const {
+    return RoundPixel(bottom_ - (v - min_[k]) * 10 * yTick_ / width_[k]);
+  }
+
+ private:
+  bool timePlot_ = false;
+  std::int32_t left_ = 0;
+  double leftPixels_ = 0, xTick_ = 0, timePerTick_ = 1, bottom_ = 0, yTick_ = 0;
+  std::array<double, MaxGraphVars + 1> min_{}, width_{};
+};
+
+}  // namespace tarven
