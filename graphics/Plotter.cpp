@@ -41,10 +41,65 @@ GraphicWindow* windowOf(const TDatosGrafico& g) {
   return w && w->Owner == &g ? w : nullptr;
 }
 
+// What one PlotGraph, repaint or closing of a graph draws.
+enum class Drawing : std::uint8_t {
+  Nothing,
+  Open,     // the window opened, the graph drawn with its first point
+  Anew,     // the graph drawn with the current point (a repaint was left undone)
+  Segment,  // one segment per curve to the current point
+  Repaint,  // the graph drawn with its stored points, in the scale it has
+  Closing,  // the ranges widened, the graph drawn with its stored points
+};
+
+enum class Cause : std::uint8_t {
+  Plot,        // PlotGraph
+  Repaint,     // the window asks to be painted again
+  Close,       // InitGraphics or CloseGraphics closes the graph
+  WindowGone,  // no window could be opened, or it was gone when closed
+};
+
+// A graph whose window is open and drawn: the closing path shows it a last
+// time and closes it.
+bool isOpen(const TDatosGrafico& g) {
+  return g.Phase == GraphPhase::Shown || g.Phase == GraphPhase::Stale;
+}
+
+// The life cycle (GraphPhase): what a graph in its phase draws for a cause,
+// and the phase it moves to. Every change of phase is made here.
+Drawing advance(TDatosGrafico& g, Cause cause) {
+  using P = GraphPhase;
+  switch (cause) {
+    case Cause::Plot:
+      switch (g.Phase) {
+        case P::New: g.Phase = P::Shown; return Drawing::Open;
+        case P::Stale: g.Phase = P::Shown; return Drawing::Anew;
+        case P::Shown: return Drawing::Segment;
+        case P::Closing: g.Phase = P::Closed; return Drawing::Closing;
+        case P::NoWindow:
+        case P::Closed: return Drawing::Nothing;
+      }
+      return Drawing::Nothing;
+    case Cause::Repaint:
+      if (!isOpen(g)) return Drawing::Nothing;
+      // While new graphs are set up the repaint waits for the graph's next
+      // PlotGraph.
+      if (GraphSetupMode) {
+        g.Phase = P::Stale;
+        return Drawing::Nothing;
+      }
+      g.Phase = P::Shown;
+      return Drawing::Repaint;
+    case Cause::Close:
+      if (isOpen(g)) g.Phase = P::Closing;
+      return Drawing::Nothing;
+    case Cause::WindowGone: g.Phase = P::NoWindow; return Drawing::Nothing;
+  }
+  return Drawing::Nothing;
+}
+
 std::unique_ptr<TDatosGrafico> freshRecord(std::int32_t lineWidth) {
   auto g = std::make_unique<TDatosGrafico>();
-  g->NeedWindow = true;
-  g->FullRedraw = true;
+  g->Phase = GraphPhase::New;
   for (int k = 1; k <= MaxGraphVars; ++k) g->LineWidth[k] = lineWidth;
   return g;
 }
@@ -76,7 +131,6 @@ void store(TDatosGrafico& g) {
 
 // The window of a new graph: its size, opening, and the ranges it starts with.
 bool openWindow(TDatosGrafico& g) {
-  g.NeedWindow = false;
   int width, height;
   if (FixedGraphSize) {
     width = GraphWindowWidth;
@@ -297,15 +351,13 @@ void replay(TDatosGrafico& g) {
   }
 }
 
-void fullRedraw(TDatosGrafico& g) {
+void fullRedraw(TDatosGrafico& g, Drawing drawing) {
   ++FullRedraws;
-  g.FullRedraw = false;
-  g.WindowOpen = true;
-  if (g.NeedWindow && !openWindow(g)) {
-    g.WindowOpen = false;
+  if (drawing == Drawing::Open && !openWindow(g)) {
+    advance(g, Cause::WindowGone);
     return;
   }
-  if (g.Closing && g.ScaleChanged) {
+  if (drawing == Drawing::Closing && g.ScaleChanged) {
     ShowWarning("Graphic Scale was changed ");
     for (int k = 2; k <= lastVar(g); ++k) {
       g.VarMin[k] = g.NewMin[k];
@@ -361,8 +413,7 @@ void fullRedraw(TDatosGrafico& g) {
   SetDrawColor(g.VarColor[1]);
   WriteTextAt(1, 1, g.Caption);
 
-  if (g.Replay || g.Closing) {
-    g.Replay = false;
+  if (drawing == Drawing::Repaint || drawing == Drawing::Closing) {
     replay(g);
   } else {
     CurrentScale scale(g);
@@ -451,12 +502,13 @@ void saveBatchPictures(int number, const TDatosGrafico& g) {
 // The closing path of graph i: its last redraw in its final scale, the
 // user's "Continue", and its window closed.
 void closeGraph(int i, TDatosGrafico& g) {
-  g.WindowOpen = false;
-  if (!windowOf(g)) return;
+  if (!windowOf(g)) {
+    advance(g, Cause::WindowGone);
+    return;
+  }
   SelectGraphicWindow(g.WindowNo);
-  g.Closing = true;
+  advance(g, Cause::Close);
   if (const GraphicWindow* w = windowOf(g)) platform().graphicWindows().activate(w->Handle);
-  g.FullRedraw = true;
   PlotGraph(g);
   saveBatchPictures(i, g);
   ShowContinue();
@@ -523,21 +575,22 @@ std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return ScaleMap(g
 std::int32_t PixelX(const TDatosGrafico& g, double u) { return ScaleMap(g).x(u); }
 
 void PlotGraph(TDatosGrafico& graph) {
-  DrawingScope drawing;
-  if (graph.FullRedraw) fullRedraw(graph);
-  else incrementalStep(graph);
+  DrawingScope scope;
+  const Drawing drawing = advance(graph, Cause::Plot);
+  if (drawing == Drawing::Segment) incrementalStep(graph);
+  else if (drawing != Drawing::Nothing) fullRedraw(graph, drawing);
 }
 
 void RepaintGraph(TDatosGrafico& graph) {
-  graph.FullRedraw = true;
-  if (graph.Closing || GraphSetupMode) return;
-  graph.Replay = true;
-  PlotGraph(graph);
+  const Drawing drawing = advance(graph, Cause::Repaint);
+  if (drawing == Drawing::Nothing) return;
+  DrawingScope scope;
+  fullRedraw(graph, drawing);
 }
 
 void InitGraphics() {
   for (int i = 1; i <= GraphCount && i <= MaxGraphs; ++i) {
-    if (!GraphSetupMode && Graphs[i] && Graphs[i]->WindowOpen) closeGraph(i, *Graphs[i]);
+    if (!GraphSetupMode && Graphs[i] && isOpen(*Graphs[i])) closeGraph(i, *Graphs[i]);
     releaseSlot(i);
     Graphs[i] = freshRecord(1);
   }
@@ -560,12 +613,12 @@ void CloseGraphics() {
   for (int i = std::min<int>(GraphCount, MaxGraphs); i >= 1; --i) {
     if (!Graphs[i]) continue;
     TDatosGrafico& g = *Graphs[i];
-    if (g.WindowOpen) {
+    if (isOpen(g)) {
       if (first) {
         first = false;
         ShowStatus("Closing Graphics");
         for (int j = 1; j < i; ++j)
-          if (Graphs[j] && Graphs[j]->WindowOpen) setInputEnabled(*Graphs[j], false);
+          if (Graphs[j] && isOpen(*Graphs[j])) setInputEnabled(*Graphs[j], false);
       } else {
         setInputEnabled(g, true);
       }

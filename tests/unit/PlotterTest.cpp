@@ -334,6 +334,75 @@ TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoi
   EXPECT_EQ(Picture(a), Picture(b));
 }
 
+TEST_F(PlotterTest, ARepaintWhileGraphsAreSetUpWaitsAndTheNextPlotDrawsTheGraphAnew) {
+  // Two identical graphs; a's window asks to be painted while a new graph is
+  // being set up (the graphics dialog between its graphs). Nothing is drawn
+  // then; a's next point draws a afresh with that point alone, as b looks
+  // when that point is its first.
+  Fresh(2);
+  TDatosGrafico &a = *Graphs[1], &b = *Graphs[2];
+  PhasePlot(a);
+  PhasePlot(b);
+  Plot(a, 0, {1000, 750});
+  Plot(a, 1, {2000, 1750});
+  platform_->graphicWindows().exposeNumber(1);  // the window system's first paint, ignored
+  const auto before = Picture(a);
+  GraphSetupMode = true;
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_EQ(Picture(a), before);
+  EXPECT_EQ(a.Phase, GraphPhase::Stale);
+  Plot(a, 2, {3000, 2750});
+  Plot(b, 2, {3000, 2750});
+  EXPECT_EQ(a.Phase, GraphPhase::Shown);
+  EXPECT_EQ(Picture(a), Picture(b));
+  EXPECT_EQ(a.Points->size(), 3u);
+  // Once set up, a repaint shows every point again.
+  GraphSetupMode = false;
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_NE(Picture(a), Picture(b));
+  EXPECT_EQ(a.Points->size(), 3u);
+}
+
+// The window system asks graph window 1 to paint itself at the first
+// drawing primitive after being armed, as when the window is uncovered
+// again while it is being painted.
+class PaintDuringDrawing : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  void skipPump(PumpPoint point) override {
+    if (armed && point == PumpPoint::Drawing) {
+      armed = false;
+      graphicWindows().exposeNumber(1);
+    }
+    HeadlessPlatform::skipPump(point);
+  }
+  bool armed = false;
+};
+
+TEST_F(PlotterTest, ARepaintInsideARepaintAddsNoPoint) {
+  auto p = std::make_unique<PaintDuringDrawing>(ScriptedUser::fromText("", "test script"));
+  PaintDuringDrawing& painting = *p;
+  platform_ = p.get();
+  setPlatform(std::move(p));
+  InstallStatusHandlers();
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  PhasePlot(g);
+  for (int p = 0; p < 3; ++p) Plot(g, p, {1000.0 + 500 * p, 750});
+  platform_->graphicWindows().exposeNumber(1);  // the window system's first paint, ignored
+  const auto lastX = g.LastX, lastY = g.LastY;
+  painting.armed = true;
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_FALSE(painting.armed);
+  EXPECT_EQ(g.Points->size(), 3u);
+  EXPECT_EQ(g.LastX, lastX);
+  EXPECT_EQ(g.LastY, lastY);
+  // The curve is drawn last, over the grid the outer repaint drew again.
+  const int y = PixelY(g, 2, 750);
+  for (int x = PixelX(g, 1000) + 1; x < PixelX(g, 2000); ++x)
+    ASSERT_EQ(Surface(g).pixel(x, y), Red) << x;
+}
+
 TEST_F(PlotterTest, ARepaintDuringTheRunKeepsTheFirstScaleAndWarnsOfNothing) {
   // RABBITS leave their range; the window is then covered and uncovered
   // while the run goes on. The new range waits for the closing redraw.
@@ -392,7 +461,7 @@ TEST_F(PlotterTest, NewGraphRefusesTheHundredAndFirstAndLeavesLineWidthsZero) {
   ASSERT_TRUE(NewGraph());
   EXPECT_EQ(GraphCount, 100);
   EXPECT_EQ(Graphs[100]->LineWidth[2], 0);
-  EXPECT_TRUE(Graphs[100]->NeedWindow && Graphs[100]->FullRedraw);
+  EXPECT_EQ(Graphs[100]->Phase, GraphPhase::New);
   EXPECT_FALSE(NewGraph());
   EXPECT_EQ(GraphCount, 100);
   EXPECT_EQ(Transcript().back(), "message-box\tError\tToo many graphics\t\tok\tdefault");
@@ -455,17 +524,14 @@ TEST_F(PlotterTest, TheClosingRedrawUsesTheWidenedRangeAndIsSavedInBatchRuns) {
   std::vector<Colour> closing;
   auto keep = std::move(Graphs[1]);
   Graphs[1] = nullptr;
-  keep->WindowOpen = false;
-  keep->Closing = true;
-  keep->FullRedraw = true;
+  keep->Phase = GraphPhase::Closing;
   PlotGraph(*keep);
   EXPECT_DOUBLE_EQ(keep->VarMax[2], 10800);
   EXPECT_DOUBLE_EQ(keep->VarMax[3], 5000);  // FOXES stayed inside
   closing = Picture(*keep);
   // The same through CloseGraphics, with the pictures written.
   Graphs[1] = std::move(keep);
-  Graphs[1]->Closing = false;
-  Graphs[1]->WindowOpen = true;
+  Graphs[1]->Phase = GraphPhase::Shown;
   CloseGraphics();
   ASSERT_TRUE(std::filesystem::exists("pictures/run/graph-1.png"));
   QImage bmp("pictures/run/graph-1.bmp", "BMP");
@@ -490,7 +556,7 @@ TEST_F(PlotterTest, AGraphWithoutAWindowDrawsNothingAnywhere) {
   PhasePlot(g);
   for (int p = 0; p < 3; ++p) Plot(g, p, {1000.0 + p, 750});
   EXPECT_EQ(g.WindowNo, 0);
-  EXPECT_FALSE(g.WindowOpen);
+  EXPECT_EQ(g.Phase, GraphPhase::NoWindow);
   EXPECT_EQ(Count("message-box\tError\tMaximum number of Graphic Windows exceeded\t\tok\tdefault"),
             1);
   for (int y = 0; y < last.height(); ++y)
@@ -514,7 +580,7 @@ TEST_F(PlotterTest, RecordsReplacedDuringSetUpLiveUntilTheirWindowsClose) {
   InitGraphics();
   EXPECT_EQ(GraphicWindowCount, 2);
   EXPECT_EQ(RetainedGraphCount(), 2u);
-  EXPECT_TRUE(Graphs[1]->NeedWindow);
+  EXPECT_EQ(Graphs[1]->Phase, GraphPhase::New);
   PhasePlot(*Graphs[1]);
   Plot(*Graphs[1], 0, {3000, 3000});
   EXPECT_EQ(Graphs[1]->WindowNo, 3);
@@ -543,7 +609,8 @@ TEST_F(PlotterTest, InitGraphicsClosesTheOldWindowsOutsideSetUp) {
   EXPECT_EQ(Transcript().back(), "status-ok\t\tContinue\t\tok\tdefault");
   EXPECT_EQ(GraphicWindowCount, 0);
   EXPECT_EQ(RetainedGraphCount(), 0u);
-  EXPECT_TRUE(Graphs[1]->NeedWindow && Graphs[2]->NeedWindow);
+  EXPECT_EQ(Graphs[1]->Phase, GraphPhase::New);
+  EXPECT_EQ(Graphs[2]->Phase, GraphPhase::New);
 }
 
 TEST_F(PlotterTest, PlottingAfterTheGraphicsClosedOpensAFreshWindow) {
