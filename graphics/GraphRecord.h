@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/StateRegistry.h"
+#include "graphics/GraphLayout.h"
 #include "platform/GraphicSurface.h"
 
 namespace tarven {
@@ -143,12 +144,9 @@ class TDatosGrafico {
   PerVar<double> Value{};
   GraphPhase Phase = GraphPhase::NoWindow;
   std::uint8_t WindowNo = 0;
-  std::int32_t XAxisRight = 0, YAxisTop = 0, XAxisLeft = 0, YAxisBottom = 0;
-  std::int32_t XTick = 0, YTick = 0, XAxisY = 0;
-  std::int32_t LeftMargin = 0;
-  std::int32_t TimePerTick = 0;
+  // Where the graph's parts lie, as its last full redraw laid them out.
+  GraphLayout Layout;
   PerVar<std::int32_t> LastX{}, LastY{}, ReplayX{}, ReplayY{};
-  std::int32_t PlotWidth = 0, PlotHeight = 0;
   // The points plotted, in order; none until the plotter opens the window.
   std::unique_ptr<StoredPoints> Points;
   // How many points the caller means to plot (a data file's rows): room for

@@ -190,40 +190,21 @@ bool openWindow(TDatosGrafico& g) {
   return true;
 }
 
-void geometry(TDatosGrafico& g, int& ticks) {
-  const double W = GraphicClientWidth(), H = GraphicClientHeight();
-  const double a = g.VarMin[2], b = g.VarMax[2];
-  g.PlotWidth = RoundPixel(W * 0.9);
-  g.PlotHeight = RoundPixel(H * 0.7);
-  g.XAxisY = a <= 0 ? RoundPixel((a / (b - a) + 1) * g.PlotHeight) : g.PlotHeight - 20;
-  g.LeftMargin = 75;
-  if (g.Kind == 'T') {
-    g.XTick = std::max(RoundPixel((g.PlotWidth - 75) / 100.0), 15);
-    ticks = RoundPixel(static_cast<double>(g.PlotWidth - 75) / g.XTick);
-    // A plot area too narrow for a single tick still gets one, beyond the
-    // window's edge, so that the time scale stays defined.
-    if (ticks < 1) ticks = 1;
-    g.TimePerTick = ticks >= g.VarMax[1] ? 1 : std::max(1, RoundPixel(g.VarMax[1] / ticks));
-  } else {
-    g.XTick = g.PlotWidth / 12;
-    ticks = 10;
-  }
-  g.XAxisLeft = g.LeftMargin;
-  g.XAxisRight = ticks * g.XTick + g.LeftMargin;
-  g.YTick = g.PlotHeight / 12;
-  int m = 0;
-  if (a < 0) {
-    m = RoundPixel(-a / (b - a) * 10);
-    if (m == 0) m = 1;
-    m = std::clamp(m, -1000, 1000);
-  }
-  g.YAxisBottom = m * g.YTick + g.XAxisY;
-  g.YAxisTop = g.XAxisY - (10 - m) * g.YTick;
+// The graph's layout for its window as it is now, made anew only when the
+// window's size or the ranges it depends on changed since the last one.
+void layOut(TDatosGrafico& g) {
+  const LayoutBasis basis{g.Kind,
+                          static_cast<double>(GraphicClientWidth()),
+                          static_cast<double>(GraphicClientHeight()),
+                          g.VarMin[2],
+                          g.VarMax[2],
+                          g.VarMax[1]};
+  if (!g.Layout.made || !(g.Layout.basis == basis)) g.Layout = GraphLayout(basis);
 }
 
 void legend(TDatosGrafico& g) {
-  int lineTop = g.PlotHeight + 50;
-  MovePen(25, lineTop);
+  int lineTop = g.Layout.legendTop();
+  MovePen(GraphLayout::LegendLeft, lineTop);
   SetTextAnchor(0, 0);
   int c = 0;
   for (int k = g.Kind == 'T' ? 2 : 1; k <= lastVar(g); ++k) {
@@ -237,10 +218,10 @@ void legend(TDatosGrafico& g) {
     WriteText(":" + mx + " ");
     c += static_cast<int>(std::min<std::size_t>(CharCount(name) + CharCount(mnField), 24)) + 1 +
          static_cast<int>(CharCount(mx)) + 2;
-    if (TextWidthOf("T") * c > g.PlotWidth - 25) {
+    if (TextWidthOf("T") * c > g.Layout.legendWidth()) {
       c = 0;
-      lineTop += 20;
-      MovePen(25, lineTop);
+      lineTop += GraphLayout::LegendLineHeight;
+      MovePen(GraphLayout::LegendLeft, lineTop);
     }
   }
 }
@@ -369,41 +350,44 @@ void fullRedraw(TDatosGrafico& g, Drawing drawing) {
   SetWindowColor(g.BackColor);
   ClearGraphicWindow();
 
-  int ticks = 0;
-  geometry(g, ticks);
+  layOut(g);
+  // Read through the record: a repaint inside one of the primitives below
+  // lays the window out again, and what follows it is drawn in that layout.
+  const GraphLayout& l = g.Layout;
+  const int ticks = l.Ticks;
 
   // Axes.
   SetPen(0, 2);
   SetDrawColor(g.VarColor[1]);
-  DrawLine(g.XAxisLeft, g.XAxisY, g.XAxisRight, g.XAxisY);
+  DrawLine(l.XAxisLeft, l.XAxisY, l.XAxisRight, l.XAxisY);
   SetDrawColor(g.VarColor[2]);
-  DrawLine(g.LeftMargin, g.YAxisBottom, g.LeftMargin, g.YAxisTop);
+  DrawLine(l.LeftMargin, l.YAxisBottom, l.LeftMargin, l.YAxisTop);
 
   // Vertical grid and x labels, written upwards.
   SetTextAnchor(1, 0);
   SetTextFont(0, 1, 1);
   SetPen(2, 1);
   for (int i = 0; i <= ticks; ++i) {
-    const std::int32_t x = g.XAxisLeft + i * g.XTick;
+    const std::int32_t x = l.gridX(i);
     SetDrawColor(Gray);
-    DrawLine(x, g.YAxisBottom, x, g.YAxisTop);
+    DrawLine(x, l.YAxisBottom, x, l.YAxisTop);
     SetDrawColor(g.VarColor[1]);
     const std::string label =
         g.Kind == 'T'
-            ? FirstChars(FormatInt(static_cast<long long>(i) * g.TimePerTick, g.FieldWidth[1]), 12)
+            ? FirstChars(FormatInt(static_cast<long long>(i) * l.TimePerTick, g.FieldWidth[1]), 12)
             : formatted((g.VarMax[1] - g.VarMin[1]) / 10 * i + g.VarMin[1], g.FieldWidth[1],
                         g.Decimals[1]);
-    WriteTextAt(g.LeftMargin + i * g.XTick, g.YAxisBottom + 40, label);
+    WriteTextAt(l.xLabelX(i), l.xLabelY(), label);
   }
 
   // Horizontal grid and y labels.
   SetTextFont(0, 0, 1);
   for (int k = 0; k <= 10; ++k) {
-    const std::int32_t y = g.YAxisBottom - k * g.YTick;
+    const std::int32_t y = l.gridY(k);
     SetDrawColor(Gray);
-    DrawLine(g.XAxisLeft, y, g.XAxisRight, y);
+    DrawLine(l.XAxisLeft, y, l.XAxisRight, y);
     SetDrawColor(g.VarColor[2]);
-    WriteTextAt(g.LeftMargin - 54, y - 3,
+    WriteTextAt(l.yLabelX(), y + GraphLayout::YLabelOffset,
                 formatted((g.VarMax[2] - g.VarMin[2]) / 10 * k + g.VarMin[2], g.FieldWidth[1],
                           g.Decimals[1]));
   }
@@ -411,7 +395,7 @@ void fullRedraw(TDatosGrafico& g, Drawing drawing) {
 
   legend(g);
   SetDrawColor(g.VarColor[1]);
-  WriteTextAt(1, 1, g.Caption);
+  WriteTextAt(GraphLayout::CaptionX, GraphLayout::CaptionY, g.Caption);
 
   if (drawing == Drawing::Repaint || drawing == Drawing::Closing) {
     replay(g);
@@ -431,10 +415,10 @@ void incrementalStep(TDatosGrafico& g) {
   SelectGraphicWindow(g.WindowNo);
   if (g.Kind == 'T') {
     SetDrawColor(g.BackColor);
-    WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
+    WriteTextAt(g.Layout.timeLabelX(), GraphLayout::TimeLabelY, LastTimeLabel);
     LastTimeLabel = FirstChars(FormatFixed(TIME, g.FieldWidth[1], g.Decimals[1]), 7);
     SetDrawColor(g.VarColor[1]);
-    WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
+    WriteTextAt(g.Layout.timeLabelX(), GraphLayout::TimeLabelY, LastTimeLabel);
   }
   // Made at every step: between two steps the caller may have changed a
   // range (the graphics dialog's grid stays editable), which the step's

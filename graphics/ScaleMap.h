@@ -3,27 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 #include "graphics/GraphRecord.h"
 
 namespace tarven {
-
-// Rounds to the nearest integer, halves to even. Values far outside any
-// window (a curve running away, a range of zero width) are held at a distance
-// that still draws as a line leaving the window; a value that is not a number
-// lands on 0.
-inline std::int32_t RoundPixel(double v) {
-  constexpr double Far = 1'000'000.0;
-  if (std::isnan(v)) return 0;
-  // rint in the default rounding mode: adding and taking away 1.5 * 2^52
-  // leaves no bits below the units, rounded to nearest, halves to even, for
-  // every |v| below 2^51. A call of rint per pixel was a tenth of drawing a
-  // large data file.
-  constexpr double Shift = 0x1.8p52;
-  return static_cast<std::int32_t>((std::clamp(v, -Far, Far) + Shift) - Shift);
-}
 
 // A graph's scale as one value: the axes' pixels and tick sizes of its
 // layout, and each variable's lowest value and range width, taken from the
@@ -41,12 +25,12 @@ class ScaleMap {
   ScaleMap() = default;
   explicit ScaleMap(const TDatosGrafico& g)
       : timePlot_(g.Kind == 'T'),
-        left_(g.LeftMargin),
-        leftPixels_(g.LeftMargin),
-        xTick_(g.XTick),
-        timePerTick_(std::max(1, g.TimePerTick)),
-        bottom_(g.YAxisBottom),
-        yTick_(g.YTick) {
+        left_(g.Layout.LeftMargin),
+        leftPixels_(g.Layout.LeftMargin),
+        xTick_(g.Layout.XTick),
+        timePerTick_(std::max(1, g.Layout.TimePerTick)),
+        bottom_(g.Layout.YAxisBottom),
+        yTick_(g.Layout.YTick) {
     for (int k = 1; k <= MaxGraphVars; ++k) {
       min_[k] = g.VarMin[k];
       width_[k] = g.VarMax[k] - g.VarMin[k];

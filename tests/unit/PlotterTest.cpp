@@ -156,17 +156,17 @@ TEST_F(PlotterTest, TheXAxisLiesAtTheValueZeroOrTwentyPixelsAboveTheBottom) {
     g.VarMin[2] = c.min;
     g.VarMax[2] = c.max;
     Plot(g, 0, {1000, 50});
-    ASSERT_EQ(g.PlotHeight, 249);                                   // 0.7 x 356
+    ASSERT_EQ(g.Layout.PlotHeight, 249);                            // 0.7 x 356
     const int expected = c.min == 0 ? 249 : c.min > 0 ? 229 : 124;  // 124.5 to even
-    EXPECT_EQ(g.XAxisY, expected) << c.min;
-    EXPECT_EQ(g.YTick, 20);
-    EXPECT_EQ(g.YAxisBottom, g.XAxisY + c.ticksBelow * g.YTick) << c.min;
-    EXPECT_EQ(g.YAxisTop, g.XAxisY - (10 - c.ticksBelow) * g.YTick) << c.min;
+    EXPECT_EQ(g.Layout.XAxisY, expected) << c.min;
+    EXPECT_EQ(g.Layout.YTick, 20);
+    EXPECT_EQ(g.Layout.YAxisBottom, g.Layout.XAxisY + c.ticksBelow * g.Layout.YTick) << c.min;
+    EXPECT_EQ(g.Layout.YAxisTop, g.Layout.XAxisY - (10 - c.ticksBelow) * g.Layout.YTick) << c.min;
     // The axis is drawn there, in the colour of variable 1.
     int onAxis = 0;
-    for (int x = g.XAxisLeft + 2; x < g.XAxisRight - 2; ++x)
-      onAxis += Surface(g).pixel(x, g.XAxisY) == Green;
-    EXPECT_GT(onAxis, (g.XAxisRight - g.XAxisLeft) / 2) << c.min;
+    for (int x = g.Layout.XAxisLeft + 2; x < g.Layout.XAxisRight - 2; ++x)
+      onAxis += Surface(g).pixel(x, g.Layout.XAxisY) == Green;
+    EXPECT_GT(onAxis, (g.Layout.XAxisRight - g.Layout.XAxisLeft) / 2) << c.min;
   }
 }
 
@@ -175,12 +175,12 @@ TEST_F(PlotterTest, TimePlotOf353PixelsHasTicksOf15AndLabelsTo703) {
   TDatosGrafico& g = *Graphs[1];
   TimePlot(g);
   Plot(g, 0, {1000, 750});
-  EXPECT_EQ(g.PlotWidth, 353);
-  EXPECT_EQ(g.XTick, 15);
-  EXPECT_EQ(g.TimePerTick, 37);
-  EXPECT_EQ(g.XAxisRight, 360);
-  EXPECT_EQ(g.XAxisLeft, 75);
-  EXPECT_EQ(g.LeftMargin, 75);
+  EXPECT_EQ(g.Layout.PlotWidth, 353);
+  EXPECT_EQ(g.Layout.XTick, 15);
+  EXPECT_EQ(g.Layout.TimePerTick, 37);
+  EXPECT_EQ(g.Layout.XAxisRight, 360);
+  EXPECT_EQ(g.Layout.XAxisLeft, 75);
+  EXPECT_EQ(g.Layout.LeftMargin, 75);
   // The labels 0, 37 and 703 stand as the same texts written on their own.
   OpenGraphicWindow(400, 400, "scratch");
   SetWindowColor(White);
@@ -192,7 +192,7 @@ TEST_F(PlotterTest, TimePlotOf353PixelsHasTicksOf15AndLabelsTo703) {
   const int h = scratch.textHeight("0", CurrentGraphicWindow->Font);
   for (const auto& [i, label] :
        {std::pair{0, "     0"}, std::pair{1, "    37"}, std::pair{19, "   703"}}) {
-    const int x = 75 + i * 15, y = g.YAxisBottom + 40;
+    const int x = 75 + i * 15, y = g.Layout.YAxisBottom + 40;
     WriteTextAt(x, y, label);
     const int w = TextWidthOf(label), left = x - w / 2;
     for (int dx = 0; dx <= h; ++dx)
@@ -208,7 +208,7 @@ TEST_F(PlotterTest, ASlowClockGetsOneTimeUnitPerTick) {
   TimePlot(g);
   g.VarMax[1] = 10;  // below the 19 ticks
   Plot(g, 0, {1000, 750});
-  EXPECT_EQ(g.TimePerTick, 1);
+  EXPECT_EQ(g.Layout.TimePerTick, 1);
   Plot(g, 10, {1000, 750});
   EXPECT_EQ(g.LastX[2], 75 + 10 * 15);
 }
@@ -220,8 +220,8 @@ TEST_F(PlotterTest, ATimePlotTooNarrowForATickStillHasAScale) {
   TDatosGrafico& g = *Graphs[1];
   TimePlot(g);
   for (double t : {0.0, 100.0, 650.0}) Plot(g, t, {1000, 750});
-  EXPECT_EQ(g.TimePerTick, 700);
-  EXPECT_EQ(g.XAxisRight, 75 + 15);
+  EXPECT_EQ(g.Layout.TimePerTick, 700);
+  EXPECT_EQ(g.Layout.XAxisRight, 75 + 15);
   EXPECT_EQ(g.LastX[2], 75 + 14);  // 650 / 700 x 15
 }
 
@@ -449,7 +449,7 @@ TEST_F(PlotterTest, LegendListsTheTimePlotsCurvesAndTheXYPlotsVariableOneFirst) 
     for (int k = 1; k <= 3; ++k)
       for (int line = 1; line <= 3; ++line) {
         const bool shown =
-            Has(ColoursInRows(g, g.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
+            Has(ColoursInRows(g, g.Layout.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
         EXPECT_EQ(shown, c.lineOf[k - 1] == line)
             << c.kind << " width " << c.width << " variable " << k << " line " << line;
       }
@@ -511,6 +511,28 @@ TEST_F(PlotterTest, WhileOneGraphWaitsToCloseTheOthersTakeNoInput) {
   EXPECT_FALSE(platform_->graphicWindows().inputEnabled(first));
   EXPECT_TRUE(platform_->graphicWindows().inputEnabled(second));  // given back for its turn
   EXPECT_EQ(platform_->graphicWindows().active(), second);
+}
+
+TEST_F(PlotterTest, TheClosingRedrawLaysTheGraphOutForTheWidenedRange) {
+  // RABBITS go below 0 in a window of the same size as b's, whose range
+  // starts where the widened one does: the closing redraw places the axes
+  // and ticks as b has them, not as the first scale had them.
+  Fresh(2);
+  TDatosGrafico &a = *Graphs[1], &b = *Graphs[2];
+  TimePlot(a);
+  TimePlot(b);
+  Plot(a, 0, {1000, 750});
+  Plot(a, 1, {-500, 750});  // RABBITS from -600
+  b.VarMin[2] = -600;
+  Plot(b, 0, {1000, 750});
+  const std::int32_t firstAxis = a.Layout.XAxisY;
+  a.Phase = GraphPhase::Closing;
+  PlotGraph(a);
+  ASSERT_EQ(a.VarMin[2], -600);
+  EXPECT_NE(a.Layout.XAxisY, firstAxis);
+  EXPECT_EQ(a.Layout.XAxisY, b.Layout.XAxisY);
+  EXPECT_EQ(a.Layout.YAxisBottom, b.Layout.YAxisBottom);
+  EXPECT_EQ(a.Layout.YAxisTop, b.Layout.YAxisTop);
 }
 
 TEST_F(PlotterTest, TheClosingRedrawUsesTheWidenedRangeAndIsSavedInBatchRuns) {

@@ -16,12 +16,15 @@ namespace {
 // it: every picture made so far was drawn by it, so the map must agree with
 // it on every value, bit for bit.
 std::int32_t FieldsY(const TDatosGrafico& g, int k, double v) {
-  return RoundPixel(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));
+  return RoundPixel(g.Layout.YAxisBottom -
+                    (v - g.VarMin[k]) * 10 * g.Layout.YTick / (g.VarMax[k] - g.VarMin[k]));
 }
 
 std::int32_t FieldsX(const TDatosGrafico& g, double u) {
-  if (g.Kind == 'T') return RoundPixel(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
-  return RoundPixel((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
+  if (g.Kind == 'T')
+    return RoundPixel(u / std::max(1, g.Layout.TimePerTick) * g.Layout.XTick) + g.Layout.LeftMargin;
+  return RoundPixel((u - g.VarMin[1]) * 10 * g.Layout.XTick / (g.VarMax[1] - g.VarMin[1]) +
+                    g.Layout.LeftMargin);
 }
 
 struct Layout {
@@ -61,11 +64,11 @@ TEST(ScaleMapTest, LandsOnThePixelsOfTheRecordsArithmetic) {
   for (const Layout& l : layouts) {
     TDatosGrafico g;
     g.Kind = l.kind;
-    g.XTick = l.xTick;
-    g.YTick = l.yTick;
-    g.YAxisBottom = l.bottom;
-    g.TimePerTick = l.timePerTick;
-    g.LeftMargin = 75;
+    g.Layout.XTick = l.xTick;
+    g.Layout.YTick = l.yTick;
+    g.Layout.YAxisBottom = l.bottom;
+    g.Layout.TimePerTick = l.timePerTick;
+    g.Layout.LeftMargin = 75;
     g.VarMin[1] = l.min1;
     g.VarMax[1] = l.max1;
     for (int k = 2; k <= MaxGraphVars; ++k) {
