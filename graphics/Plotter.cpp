@@ -423,7 +423,7 @@ void incrementalStep(TDatosGrafico& g) {
   // Made at every step: between two steps the caller may have changed a
   // range (the graphics dialog's grid stays editable), which the step's
   // pixels take up at once.
-  const ScaleMap scale(g);
+  const ScaleMap scale(g, lastVar(g));
   const std::int32_t x = scale.x(currentX(g));
   // Dots on the pixels of the step before, itself drawn as dots, draw nothing
   // new (see FullRedraws). The time graph writes its time label in between,

@@ -22,8 +22,9 @@ namespace tarven {
 // change of a range, a new one is made.
 class ScaleMap {
  public:
-  ScaleMap() = default;
-  explicit ScaleMap(const TDatosGrafico& g)
+  // Variables 1 to `last` (all when not given; the others are left out of a
+  // map for a loop that draws no more).
+  explicit ScaleMap(const TDatosGrafico& g, int last = MaxGraphVars)
       : timePlot_(g.Kind == 'T'),
         left_(g.Layout.LeftMargin),
         leftPixels_(g.Layout.LeftMargin),
@@ -31,7 +32,7 @@ class ScaleMap {
         timePerTick_(std::max(1, g.Layout.TimePerTick)),
         bottom_(g.Layout.YAxisBottom),
         yTick_(g.Layout.YTick) {
-    for (int k = 1; k <= MaxGraphVars; ++k) {
+    for (int k = 1; k <= std::clamp(last, 1, MaxGraphVars); ++k) {
       min_[k] = g.VarMin[k];
       width_[k] = g.VarMax[k] - g.VarMin[k];
     }
@@ -52,7 +53,9 @@ class ScaleMap {
   bool timePlot_ = false;
   std::int32_t left_ = 0;
   double leftPixels_ = 0, xTick_ = 0, timePerTick_ = 1, bottom_ = 0, yTick_ = 0;
-  std::array<double, MaxGraphVars + 1> min_{}, width_{};
+  // Set for the variables the map was made for, the rest left as they are:
+  // made at every incremental step, it writes no more than it needs.
+  std::array<double, MaxGraphVars + 1> min_, width_;
 };
 
 }  // namespace tarven
