@@ -420,18 +420,17 @@ void incrementalStep(TDatosGrafico& g) {
     SetDrawColor(g.VarColor[1]);
     WriteTextAt(g.Layout.timeLabelX(), GraphLayout::TimeLabelY, LastTimeLabel);
   }
-  // Made at every step: between two steps the caller may have changed a
-  // range (the graphics dialog's grid stays editable), which the step's
+  // Straight from the fields: between two steps the caller may have changed
+  // a range (the graphics dialog's grid stays editable), which the step's
   // pixels take up at once.
-  const ScaleMap scale(g, lastVar(g));
-  const std::int32_t x = scale.x(currentX(g));
+  const std::int32_t x = ScaleMap::x(g, currentX(g));
   // Dots on the pixels of the step before, itself drawn as dots, draw nothing
   // new (see FullRedraws). The time graph writes its time label in between,
   // which a curve may cross: it draws every step.
   std::array<std::int32_t, MaxGraphVars + 1> y{};
   bool samePixels = g.Kind != 'T';
   for (int k = 2; k <= lastVar(g); ++k) {
-    y[k] = scale.y(k, g.Value[k]);
+    y[k] = ScaleMap::y(g, k, g.Value[k]);
     samePixels = samePixels && x == g.LastX[k] && y[k] == g.LastY[k];
   }
   const std::uint64_t redraws = FullRedraws;
@@ -554,9 +553,9 @@ std::string DescribeGraph(const TDatosGrafico& g) {
   return text;
 }
 
-std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return ScaleMap(g).y(k, v); }
+std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return ScaleMap::y(g, k, v); }
 
-std::int32_t PixelX(const TDatosGrafico& g, double u) { return ScaleMap(g).x(u); }
+std::int32_t PixelX(const TDatosGrafico& g, double u) { return ScaleMap::x(g, u); }
 
 void PlotGraph(TDatosGrafico& graph) {
   DrawingScope scope;

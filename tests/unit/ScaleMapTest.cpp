@@ -83,12 +83,18 @@ TEST(ScaleMapTest, LandsOnThePixelsOfTheRecordsArithmetic) {
     else
       halves(l.min1 - 75 * (l.max1 - l.min1) / (10 * l.xTick), (l.max1 - l.min1) / (10 * l.xTick),
              xs);
-    for (double u : xs) ASSERT_EQ(map.x(u), FieldsX(g, u)) << l.kind << " x of " << u;
+    for (double u : xs) {
+      ASSERT_EQ(map.x(u), FieldsX(g, u)) << l.kind << " x of " << u;
+      ASSERT_EQ(ScaleMap::x(g, u), FieldsX(g, u)) << l.kind << " x of " << u;
+    }
     for (int k : {2, 3, MaxGraphVars}) {
       const double width = g.VarMax[k] - g.VarMin[k];
       std::vector<double> ys = edges;
       halves(g.VarMin[k] + l.bottom * width / (10 * l.yTick), -width / (10 * l.yTick), ys);
-      for (double v : ys) ASSERT_EQ(map.y(k, v), FieldsY(g, k, v)) << "y" << k << " of " << v;
+      for (double v : ys) {
+        ASSERT_EQ(map.y(k, v), FieldsY(g, k, v)) << "y" << k << " of " << v;
+        ASSERT_EQ(ScaleMap::y(g, k, v), FieldsY(g, k, v)) << "y" << k << " of " << v;
+      }
     }
   }
 }
