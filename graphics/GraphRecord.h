@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/StateRegistry.h"
+#include "graphics/GraphLayout.h"
 #include "platform/GraphicSurface.h"
 
 namespace tarven {
@@ -93,6 +94,35 @@ class StoredPoints {
   std::vector<std::unique_ptr<double[]>> blocks_;
 };
 
+// Where a graph is in its life; it decides what PlotGraph and a repaint of
+// the graph's window do. The plotter alone moves a graph from one phase to
+// the next, all in one place (advance in Plotter.cpp):
+//
+//   New --PlotGraph--> Shown, or NoWindow when no window can be had
+//   Shown --repaint while graphs are set up--> Stale --PlotGraph--> Shown
+//   Shown, Stale --closing--> Closing --PlotGraph--> Closed
+//   Shown, Stale --closing, the window gone--> Closed
+enum class GraphPhase : std::uint8_t {
+  // No window of its own: a bare record, or one whose window could not be
+  // opened. Nothing of it is drawn, ever.
+  NoWindow,
+  // Made by the plotter: the next PlotGraph opens the window and draws the
+  // graph with its first point.
+  New,
+  // Drawn: each PlotGraph draws one segment per curve; a repaint draws the
+  // graph again from its stored points, in the scale it has.
+  Shown,
+  // Drawn, but a repaint came while graphs were being set up and was not
+  // done: the next PlotGraph draws the graph anew, from the current point.
+  Stale,
+  // Being closed: the next PlotGraph is the closing redraw (the widened
+  // ranges, every stored point). Repaints are not done from here on.
+  Closing,
+  // Its closing redraw is drawn, or its window was gone when it was closed;
+  // the record is released next.
+  Closed,
+};
+
 class TDatosGrafico {
  public:
   template <class T>
@@ -107,21 +137,16 @@ class TDatosGrafico {
   PerVar<Colour> VarColor{};
   PerVar<std::int32_t> LineWidth{};
   PerVar<double> NewMin{}, NewMax{};
+  // Some value has left its range since the window opened: the closing
+  // redraw widens the ranges to NewMin..NewMax. Kept whatever the phase.
   bool ScaleChanged = false;
-  bool Closing = false;
-  bool Replay = false;
   PerVar<std::int32_t> FieldWidth{}, Decimals{};
   PerVar<double> Value{};
-  bool FullRedraw = false;
-  bool WindowOpen = false;
-  bool NeedWindow = false;
+  GraphPhase Phase = GraphPhase::NoWindow;
   std::uint8_t WindowNo = 0;
-  std::int32_t XAxisRight = 0, YAxisTop = 0, XAxisLeft = 0, YAxisBottom = 0;
-  std::int32_t XTick = 0, YTick = 0, XAxisY = 0;
-  std::int32_t LeftMargin = 0;
-  std::int32_t TimePerTick = 0;
+  // Where the graph's parts lie, as its last full redraw laid them out.
+  GraphLayout Layout;
   PerVar<std::int32_t> LastX{}, LastY{}, ReplayX{}, ReplayY{};
-  std::int32_t PlotWidth = 0, PlotHeight = 0;
   // The points plotted, in order; none until the plotter opens the window.
   std::unique_ptr<StoredPoints> Points;
   // How many points the caller means to plot (a data file's rows): room for

@@ -12,6 +12,7 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "graphics/GraphicWindows.h"
+#include "graphics/ScaleMap.h"
 #include "interaction/Dialogs.h"
 #include "interaction/StatusWindow.h"
 #include "kernel/SimState.h"
@@ -23,32 +24,6 @@ namespace tarven {
 namespace {
 
 constexpr Colour Gray = RGB(128, 128, 128);
-
-// Rounds to the nearest integer, halves to even. Values far outside any
-// window (a curve running away, a range of zero width) are held at a distance
-// that still draws as a line leaving the window; a value that is not a number
-// lands on 0.
-std::int32_t Round(double v) {
-  constexpr double Far = 1'000'000.0;
-  if (std::isnan(v)) return 0;
-  // rint in the default rounding mode: adding and taking away 1.5 * 2^52
-  // leaves no bits below the units, rounded to nearest, halves to even, for
-  // every |v| below 2^51. A call of rint per pixel was a tenth of drawing a
-  // large data file.
-  constexpr double Shift = 0x1.8p52;
-  return static_cast<std::int32_t>((std::clamp(v, -Far, Far) + Shift) - Shift);
-}
-
-// A value's pixel on the graph (PixelX, PixelY), inline for the loops that
-// draw millions of points.
-inline std::int32_t pixelY(const TDatosGrafico& g, int k, double v) {
-  return Round(g.YAxisBottom - (v - g.VarMin[k]) * 10 * g.YTick / (g.VarMax[k] - g.VarMin[k]));
-}
-
-inline std::int32_t pixelX(const TDatosGrafico& g, double u) {
-  if (g.Kind == 'T') return Round(u / std::max(1, g.TimePerTick) * g.XTick) + g.LeftMargin;
-  return Round((u - g.VarMin[1]) * 10 * g.XTick / (g.VarMax[1] - g.VarMin[1]) + g.LeftMargin);
-}
 
 int lastVar(const TDatosGrafico& g) { return std::clamp<int>(g.NumVars, 0, MaxGraphVars); }
 
@@ -66,10 +41,65 @@ GraphicWindow* windowOf(const TDatosGrafico& g) {
   return w && w->Owner == &g ? w : nullptr;
 }
 
+// What one PlotGraph, repaint or closing of a graph draws.
+enum class Drawing : std::uint8_t {
+  Nothing,
+  Open,     // the window opened, the graph drawn with its first point
+  Anew,     // the graph drawn with the current point (a repaint was left undone)
+  Segment,  // one segment per curve to the current point
+  Repaint,  // the graph drawn with its stored points, in the scale it has
+  Closing,  // the ranges widened, the graph drawn with its stored points
+};
+
+enum class Cause : std::uint8_t {
+  Plot,        // PlotGraph
+  Repaint,     // the window asks to be painted again
+  Close,       // InitGraphics or CloseGraphics closes the graph
+  WindowGone,  // no window could be opened, or it was gone when closed
+};
+
+// A graph whose window is open and drawn: the closing path shows it a last
+// time and closes it.
+bool isOpen(const TDatosGrafico& g) {
+  return g.Phase == GraphPhase::Shown || g.Phase == GraphPhase::Stale;
+}
+
+// The life cycle (GraphPhase): what a graph in its phase draws for a cause,
+// and the phase it moves to. Every change of phase is made here.
+Drawing advance(TDatosGrafico& g, Cause cause) {
+  using P = GraphPhase;
+  switch (cause) {
+    case Cause::Plot:
+      switch (g.Phase) {
+        case P::New: g.Phase = P::Shown; return Drawing::Open;
+        case P::Stale: g.Phase = P::Shown; return Drawing::Anew;
+        case P::Shown: return Drawing::Segment;
+        case P::Closing: g.Phase = P::Closed; return Drawing::Closing;
+        case P::NoWindow:
+        case P::Closed: return Drawing::Nothing;
+      }
+      return Drawing::Nothing;
+    case Cause::Repaint:
+      if (!isOpen(g)) return Drawing::Nothing;
+      // While new graphs are set up the repaint waits for the graph's next
+      // PlotGraph.
+      if (GraphSetupMode) {
+        g.Phase = P::Stale;
+        return Drawing::Nothing;
+      }
+      g.Phase = P::Shown;
+      return Drawing::Repaint;
+    case Cause::Close:
+      if (isOpen(g)) g.Phase = P::Closing;
+      return Drawing::Nothing;
+    case Cause::WindowGone: g.Phase = P::NoWindow; return Drawing::Nothing;
+  }
+  return Drawing::Nothing;
+}
+
 std::unique_ptr<TDatosGrafico> freshRecord(std::int32_t lineWidth) {
   auto g = std::make_unique<TDatosGrafico>();
-  g->NeedWindow = true;
-  g->FullRedraw = true;
+  g->Phase = GraphPhase::New;
   for (int k = 1; k <= MaxGraphVars; ++k) g->LineWidth[k] = lineWidth;
   return g;
 }
@@ -101,7 +131,6 @@ void store(TDatosGrafico& g) {
 
 // The window of a new graph: its size, opening, and the ranges it starts with.
 bool openWindow(TDatosGrafico& g) {
-  g.NeedWindow = false;
   int width, height;
   if (FixedGraphSize) {
     width = GraphWindowWidth;
@@ -161,40 +190,21 @@ bool openWindow(TDatosGrafico& g) {
   return true;
 }
 
-void geometry(TDatosGrafico& g, int& ticks) {
-  const double W = GraphicClientWidth(), H = GraphicClientHeight();
-  const double a = g.VarMin[2], b = g.VarMax[2];
-  g.PlotWidth = Round(W * 0.9);
-  g.PlotHeight = Round(H * 0.7);
-  g.XAxisY = a <= 0 ? Round((a / (b - a) + 1) * g.PlotHeight) : g.PlotHeight - 20;
-  g.LeftMargin = 75;
-  if (g.Kind == 'T') {
-    g.XTick = std::max(Round((g.PlotWidth - 75) / 100.0), 15);
-    ticks = Round(static_cast<double>(g.PlotWidth - 75) / g.XTick);
-    // A plot area too narrow for a single tick still gets one, beyond the
-    // window's edge, so that the time scale stays defined.
-    if (ticks < 1) ticks = 1;
-    g.TimePerTick = ticks >= g.VarMax[1] ? 1 : std::max(1, Round(g.VarMax[1] / ticks));
-  } else {
-    g.XTick = g.PlotWidth / 12;
-    ticks = 10;
-  }
-  g.XAxisLeft = g.LeftMargin;
-  g.XAxisRight = ticks * g.XTick + g.LeftMargin;
-  g.YTick = g.PlotHeight / 12;
-  int m = 0;
-  if (a < 0) {
-    m = Round(-a / (b - a) * 10);
-    if (m == 0) m = 1;
-    m = std::clamp(m, -1000, 1000);
-  }
-  g.YAxisBottom = m * g.YTick + g.XAxisY;
-  g.YAxisTop = g.XAxisY - (10 - m) * g.YTick;
+// The graph's layout for its window as it is now, made anew only when the
+// window's size or the ranges it depends on changed since the last one.
+void layOut(TDatosGrafico& g) {
+  const LayoutBasis basis{g.Kind,
+                          static_cast<double>(GraphicClientWidth()),
+                          static_cast<double>(GraphicClientHeight()),
+                          g.VarMin[2],
+                          g.VarMax[2],
+                          g.VarMax[1]};
+  if (!g.Layout.made || !(g.Layout.basis == basis)) g.Layout = GraphLayout(basis);
 }
 
 void legend(TDatosGrafico& g) {
-  int lineTop = g.PlotHeight + 50;
-  MovePen(25, lineTop);
+  int lineTop = g.Layout.legendTop();
+  MovePen(GraphLayout::LegendLeft, lineTop);
   SetTextAnchor(0, 0);
   int c = 0;
   for (int k = g.Kind == 'T' ? 2 : 1; k <= lastVar(g); ++k) {
@@ -208,10 +218,10 @@ void legend(TDatosGrafico& g) {
     WriteText(":" + mx + " ");
     c += static_cast<int>(std::min<std::size_t>(CharCount(name) + CharCount(mnField), 24)) + 1 +
          static_cast<int>(CharCount(mx)) + 2;
-    if (TextWidthOf("T") * c > g.PlotWidth - 25) {
+    if (TextWidthOf("T") * c > g.Layout.legendWidth()) {
       c = 0;
-      lineTop += 20;
-      MovePen(25, lineTop);
+      lineTop += GraphLayout::LegendLineHeight;
+      MovePen(GraphLayout::LegendLeft, lineTop);
     }
   }
 }
@@ -228,6 +238,27 @@ void legend(TDatosGrafico& g) {
 // the run of dots: full redraws are counted, and dots count only when no
 // full redraw came after them.
 std::uint64_t FullRedraws = 0;
+
+// The scale map of a graph for a loop of points, made at the start and made
+// again whenever a full redraw has run since: a repaint inside one of the
+// loop's drawing primitives lays the window out anew (its size may have
+// changed), and the points after it land as that layout places them.
+class CurrentScale {
+ public:
+  explicit CurrentScale(const TDatosGrafico& g) : g_(g), map_(g), made_(FullRedraws) {}
+  const ScaleMap& operator()() {
+    if (made_ != FullRedraws) {
+      map_ = ScaleMap(g_);
+      made_ = FullRedraws;
+    }
+    return map_;
+  }
+
+ private:
+  const TDatosGrafico& g_;
+  ScaleMap map_;
+  std::uint64_t made_;
+};
 
 struct Pens {
   std::array<Colour, MaxGraphVars + 1> colour{};
@@ -263,11 +294,12 @@ void replay(TDatosGrafico& g) {
   const int last = std::min(lastVar(g), points->valuesPerPoint());
   // The previous point's pixels are kept here rather than read back from
   // ReplayX/ReplayY, which a repaint running inside this one moves on.
-  std::int32_t fromX = pixelX(g, (*points)[0][0]);
+  CurrentScale scale(g);
+  std::int32_t fromX = scale().x((*points)[0][0]);
   std::array<std::int32_t, MaxGraphVars + 1> fromY{}, y{};
   for (int k = 2; k <= last; ++k) {
     g.ReplayX[k] = fromX;
-    g.ReplayY[k] = fromY[k] = pixelY(g, k, (*points)[0][k - 1]);
+    g.ReplayY[k] = fromY[k] = scale().y(k, (*points)[0][k - 1]);
   }
   const std::uint64_t redraws = FullRedraws;
   bool dots = false;  // the point before was drawn as dots on fromX, fromY
@@ -276,10 +308,11 @@ void replay(TDatosGrafico& g) {
   // same list and adds nothing to it.
   for (std::size_t p = 1; p < points->size(); ++p) {
     const double* point = (*points)[p];
-    const std::int32_t x = pixelX(g, point[0]);
+    const ScaleMap& map = scale();
+    const std::int32_t x = map.x(point[0]);
     bool samePixels = x == fromX;
     for (int k = 2; k <= last; ++k) {
-      y[k] = pixelY(g, k, point[k - 1]);
+      y[k] = map.y(k, point[k - 1]);
       samePixels = samePixels && y[k] == fromY[k];
     }
     const bool again =
@@ -299,15 +332,13 @@ void replay(TDatosGrafico& g) {
   }
 }
 
-void fullRedraw(TDatosGrafico& g) {
+void fullRedraw(TDatosGrafico& g, Drawing drawing) {
   ++FullRedraws;
-  g.FullRedraw = false;
-  g.WindowOpen = true;
-  if (g.NeedWindow && !openWindow(g)) {
-    g.WindowOpen = false;
+  if (drawing == Drawing::Open && !openWindow(g)) {
+    advance(g, Cause::WindowGone);
     return;
   }
-  if (g.Closing && g.ScaleChanged) {
+  if (drawing == Drawing::Closing && g.ScaleChanged) {
     ShowWarning("Graphic Scale was changed ");
     for (int k = 2; k <= lastVar(g); ++k) {
       g.VarMin[k] = g.NewMin[k];
@@ -319,41 +350,44 @@ void fullRedraw(TDatosGrafico& g) {
   SetWindowColor(g.BackColor);
   ClearGraphicWindow();
 
-  int ticks = 0;
-  geometry(g, ticks);
+  layOut(g);
+  // Read through the record: a repaint inside one of the primitives below
+  // lays the window out again, and what follows it is drawn in that layout.
+  const GraphLayout& l = g.Layout;
+  const int ticks = l.Ticks;
 
   // Axes.
   SetPen(0, 2);
   SetDrawColor(g.VarColor[1]);
-  DrawLine(g.XAxisLeft, g.XAxisY, g.XAxisRight, g.XAxisY);
+  DrawLine(l.XAxisLeft, l.XAxisY, l.XAxisRight, l.XAxisY);
   SetDrawColor(g.VarColor[2]);
-  DrawLine(g.LeftMargin, g.YAxisBottom, g.LeftMargin, g.YAxisTop);
+  DrawLine(l.LeftMargin, l.YAxisBottom, l.LeftMargin, l.YAxisTop);
 
   // Vertical grid and x labels, written upwards.
   SetTextAnchor(1, 0);
   SetTextFont(0, 1, 1);
   SetPen(2, 1);
   for (int i = 0; i <= ticks; ++i) {
-    const std::int32_t x = g.XAxisLeft + i * g.XTick;
+    const std::int32_t x = l.gridX(i);
     SetDrawColor(Gray);
-    DrawLine(x, g.YAxisBottom, x, g.YAxisTop);
+    DrawLine(x, l.YAxisBottom, x, l.YAxisTop);
     SetDrawColor(g.VarColor[1]);
     const std::string label =
         g.Kind == 'T'
-            ? FirstChars(FormatInt(static_cast<long long>(i) * g.TimePerTick, g.FieldWidth[1]), 12)
+            ? FirstChars(FormatInt(static_cast<long long>(i) * l.TimePerTick, g.FieldWidth[1]), 12)
             : formatted((g.VarMax[1] - g.VarMin[1]) / 10 * i + g.VarMin[1], g.FieldWidth[1],
                         g.Decimals[1]);
-    WriteTextAt(g.LeftMargin + i * g.XTick, g.YAxisBottom + 40, label);
+    WriteTextAt(l.xLabelX(i), l.xLabelY(), label);
   }
 
   // Horizontal grid and y labels.
   SetTextFont(0, 0, 1);
   for (int k = 0; k <= 10; ++k) {
-    const std::int32_t y = g.YAxisBottom - k * g.YTick;
+    const std::int32_t y = l.gridY(k);
     SetDrawColor(Gray);
-    DrawLine(g.XAxisLeft, y, g.XAxisRight, y);
+    DrawLine(l.XAxisLeft, y, l.XAxisRight, y);
     SetDrawColor(g.VarColor[2]);
-    WriteTextAt(g.LeftMargin - 54, y - 3,
+    WriteTextAt(l.yLabelX(), y + GraphLayout::YLabelOffset,
                 formatted((g.VarMax[2] - g.VarMin[2]) / 10 * k + g.VarMin[2], g.FieldWidth[1],
                           g.Decimals[1]));
   }
@@ -361,15 +395,15 @@ void fullRedraw(TDatosGrafico& g) {
 
   legend(g);
   SetDrawColor(g.VarColor[1]);
-  WriteTextAt(1, 1, g.Caption);
+  WriteTextAt(GraphLayout::CaptionX, GraphLayout::CaptionY, g.Caption);
 
-  if (g.Replay || g.Closing) {
-    g.Replay = false;
+  if (drawing == Drawing::Repaint || drawing == Drawing::Closing) {
     replay(g);
   } else {
+    CurrentScale scale(g);
     for (int k = 2; k <= lastVar(g); ++k) {
-      g.LastX[k] = pixelX(g, currentX(g));
-      g.LastY[k] = pixelY(g, k, g.Value[k]);
+      g.LastX[k] = scale().x(currentX(g));
+      g.LastY[k] = scale().y(k, g.Value[k]);
       PutPixel(g.LastX[k], g.LastY[k], g.VarColor[k]);
     }
     store(g);
@@ -381,19 +415,22 @@ void incrementalStep(TDatosGrafico& g) {
   SelectGraphicWindow(g.WindowNo);
   if (g.Kind == 'T') {
     SetDrawColor(g.BackColor);
-    WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
+    WriteTextAt(g.Layout.timeLabelX(), GraphLayout::TimeLabelY, LastTimeLabel);
     LastTimeLabel = FirstChars(FormatFixed(TIME, g.FieldWidth[1], g.Decimals[1]), 7);
     SetDrawColor(g.VarColor[1]);
-    WriteTextAt(g.XAxisRight, 10, LastTimeLabel);
+    WriteTextAt(g.Layout.timeLabelX(), GraphLayout::TimeLabelY, LastTimeLabel);
   }
-  const std::int32_t x = pixelX(g, currentX(g));
+  // Straight from the fields: between two steps the caller may have changed
+  // a range (the graphics dialog's grid stays editable), which the step's
+  // pixels take up at once.
+  const std::int32_t x = ScaleMap::x(g, currentX(g));
   // Dots on the pixels of the step before, itself drawn as dots, draw nothing
   // new (see FullRedraws). The time graph writes its time label in between,
   // which a curve may cross: it draws every step.
   std::array<std::int32_t, MaxGraphVars + 1> y{};
   bool samePixels = g.Kind != 'T';
   for (int k = 2; k <= lastVar(g); ++k) {
-    y[k] = pixelY(g, k, g.Value[k]);
+    y[k] = ScaleMap::y(g, k, g.Value[k]);
     samePixels = samePixels && x == g.LastX[k] && y[k] == g.LastY[k];
   }
   const std::uint64_t redraws = FullRedraws;
@@ -448,12 +485,13 @@ void saveBatchPictures(int number, const TDatosGrafico& g) {
 // The closing path of graph i: its last redraw in its final scale, the
 // user's "Continue", and its window closed.
 void closeGraph(int i, TDatosGrafico& g) {
-  g.WindowOpen = false;
-  if (!windowOf(g)) return;
+  if (!windowOf(g)) {
+    advance(g, Cause::WindowGone);
+    return;
+  }
   SelectGraphicWindow(g.WindowNo);
-  g.Closing = true;
+  advance(g, Cause::Close);
   if (const GraphicWindow* w = windowOf(g)) platform().graphicWindows().activate(w->Handle);
-  g.FullRedraw = true;
   PlotGraph(g);
   saveBatchPictures(i, g);
   ShowContinue();
@@ -515,26 +553,27 @@ std::string DescribeGraph(const TDatosGrafico& g) {
   return text;
 }
 
-std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return pixelY(g, k, v); }
+std::int32_t PixelY(const TDatosGrafico& g, int k, double v) { return ScaleMap::y(g, k, v); }
 
-std::int32_t PixelX(const TDatosGrafico& g, double u) { return pixelX(g, u); }
+std::int32_t PixelX(const TDatosGrafico& g, double u) { return ScaleMap::x(g, u); }
 
 void PlotGraph(TDatosGrafico& graph) {
-  DrawingScope drawing;
-  if (graph.FullRedraw) fullRedraw(graph);
-  else incrementalStep(graph);
+  DrawingScope scope;
+  const Drawing drawing = advance(graph, Cause::Plot);
+  if (drawing == Drawing::Segment) incrementalStep(graph);
+  else if (drawing != Drawing::Nothing) fullRedraw(graph, drawing);
 }
 
 void RepaintGraph(TDatosGrafico& graph) {
-  graph.FullRedraw = true;
-  if (graph.Closing || GraphSetupMode) return;
-  graph.Replay = true;
-  PlotGraph(graph);
+  const Drawing drawing = advance(graph, Cause::Repaint);
+  if (drawing == Drawing::Nothing) return;
+  DrawingScope scope;
+  fullRedraw(graph, drawing);
 }
 
 void InitGraphics() {
   for (int i = 1; i <= GraphCount && i <= MaxGraphs; ++i) {
-    if (!GraphSetupMode && Graphs[i] && Graphs[i]->WindowOpen) closeGraph(i, *Graphs[i]);
+    if (!GraphSetupMode && Graphs[i] && isOpen(*Graphs[i])) closeGraph(i, *Graphs[i]);
     releaseSlot(i);
     Graphs[i] = freshRecord(1);
   }
@@ -557,12 +596,12 @@ void CloseGraphics() {
   for (int i = std::min<int>(GraphCount, MaxGraphs); i >= 1; --i) {
     if (!Graphs[i]) continue;
     TDatosGrafico& g = *Graphs[i];
-    if (g.WindowOpen) {
+    if (isOpen(g)) {
       if (first) {
         first = false;
         ShowStatus("Closing Graphics");
         for (int j = 1; j < i; ++j)
-          if (Graphs[j] && Graphs[j]->WindowOpen) setInputEnabled(*Graphs[j], false);
+          if (Graphs[j] && isOpen(*Graphs[j])) setInputEnabled(*Graphs[j], false);
       } else {
         setInputEnabled(g, true);
       }

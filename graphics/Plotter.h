@@ -32,9 +32,10 @@ inline const StateRegistration PlotterReset{StateLevel::ReportsAndGraphics, "Plo
 inline std::string& BatchPictureDir = Plotter.BatchPictureDir;
 inline std::string& LastTimeLabel = Plotter.LastTimeLabel;
 
-// Draws one step of the graph: the whole graph when FullRedraw is set (the
-// first call opens its window), otherwise one segment per curve. A graph
-// whose window could not be opened draws nothing, ever.
+// Draws one step of the graph, as its phase (GraphPhase) has it: the first
+// call opens its window and draws the whole graph, later ones one segment
+// per curve; a graph being closed gets its closing redraw. A graph whose
+// window could not be opened draws nothing, ever.
 void PlotGraph(TDatosGrafico& graph);
 // Fresh records in Graphs[1..GraphCount]; unless GraphSetupMode is set, the
 // open windows of the old ones are closed first, each after its closing

@@ -391,7 +391,7 @@ TEST_F(QtGraphicWindowsTest, ThePlotterDrawsOnTheWidgetsAndRepaintsOnlyWhenExpos
       if (before.pixel(x, y) != after.pixel(x, y)) {
         ++differing;
         EXPECT_LT(y, 10 + 12) << x;  // only in the time label's row
-        EXPECT_GE(x, g.XAxisRight);
+        EXPECT_GE(x, g.Layout.XAxisRight);
       }
   EXPECT_GT(differing, 0);
   CloseGraphics();

@@ -92,7 +92,7 @@ class GraphicsDialogTest : public RunTimeTest {
     if (kind == WaitKind::StatusOK && platform_->statusMessage() == "Continue") {
       // The graph being closed: the highest slot still holding a record.
       for (int i = GraphCount; i >= 1; --i) {
-        if (!Graphs[i] || !Graphs[i]->Closing) continue;
+        if (!Graphs[i] || Graphs[i]->Phase != GraphPhase::Closed) continue;
         const TDatosGrafico& g = *Graphs[i];
         ClosedGraph c;
         c.number = i;

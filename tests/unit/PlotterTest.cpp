@@ -157,17 +157,17 @@ TEST_F(PlotterTest, TheXAxisLiesAtTheValueZeroOrTwentyPixelsAboveTheBottom) {
     g.VarMin[2] = c.min;
     g.VarMax[2] = c.max;
     Plot(g, 0, {1000, 50});
-    ASSERT_EQ(g.PlotHeight, 249);                                   // 0.7 x 356
+    ASSERT_EQ(g.Layout.PlotHeight, 249);                            // 0.7 x 356
     const int expected = c.min == 0 ? 249 : c.min > 0 ? 229 : 124;  // 124.5 to even
-    EXPECT_EQ(g.XAxisY, expected) << c.min;
-    EXPECT_EQ(g.YTick, 20);
-    EXPECT_EQ(g.YAxisBottom, g.XAxisY + c.ticksBelow * g.YTick) << c.min;
-    EXPECT_EQ(g.YAxisTop, g.XAxisY - (10 - c.ticksBelow) * g.YTick) << c.min;
+    EXPECT_EQ(g.Layout.XAxisY, expected) << c.min;
+    EXPECT_EQ(g.Layout.YTick, 20);
+    EXPECT_EQ(g.Layout.YAxisBottom, g.Layout.XAxisY + c.ticksBelow * g.Layout.YTick) << c.min;
+    EXPECT_EQ(g.Layout.YAxisTop, g.Layout.XAxisY - (10 - c.ticksBelow) * g.Layout.YTick) << c.min;
     // The axis is drawn there, in the colour of variable 1.
     int onAxis = 0;
-    for (int x = g.XAxisLeft + 2; x < g.XAxisRight - 2; ++x)
-      onAxis += Surface(g).pixel(x, g.XAxisY) == Green;
-    EXPECT_GT(onAxis, (g.XAxisRight - g.XAxisLeft) / 2) << c.min;
+    for (int x = g.Layout.XAxisLeft + 2; x < g.Layout.XAxisRight - 2; ++x)
+      onAxis += Surface(g).pixel(x, g.Layout.XAxisY) == Green;
+    EXPECT_GT(onAxis, (g.Layout.XAxisRight - g.Layout.XAxisLeft) / 2) << c.min;
   }
 }
 
@@ -176,12 +176,12 @@ TEST_F(PlotterTest, TimePlotOf353PixelsHasTicksOf15AndLabelsTo703) {
   TDatosGrafico& g = *Graphs[1];
   TimePlot(g);
   Plot(g, 0, {1000, 750});
-  EXPECT_EQ(g.PlotWidth, 353);
-  EXPECT_EQ(g.XTick, 15);
-  EXPECT_EQ(g.TimePerTick, 37);
-  EXPECT_EQ(g.XAxisRight, 360);
-  EXPECT_EQ(g.XAxisLeft, 75);
-  EXPECT_EQ(g.LeftMargin, 75);
+  EXPECT_EQ(g.Layout.PlotWidth, 353);
+  EXPECT_EQ(g.Layout.XTick, 15);
+  EXPECT_EQ(g.Layout.TimePerTick, 37);
+  EXPECT_EQ(g.Layout.XAxisRight, 360);
+  EXPECT_EQ(g.Layout.XAxisLeft, 75);
+  EXPECT_EQ(g.Layout.LeftMargin, 75);
   // The labels 0, 37 and 703 stand as the same texts written on their own.
   OpenGraphicWindow(400, 400, "scratch");
   SetWindowColor(White);
@@ -193,7 +193,7 @@ TEST_F(PlotterTest, TimePlotOf353PixelsHasTicksOf15AndLabelsTo703) {
   const int h = scratch.textHeight("0", CurrentGraphicWindow->Font);
   for (const auto& [i, label] :
        {std::pair{0, "     0"}, std::pair{1, "    37"}, std::pair{19, "   703"}}) {
-    const int x = 75 + i * 15, y = g.YAxisBottom + 40;
+    const int x = 75 + i * 15, y = g.Layout.YAxisBottom + 40;
     WriteTextAt(x, y, label);
     const int w = TextWidthOf(label), left = x - w / 2;
     for (int dx = 0; dx <= h; ++dx)
@@ -209,7 +209,7 @@ TEST_F(PlotterTest, ASlowClockGetsOneTimeUnitPerTick) {
   TimePlot(g);
   g.VarMax[1] = 10;  // below the 19 ticks
   Plot(g, 0, {1000, 750});
-  EXPECT_EQ(g.TimePerTick, 1);
+  EXPECT_EQ(g.Layout.TimePerTick, 1);
   Plot(g, 10, {1000, 750});
   EXPECT_EQ(g.LastX[2], 75 + 10 * 15);
 }
@@ -221,8 +221,8 @@ TEST_F(PlotterTest, ATimePlotTooNarrowForATickStillHasAScale) {
   TDatosGrafico& g = *Graphs[1];
   TimePlot(g);
   for (double t : {0.0, 100.0, 650.0}) Plot(g, t, {1000, 750});
-  EXPECT_EQ(g.TimePerTick, 700);
-  EXPECT_EQ(g.XAxisRight, 75 + 15);
+  EXPECT_EQ(g.Layout.TimePerTick, 700);
+  EXPECT_EQ(g.Layout.XAxisRight, 75 + 15);
   EXPECT_EQ(g.LastX[2], 75 + 14);  // 650 / 700 x 15
 }
 
@@ -335,6 +335,75 @@ TEST_F(PlotterTest, RepaintsRedrawTheSameCurveAndTheNextStepGoesOnFromItsLastPoi
   EXPECT_EQ(Picture(a), Picture(b));
 }
 
+TEST_F(PlotterTest, ARepaintWhileGraphsAreSetUpWaitsAndTheNextPlotDrawsTheGraphAnew) {
+  // Two identical graphs; a's window asks to be painted while a new graph is
+  // being set up (the graphics dialog between its graphs). Nothing is drawn
+  // then; a's next point draws a afresh with that point alone, as b looks
+  // when that point is its first.
+  Fresh(2);
+  TDatosGrafico &a = *Graphs[1], &b = *Graphs[2];
+  PhasePlot(a);
+  PhasePlot(b);
+  Plot(a, 0, {1000, 750});
+  Plot(a, 1, {2000, 1750});
+  platform_->graphicWindows().exposeNumber(1);  // the window system's first paint, ignored
+  const auto before = Picture(a);
+  GraphSetupMode = true;
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_EQ(Picture(a), before);
+  EXPECT_EQ(a.Phase, GraphPhase::Stale);
+  Plot(a, 2, {3000, 2750});
+  Plot(b, 2, {3000, 2750});
+  EXPECT_EQ(a.Phase, GraphPhase::Shown);
+  EXPECT_EQ(Picture(a), Picture(b));
+  EXPECT_EQ(a.Points->size(), 3u);
+  // Once set up, a repaint shows every point again.
+  GraphSetupMode = false;
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_NE(Picture(a), Picture(b));
+  EXPECT_EQ(a.Points->size(), 3u);
+}
+
+// The window system asks graph window 1 to paint itself at the first
+// drawing primitive after being armed, as when the window is uncovered
+// again while it is being painted.
+class PaintDuringDrawing : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  void skipPump(PumpPoint point) override {
+    if (armed && point == PumpPoint::Drawing) {
+      armed = false;
+      graphicWindows().exposeNumber(1);
+    }
+    HeadlessPlatform::skipPump(point);
+  }
+  bool armed = false;
+};
+
+TEST_F(PlotterTest, ARepaintInsideARepaintAddsNoPoint) {
+  auto p = std::make_unique<PaintDuringDrawing>(ScriptedUser::fromText("", "test script"));
+  PaintDuringDrawing& painting = *p;
+  platform_ = p.get();
+  setPlatform(std::move(p));
+  InstallStatusHandlers();
+  Fresh(1);
+  TDatosGrafico& g = *Graphs[1];
+  PhasePlot(g);
+  for (int p = 0; p < 3; ++p) Plot(g, p, {1000.0 + 500 * p, 750});
+  platform_->graphicWindows().exposeNumber(1);  // the window system's first paint, ignored
+  const auto lastX = g.LastX, lastY = g.LastY;
+  painting.armed = true;
+  platform_->graphicWindows().exposeNumber(1);
+  EXPECT_FALSE(painting.armed);
+  EXPECT_EQ(g.Points->size(), 3u);
+  EXPECT_EQ(g.LastX, lastX);
+  EXPECT_EQ(g.LastY, lastY);
+  // The curve is drawn last, over the grid the outer repaint drew again.
+  const int y = PixelY(g, 2, 750);
+  for (int x = PixelX(g, 1000) + 1; x < PixelX(g, 2000); ++x)
+    ASSERT_EQ(Surface(g).pixel(x, y), Red) << x;
+}
+
 TEST_F(PlotterTest, ARepaintDuringTheRunKeepsTheFirstScaleAndWarnsOfNothing) {
   // RABBITS leave their range; the window is then covered and uncovered
   // while the run goes on. The new range waits for the closing redraw.
@@ -381,7 +450,7 @@ TEST_F(PlotterTest, LegendListsTheTimePlotsCurvesAndTheXYPlotsVariableOneFirst) 
     for (int k = 1; k <= 3; ++k)
       for (int line = 1; line <= 3; ++line) {
         const bool shown =
-            Has(ColoursInRows(g, g.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
+            Has(ColoursInRows(g, g.Layout.PlotHeight + 50 + (line - 1) * 20, 12), colours[k]);
         EXPECT_EQ(shown, c.lineOf[k - 1] == line)
             << c.kind << " width " << c.width << " variable " << k << " line " << line;
       }
@@ -393,7 +462,7 @@ TEST_F(PlotterTest, NewGraphRefusesTheHundredAndFirstAndLeavesLineWidthsZero) {
   ASSERT_TRUE(NewGraph());
   EXPECT_EQ(GraphCount, 100);
   EXPECT_EQ(Graphs[100]->LineWidth[2], 0);
-  EXPECT_TRUE(Graphs[100]->NeedWindow && Graphs[100]->FullRedraw);
+  EXPECT_EQ(Graphs[100]->Phase, GraphPhase::New);
   EXPECT_FALSE(NewGraph());
   EXPECT_EQ(GraphCount, 100);
   EXPECT_EQ(Transcript().back(), "message-box\tError\tToo many graphics\t\tok\tdefault");
@@ -445,6 +514,28 @@ TEST_F(PlotterTest, WhileOneGraphWaitsToCloseTheOthersTakeNoInput) {
   EXPECT_EQ(platform_->graphicWindows().active(), second);
 }
 
+TEST_F(PlotterTest, TheClosingRedrawLaysTheGraphOutForTheWidenedRange) {
+  // RABBITS go below 0 in a window of the same size as b's, whose range
+  // starts where the widened one does: the closing redraw places the axes
+  // and ticks as b has them, not as the first scale had them.
+  Fresh(2);
+  TDatosGrafico &a = *Graphs[1], &b = *Graphs[2];
+  TimePlot(a);
+  TimePlot(b);
+  Plot(a, 0, {1000, 750});
+  Plot(a, 1, {-500, 750});  // RABBITS from -600
+  b.VarMin[2] = -600;
+  Plot(b, 0, {1000, 750});
+  const std::int32_t firstAxis = a.Layout.XAxisY;
+  a.Phase = GraphPhase::Closing;
+  PlotGraph(a);
+  ASSERT_EQ(a.VarMin[2], -600);
+  EXPECT_NE(a.Layout.XAxisY, firstAxis);
+  EXPECT_EQ(a.Layout.XAxisY, b.Layout.XAxisY);
+  EXPECT_EQ(a.Layout.YAxisBottom, b.Layout.YAxisBottom);
+  EXPECT_EQ(a.Layout.YAxisTop, b.Layout.YAxisTop);
+}
+
 TEST_F(PlotterTest, TheClosingRedrawUsesTheWidenedRangeAndIsSavedInBatchRuns) {
   BatchPictureDir = "pictures/run";
   Fresh(1);
@@ -456,17 +547,14 @@ TEST_F(PlotterTest, TheClosingRedrawUsesTheWidenedRangeAndIsSavedInBatchRuns) {
   std::vector<Colour> closing;
   auto keep = std::move(Graphs[1]);
   Graphs[1] = nullptr;
-  keep->WindowOpen = false;
-  keep->Closing = true;
-  keep->FullRedraw = true;
+  keep->Phase = GraphPhase::Closing;
   PlotGraph(*keep);
   EXPECT_DOUBLE_EQ(keep->VarMax[2], 10800);
   EXPECT_DOUBLE_EQ(keep->VarMax[3], 5000);  // FOXES stayed inside
   closing = Picture(*keep);
   // The same through CloseGraphics, with the pictures written.
   Graphs[1] = std::move(keep);
-  Graphs[1]->Closing = false;
-  Graphs[1]->WindowOpen = true;
+  Graphs[1]->Phase = GraphPhase::Shown;
   CloseGraphics();
   ASSERT_TRUE(std::filesystem::exists("pictures/run/graph-1.png"));
   QImage bmp("pictures/run/graph-1.bmp", "BMP");
@@ -491,7 +579,7 @@ TEST_F(PlotterTest, AGraphWithoutAWindowDrawsNothingAnywhere) {
   PhasePlot(g);
   for (int p = 0; p < 3; ++p) Plot(g, p, {1000.0 + p, 750});
   EXPECT_EQ(g.WindowNo, 0);
-  EXPECT_FALSE(g.WindowOpen);
+  EXPECT_EQ(g.Phase, GraphPhase::NoWindow);
   EXPECT_EQ(Count("message-box\tError\tMaximum number of Graphic Windows exceeded\t\tok\tdefault"),
             1);
   for (int y = 0; y < last.height(); ++y)
@@ -515,7 +603,7 @@ TEST_F(PlotterTest, RecordsReplacedDuringSetUpLiveUntilTheirWindowsClose) {
   InitGraphics();
   EXPECT_EQ(GraphicWindowCount, 2);
   EXPECT_EQ(RetainedGraphCount(), 2u);
-  EXPECT_TRUE(Graphs[1]->NeedWindow);
+  EXPECT_EQ(Graphs[1]->Phase, GraphPhase::New);
   PhasePlot(*Graphs[1]);
   Plot(*Graphs[1], 0, {3000, 3000});
   EXPECT_EQ(Graphs[1]->WindowNo, 3);
@@ -544,7 +632,8 @@ TEST_F(PlotterTest, InitGraphicsClosesTheOldWindowsOutsideSetUp) {
   EXPECT_EQ(Transcript().back(), "status-ok\t\tContinue\t\tok\tdefault");
   EXPECT_EQ(GraphicWindowCount, 0);
   EXPECT_EQ(RetainedGraphCount(), 0u);
-  EXPECT_TRUE(Graphs[1]->NeedWindow && Graphs[2]->NeedWindow);
+  EXPECT_EQ(Graphs[1]->Phase, GraphPhase::New);
+  EXPECT_EQ(Graphs[2]->Phase, GraphPhase::New);
 }
 
 TEST_F(PlotterTest, PlottingAfterTheGraphicsClosedOpensAFreshWindow) {
