@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/GraphicSurface.h"
@@ -194,7 +195,18 @@ QMenu* QtDialogs::menu(PopupMenuKind kind, const std::vector<PopupItem>& items) 
     }
     m->installEventFilter(new SecondClickFilter(m));
   }
-  // The items follow the caller's list (captions, codes, enabled states, names).
+  // The items follow the caller's list (captions, codes, enabled states,
+  // names). A menu shown again with the same list keeps its items, and with
+  // them the sizes Qt measured for them: laying out and measuring the texts
+  // anew is most of what opening a menu costs the program.
+  std::vector<PopupItem>& shown = menuItems_[kind];
+  const auto same = [](const PopupItem& a, const PopupItem& b) {
+    return a.caption == b.caption && a.code == b.code && a.enabled == b.enabled && a.name == b.name;
+  };
+  if (!m->actions().isEmpty() &&
+      std::equal(shown.begin(), shown.end(), items.begin(), items.end(), same))
+    return m;
+  shown = items;
   m->clear();
   for (const auto& item : items) {
     QAction* action = m->addAction(qs(item.caption));

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -41,6 +42,7 @@ class QtDialogs : public ModalDialogs {
   QtSession& session_;
   std::unique_ptr<QWidget> menuForm_;  // TMenuForm: holds the popup menus, never shown
   std::map<PopupMenuKind, QMenu*> menus_;
+  std::map<PopupMenuKind, std::vector<PopupItem>> menuItems_;  // what each menu holds
 };
 
 }  // namespace tarven

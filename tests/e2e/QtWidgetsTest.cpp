@@ -11,11 +11,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -181,6 +183,44 @@ TEST_F(QtWidgets, WaitedOnWindowsTakeTheKeyboard) {
   const int before = oks_;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(oks_, before + 1);
+}
+
+// A menu shown again shows the list it is given now, whichever of its items
+// changed since it was last shown, and none of those it had before.
+TEST_F(QtWidgets, APopupMenuShownAgainShowsItsItemsAsGivenNow) {
+  QtPlatform p(nullptr, /*personAtDisplay=*/true);
+  using Items = std::vector<PopupItem>;
+  const Items lists[] = {
+      {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, false, "Stat1"}},
+      {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, true, "Stat1"}},
+      {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, true, "Stat1"}},
+      {{"&Run", 1, true, "Run1"}, {"S&tatistics", 3, true, "Stat2"}},
+      {{"&Run", 1, true, "Run1"}},
+      {{"&Quit", 6, true, "Quit1"}, {"&Run", 1, true, "Run1"}},
+  };
+  for (const Items& items : lists) {
+    Items shown;
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!m || !m->isVisible()) return;
+      person.stop();
+      for (QAction* a : m->actions())
+        shown.push_back({a->text().toStdString(), a->data().toInt(), a->isEnabled(),
+                         a->objectName().toStdString()});
+      QTest::keyClick(m, Qt::Key_Escape);
+    });
+    person.start();
+    EXPECT_EQ(p.dialogs().popupMenu(PopupMenuKind::Run, items, 300, 200), 0);
+    ASSERT_EQ(shown.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(shown[i].caption, items[i].caption);
+      EXPECT_EQ(shown[i].code, items[i].code);
+      EXPECT_EQ(shown[i].enabled, items[i].enabled) << items[i].caption;
+      EXPECT_EQ(shown[i].name, items[i].name);
+    }
+  }
 }
 
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
