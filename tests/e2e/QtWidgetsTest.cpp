@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -185,6 +186,39 @@ TEST_F(QtWidgets, WaitedOnWindowsTakeTheKeyboard) {
   EXPECT_EQ(oks_, before + 1);
 }
 
+namespace {
+
+// What a person finds in an input box, and the answer: typed (after
+// resizing the box by its frame), or the default taken with Return.
+struct InputBoxSeen {
+  QString title, label, selected, name;
+  bool editHasFocus = false;
+  QSize size;
+};
+
+std::string answerInputBox(QtPlatform& p, const std::string& caption, const std::string& prompt,
+                           const std::string& value, const QString& typed, InputBoxSeen& seen) {
+  QTimer person;
+  person.setInterval(5);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    person.stop();
+    auto* edit = d->findChild<QLineEdit*>();
+    seen = {d->windowTitle(),       d->labelText(),           edit->selectedText(),
+            edit->accessibleName(), d->focusWidget() == edit, d->size()};
+    if (!typed.isEmpty()) {
+      d->resize(d->size() + QSize(120, 60));
+      QTest::keyClicks(edit, typed);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  person.start();
+  return p.dialogs().inputBox(caption, prompt, value);
+}
+
+}  // namespace
+
 // A menu shown again shows the list it is given now, whichever of its items
 // changed since it was last shown, and none of those it had before.
 TEST_F(QtWidgets, APopupMenuShownAgainShowsItsItemsAsGivenNow) {
@@ -221,6 +255,31 @@ TEST_F(QtWidgets, APopupMenuShownAgainShowsItsItemsAsGivenNow) {
       EXPECT_EQ(shown[i].name, items[i].name);
     }
   }
+}
+
+// A box asked after another shows its own texts only, with the default
+// selected, the keyboard in the edit and the size of a box asked first.
+TEST_F(QtWidgets, AnInputBoxAfterAnotherIsAsIfAskedFirst) {
+  InputBoxSeen first;
+  {
+    QtPlatform fresh(nullptr, /*personAtDisplay=*/true);
+    EXPECT_EQ(answerInputBox(fresh, "Aditional time", "Days", "0", "", first), "0");
+  }
+  QtPlatform p(nullptr, /*personAtDisplay=*/true);
+  InputBoxSeen before, after;
+  EXPECT_EQ(answerInputBox(p, "Confirm or modify:",
+                           "A prompt far longer than any other question the program asks", "1000",
+                           "12", before),
+            "12");
+  EXPECT_EQ(answerInputBox(p, "Aditional time", "Days", "0", "", after), "0");
+  EXPECT_EQ(before.selected.toStdString(), "1000");
+  EXPECT_GT(before.size.width(), first.size.width());
+  EXPECT_EQ(after.title.toStdString(), "Aditional time");
+  EXPECT_EQ(after.label.toStdString(), "Days");
+  EXPECT_EQ(after.selected.toStdString(), "0");
+  EXPECT_EQ(after.name.toStdString(), "Days");
+  EXPECT_TRUE(after.editHasFocus);
+  EXPECT_EQ(after.size, first.size);
 }
 
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
