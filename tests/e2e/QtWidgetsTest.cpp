@@ -282,6 +282,27 @@ TEST_F(QtWidgets, AnInputBoxAfterAnotherIsAsIfAskedFirst) {
   EXPECT_EQ(after.size, first.size);
 }
 
+// The three consoles are created at every start, and most sessions show
+// one or none: a console becomes a window only once it is used.
+TEST_F(QtWidgets, AConsoleIsMadeWhenFirstUsed) {
+  const auto consoles = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TForm1*>(w) != nullptr;
+    return n;
+  };
+  const int before = consoles();
+  for (ConsoleId id : {ConsoleId::Standard, ConsoleId::Trace, ConsoleId::Report})
+    platform_->consoles().createConsole(id, "Predprey Output", {0, 0, 706, 553});
+  EXPECT_FALSE(platform_->consoles().consoleVisible(ConsoleId::Trace));
+  EXPECT_TRUE(platform_->consoles().consoleText(ConsoleId::Trace).empty());
+  EXPECT_EQ(platform_->windowsInTurn().size(), 1u);  // the status window
+  EXPECT_EQ(consoles(), before);
+  platform_->consoles().showConsole(ConsoleId::Report);
+  EXPECT_EQ(consoles(), before + 1);
+  EXPECT_EQ(platform_->console(ConsoleId::Report)->windowTitle().toStdString(), "Predprey Output");
+  EXPECT_EQ(platform_->windowsInTurn().size(), 2u);
+}
+
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
   platform_->consoles().createConsole(ConsoleId::Standard, "Predprey Standard Output",
                                       {-3, 129, 706, 553});
