@@ -216,10 +216,26 @@ QtConsoleWindows::~QtConsoleWindows() = default;
 
 void QtConsoleWindows::createConsole(ConsoleId id, const std::string& caption,
                                      const ConsoleGeometry& geometry) {
-  auto c = std::make_unique<TForm1>(QString::fromStdString(caption));
+  // Made when first used: most sessions show one console of the three, or
+  // none, and a console's text area and menu bar are a good part of a start.
+  const auto i = static_cast<std::size_t>(id);
+  consoles_[i].reset();
+  captions_[i] = caption;
+  geometry_[i] = geometry;
+  wanted_[i] = true;
+}
+
+TForm1* QtConsoleWindows::console(ConsoleId id) {
+  const auto i = static_cast<std::size_t>(id);
+  if (!consoles_[i] && wanted_[i]) consoles_[i] = make(id);
+  return consoles_[i].get();
+}
+
+std::unique_ptr<TForm1> QtConsoleWindows::make(ConsoleId id) {
+  const auto i = static_cast<std::size_t>(id);
+  auto c = std::make_unique<TForm1>(QString::fromStdString(captions_[i]));
   // Without a window manager there is no frame: the window is its outer size.
-  c->resize(geometry.width, geometry.height);
-  geometry_[static_cast<int>(id)] = geometry;
+  c->resize(geometry_[i].width, geometry_[i].height);
   TForm1* raw = c.get();
   // These run inside the console's menu handlers, that is inside Qt's frames:
   // errors are kept, never thrown.
@@ -236,7 +252,7 @@ void QtConsoleWindows::createConsole(ConsoleId id, const std::string& caption,
     if (scripted || !onPersonPick) raw->pick(item);
     else pending_.emplace_back(id, item);
   };
-  consoles_[static_cast<int>(id)] = std::move(c);
+  return c;
 }
 
 void QtConsoleWindows::showConsole(ConsoleId id) {
@@ -264,12 +280,12 @@ void QtConsoleWindows::scrollConsoleToEnd(ConsoleId id) {
 }
 
 std::vector<std::string> QtConsoleWindows::consoleText(ConsoleId id) const {
-  TForm1* c = console(id);
+  TForm1* c = made(id);
   return c ? c->lines() : std::vector<std::string>{};
 }
 
 bool QtConsoleWindows::consoleVisible(ConsoleId id) const {
-  TForm1* c = console(id);
+  TForm1* c = made(id);
   return c && c->isVisible();
 }
 

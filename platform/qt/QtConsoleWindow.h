@@ -81,7 +81,10 @@ class QtConsoleWindows : public ConsoleWindows {
   std::vector<std::string> consoleText(ConsoleId id) const override;
   bool consoleVisible(ConsoleId id) const override;
 
-  TForm1* console(ConsoleId id) const { return consoles_[static_cast<int>(id)].get(); }
+  // The console, made now if it was not yet; nullptr if none was created.
+  TForm1* console(ConsoleId id);
+  // The console if it was made (shown, or its text set or read).
+  TForm1* made(ConsoleId id) const { return consoles_[static_cast<std::size_t>(id)].get(); }
 
   // A person's pick in a console's File menu waits for the platform's next
   // pass of message processing outside a drawing; `onPersonPick` is told
@@ -102,7 +105,11 @@ class QtConsoleWindows : public ConsoleWindows {
 
  private:
   QtDialogs& dialogs_;
-  std::array<std::unique_ptr<TForm1>, 3> consoles_;
+  std::unique_ptr<TForm1> make(ConsoleId id);
+
+  std::array<std::unique_ptr<TForm1>, 3> consoles_;  // made on first use
+  std::array<bool, 3> wanted_{};                     // created by the program
+  std::array<std::string, 3> captions_;
   std::array<ConsoleGeometry, 3> geometry_{};  // outer frames, shown there first
   std::vector<std::pair<ConsoleId, std::string>> pending_;
   std::size_t capacity_ = 8'000'000;

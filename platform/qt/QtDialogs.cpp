@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/GraphicSurface.h"
@@ -134,23 +135,22 @@ std::string QtDialogs::inputBox(const std::string& caption, const std::string& p
   ScriptedWait wait(session_, {Interaction::InputBox, caption, prompt, defaultText, {}, {}});
   if (wait.abandoned()) return defaultText;
 
-  QInputDialog dialog;
-  dialog.setObjectName("InputBox");
-  dialog.setInputMode(QInputDialog::TextInput);
+  QInputDialog& dialog = inputDialog();
   dialog.setWindowTitle(qs(caption));
   dialog.setLabelText(qs(prompt));
   dialog.setTextValue(qs(defaultText));
   QLineEdit* edit = dialog.findChild<QLineEdit*>();
   if (edit) {
-    // Wide enough for the caption in the title bar and a long answer.
-    edit->setMinimumWidth(320);
-    edit->setObjectName("InputEdit");
-    edit->setMaxLength(255);
     edit->selectAll();
     // A screen reader names the edit by the prompt it answers.
     edit->setAccessibleName(qs(prompt).trimmed().isEmpty() ? qs(caption) : qs(prompt));
     edit->setAccessibleDescription(qs(caption));
   }
+  // Sized to its texts and placed as a box shown for the first time, whatever
+  // a person did to the last one's frame.
+  dialog.setWindowState(Qt::WindowNoState);
+  dialog.setAttribute(Qt::WA_Resized, false);
+  dialog.setAttribute(Qt::WA_Moved, false);
   centreWhenShown(&dialog);
   std::function<void()> hands;
   if (const auto& a = wait.scripted()) {
@@ -183,6 +183,24 @@ std::string QtDialogs::inputBox(const std::string& caption, const std::string& p
   return result;
 }
 
+QInputDialog& QtDialogs::inputDialog() {
+  // One box for every question, shown again with the new texts: making,
+  // polishing and laying out a dialog and its native window anew, then
+  // destroying them, cost more than the box shows.
+  if (!input_) {
+    input_ = std::make_unique<QInputDialog>();
+    input_->setObjectName("InputBox");
+    input_->setInputMode(QInputDialog::TextInput);
+    if (QLineEdit* edit = input_->findChild<QLineEdit*>()) {
+      // Wide enough for the caption in the title bar and a long answer.
+      edit->setMinimumWidth(320);
+      edit->setObjectName("InputEdit");
+      edit->setMaxLength(255);
+    }
+  }
+  return *input_;
+}
+
 QMenu* QtDialogs::menu(PopupMenuKind kind, const std::vector<PopupItem>& items) {
   QMenu*& m = menus_[kind];
   if (!m) {
@@ -194,7 +212,18 @@ QMenu* QtDialogs::menu(PopupMenuKind kind, const std::vector<PopupItem>& items) 
     }
     m->installEventFilter(new SecondClickFilter(m));
   }
-  // The items follow the caller's list (captions, codes, enabled states, names).
+  // The items follow the caller's list (captions, codes, enabled states,
+  // names). A menu shown again with the same list keeps its items, and with
+  // them the sizes Qt measured for them: laying out and measuring the texts
+  // anew is most of what opening a menu costs the program.
+  std::vector<PopupItem>& shown = menuItems_[kind];
+  const auto same = [](const PopupItem& a, const PopupItem& b) {
+    return a.caption == b.caption && a.code == b.code && a.enabled == b.enabled && a.name == b.name;
+  };
+  if (!m->actions().isEmpty() &&
+      std::equal(shown.begin(), shown.end(), items.begin(), items.end(), same))
+    return m;
+  shown = items;
   m->clear();
   for (const auto& item : items) {
     QAction* action = m->addAction(qs(item.caption));

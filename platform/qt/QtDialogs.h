@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/Platform.h"
 
+class QInputDialog;
 class QMenu;
 class QPrinter;
 
@@ -37,10 +39,13 @@ class QtDialogs : public ModalDialogs {
  private:
   std::optional<std::string> fileDialog(const std::string& caption, bool save);
   QMenu* menu(PopupMenuKind kind, const std::vector<PopupItem>& items);
+  QInputDialog& inputDialog();
 
   QtSession& session_;
-  std::unique_ptr<QWidget> menuForm_;  // TMenuForm: holds the popup menus, never shown
+  std::unique_ptr<QInputDialog> input_;  // every input box, made at the first
+  std::unique_ptr<QWidget> menuForm_;    // TMenuForm: holds the popup menus, never shown
   std::map<PopupMenuKind, QMenu*> menus_;
+  std::map<PopupMenuKind, std::vector<PopupItem>> menuItems_;  // what each menu holds
 };
 
 }  // namespace tarven

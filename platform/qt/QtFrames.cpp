@@ -71,6 +71,23 @@ class Watch {
 
   xcb_connection_t* connection() const { return c_; }
 
+  // Watches `w` (the window manager's check window) for its destruction,
+  // which the window manager's end or replacement brings. The request is
+  // sent before the caller reads anything of the window through this
+  // connection, so a destruction after that read always brings an event.
+  void watchDestruction(xcb_window_t w) {
+    destroyed_ = false;
+    watched_ = w;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+  }
+  // Whether the watched window was destroyed (as far as the events that
+  // have come so far tell: reading them sends nothing to the server).
+  bool watchedDestroyed() {
+    drain();
+    return destroyed_;
+  }
+
   // Events of `w` (its properties, its map and its moves) and of every
   // top-level window (a frame moved or mapped) reach this connection while
   // a Scope lives; none are asked for between waits.
@@ -119,6 +136,9 @@ class Watch {
   bool drain() {
     bool any = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      if ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+          reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == watched_)
+        destroyed_ = true;
       std::free(e);
       any = true;
     }
@@ -127,6 +147,8 @@ class Watch {
 
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
+  xcb_window_t watched_ = XCB_WINDOW_NONE;
+  bool destroyed_ = false;
 };
 
 // The program's trial connection, kept for the watch (see KeepForFrames).
@@ -147,18 +169,30 @@ class X11 {
   }
   bool usable() const { return c_ != nullptr; }
 
+  // Asked before every window is placed and every box or window brought to
+  // the front: two round trips to the server each time. A window manager
+  // found running is taken to run until its check window is destroyed (it
+  // ended, or another replaced it), which the watch's connection hears of
+  // without asking; one not found is looked for again at every call.
   bool windowManagerRunning() {
     if (!c_) return false;
-    // EWMH: the root names a window that names itself.
-    auto check = windowProperty(root_, wmCheck_);
-    return check && windowProperty(*check, wmCheck_) == check;
+    Watch* watch = this->watch();
+    if (!watch) return managerCheck(c_).has_value();
+    if (managerKnown_ && !watch->watchedDestroyed()) return true;
+    managerKnown_ = false;
+    xcb_connection_t* c = watch->connection();
+    auto check = windowProperty(c, root_, wmCheck_);
+    if (!check) return false;
+    watch->watchDestruction(*check);
+    managerKnown_ = windowProperty(c, *check, wmCheck_) == check;
+    return managerKnown_;
   }
 
   // The name the running window manager gives itself (EWMH), or "".
   std::string windowManagerName() {
     if (!c_) return {};
-    auto check = windowProperty(root_, wmCheck_);
-    if (!check || windowProperty(*check, wmCheck_) != check) return {};
+    auto check = managerCheck(c_);
+    if (!check) return {};
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(c_,
                                xcb_get_property(c_, 0, *check, atom("_NET_WM_NAME"),
@@ -321,9 +355,20 @@ class X11 {
     return a;
   }
 
-  std::optional<xcb_window_t> windowProperty(xcb_window_t w, xcb_atom_t property) {
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+  // EWMH: the root names a window that names itself while a window manager
+  // runs.
+  std::optional<xcb_window_t> managerCheck(xcb_connection_t* c) {
+    auto check = windowProperty(c, root_, wmCheck_);
+    if (!check || windowProperty(c, *check, wmCheck_) != check) return std::nullopt;
+    return check;
+  }
+
+  std::optional<xcb_window_t> windowProperty(xcb_connection_t* c, xcb_window_t w,
+                                             xcb_atom_t property) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+                               nullptr);
     std::optional<xcb_window_t> v;
     if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
       v = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
@@ -343,6 +388,7 @@ class X11 {
   xcb_connection_t* c_ = nullptr;
   std::unique_ptr<Watch> watch_;
   bool watchTried_ = false;
+  bool managerKnown_ = false;  // a window manager runs (see windowManagerRunning)
   xcb_window_t root_ = 0;
   xcb_atom_t wmCheck_ = XCB_ATOM_NONE, frameExtents_ = XCB_ATOM_NONE,
              requestFrameExtents_ = XCB_ATOM_NONE, activeWindow_ = XCB_ATOM_NONE,

@@ -189,7 +189,7 @@ std::vector<QWidget*> QtPlatform::windowsInTurn() const {
   std::vector<QWidget*> all{status_->statusWindow(), status_->runningOptionsWindow(),
                             dialog_ ? dialog_->window() : nullptr};
   for (ConsoleId id : {ConsoleId::Standard, ConsoleId::Trace, ConsoleId::Report})
-    all.push_back(consoles_->console(id));
+    all.push_back(consoles_->made(id));
   for (int n = 1; n <= graphics_->count(); ++n)
     all.push_back(graphics_->window(graphics_->handleOfNumber(n)));
   std::vector<QWidget*> shown;

@@ -19,6 +19,7 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtSession.h"
@@ -428,8 +429,12 @@ void QtStatusWindows::flushClock(bool force) {
   // 29 ms on keeps it at least every 33 ms, 30 times a second.
   if (!force && sinceClockPaint_.elapsed() < 29) return;
   takeClockNumbers();
-  status_->SimTime->setText(qs(simTime_));
-  status_->Repli->setText(qs(replication_));
+  // A field set to the text it shows is laid out and repainted all the
+  // same: the replication, which a run leaves as it is, is set when it
+  // changes.
+  for (auto [field, text] :
+       {std::pair{status_->SimTime, qs(simTime_)}, std::pair{status_->Repli, qs(replication_)}})
+    if (field->text() != text) field->setText(text);
   clockDirty_ = false;
   sinceClockPaint_.restart();
 }

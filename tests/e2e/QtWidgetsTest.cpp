@@ -8,14 +8,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +185,123 @@ TEST_F(QtWidgets, WaitedOnWindowsTakeTheKeyboard) {
   const int before = oks_;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(oks_, before + 1);
+}
+
+namespace {
+
+// What a person finds in an input box, and the answer: typed (after
+// resizing the box by its frame), or the default taken with Return.
+struct InputBoxSeen {
+  QString title, label, selected, name;
+  bool editHasFocus = false;
+  QSize size;
+};
+
+std::string answerInputBox(QtPlatform& p, const std::string& caption, const std::string& prompt,
+                           const std::string& value, const QString& typed, InputBoxSeen& seen) {
+  QTimer person;
+  person.setInterval(5);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    person.stop();
+    auto* edit = d->findChild<QLineEdit*>();
+    seen = {d->windowTitle(),       d->labelText(),           edit->selectedText(),
+            edit->accessibleName(), d->focusWidget() == edit, d->size()};
+    if (!typed.isEmpty()) {
+      d->resize(d->size() + QSize(120, 60));
+      QTest::keyClicks(edit, typed);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  person.start();
+  return p.dialogs().inputBox(caption, prompt, value);
+}
+
+}  // namespace
+
+// A menu shown again shows the list it is given now, whichever of its items
+// changed since it was last shown, and none of those it had before.
+TEST_F(QtWidgets, APopupMenuShownAgainShowsItsItemsAsGivenNow) {
+  QtPlatform p(nullptr, /*personAtDisplay=*/true);
+  using Items = std::vector<PopupItem>;
+  const Items lists[] = {
+      {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, false, "Stat1"}},
+      {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, true, "Stat1"}},
+      {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, true, "Stat1"}},
+      {{"&Run", 1, true, "Run1"}, {"S&tatistics", 3, true, "Stat2"}},
+      {{"&Run", 1, true, "Run1"}},
+      {{"&Quit", 6, true, "Quit1"}, {"&Run", 1, true, "Run1"}},
+  };
+  for (const Items& items : lists) {
+    Items shown;
+    QTimer person;
+    person.setInterval(5);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!m || !m->isVisible()) return;
+      person.stop();
+      for (QAction* a : m->actions())
+        shown.push_back({a->text().toStdString(), a->data().toInt(), a->isEnabled(),
+                         a->objectName().toStdString()});
+      QTest::keyClick(m, Qt::Key_Escape);
+    });
+    person.start();
+    EXPECT_EQ(p.dialogs().popupMenu(PopupMenuKind::Run, items, 300, 200), 0);
+    ASSERT_EQ(shown.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(shown[i].caption, items[i].caption);
+      EXPECT_EQ(shown[i].code, items[i].code);
+      EXPECT_EQ(shown[i].enabled, items[i].enabled) << items[i].caption;
+      EXPECT_EQ(shown[i].name, items[i].name);
+    }
+  }
+}
+
+// A box asked after another shows its own texts only, with the default
+// selected, the keyboard in the edit and the size of a box asked first.
+TEST_F(QtWidgets, AnInputBoxAfterAnotherIsAsIfAskedFirst) {
+  InputBoxSeen first;
+  {
+    QtPlatform fresh(nullptr, /*personAtDisplay=*/true);
+    EXPECT_EQ(answerInputBox(fresh, "Aditional time", "Days", "0", "", first), "0");
+  }
+  QtPlatform p(nullptr, /*personAtDisplay=*/true);
+  InputBoxSeen before, after;
+  EXPECT_EQ(answerInputBox(p, "Confirm or modify:",
+                           "A prompt far longer than any other question the program asks", "1000",
+                           "12", before),
+            "12");
+  EXPECT_EQ(answerInputBox(p, "Aditional time", "Days", "0", "", after), "0");
+  EXPECT_EQ(before.selected.toStdString(), "1000");
+  EXPECT_GT(before.size.width(), first.size.width());
+  EXPECT_EQ(after.title.toStdString(), "Aditional time");
+  EXPECT_EQ(after.label.toStdString(), "Days");
+  EXPECT_EQ(after.selected.toStdString(), "0");
+  EXPECT_EQ(after.name.toStdString(), "Days");
+  EXPECT_TRUE(after.editHasFocus);
+  EXPECT_EQ(after.size, first.size);
+}
+
+// The three consoles are created at every start, and most sessions show
+// one or none: a console becomes a window only once it is used.
+TEST_F(QtWidgets, AConsoleIsMadeWhenFirstUsed) {
+  const auto consoles = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TForm1*>(w) != nullptr;
+    return n;
+  };
+  const int before = consoles();
+  for (ConsoleId id : {ConsoleId::Standard, ConsoleId::Trace, ConsoleId::Report})
+    platform_->consoles().createConsole(id, "Predprey Output", {0, 0, 706, 553});
+  EXPECT_FALSE(platform_->consoles().consoleVisible(ConsoleId::Trace));
+  EXPECT_TRUE(platform_->consoles().consoleText(ConsoleId::Trace).empty());
+  EXPECT_EQ(platform_->windowsInTurn().size(), 1u);  // the status window
+  EXPECT_EQ(consoles(), before);
+  platform_->consoles().showConsole(ConsoleId::Report);
+  EXPECT_EQ(consoles(), before + 1);
+  EXPECT_EQ(platform_->console(ConsoleId::Report)->windowTitle().toStdString(), "Predprey Output");
+  EXPECT_EQ(platform_->windowsInTurn().size(), 2u);
 }
 
 TEST_F(QtWidgets, ConsoleSavesTheEditedTextInTheCodePageWithCrLf) {
