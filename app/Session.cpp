@@ -27,6 +27,7 @@
 #include "platform/ScriptedUser.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
+#include "platform/raster/GlyphTable.h"
 #include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
 #include "run/MainLoop.h"
@@ -253,11 +254,17 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
           std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
           return 64;
         }
-        EnsureOffscreenGuiApplication(argc, argv);
+        // Texts are set from the glyph table made with the program, and Qt's
+        // GUI application is made only for a text it lacks. Where the table
+        // does not stand for this machine's fonts, every text needs Qt's, and
+        // they are loaded here, where failing means the program cannot start.
+        if (GlyphTableMatchesThisMachine()) TakeLocaleFromEnvironment();
+        else EnsureFontsCanBeDrawn();
         p = std::make_unique<HeadlessPlatform>(std::move(user));
+      } else {
+        PrepareRasterFonts();
       }
       setPlatform(std::move(p));
-      PrepareRasterFonts();
       makeRoomOnTheStack();
       KeepMemoryReserve(std::size_t{4} << 20);
     }

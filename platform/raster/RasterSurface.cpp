@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QPen>
 #include <QString>
@@ -14,20 +15,14 @@
 #include <zlib.h>
 
 #include "base/FileIO.h"
+#include "platform/raster/OffscreenGui.h"
 
 namespace tarven {
 
 namespace {
 
-// Families a face name of the run time is drawn with, best first. "Arial"
-// and "Times" have metric-compatible stand-ins; "Roman" gets a plain serif.
-QStringList familiesFor(const std::string& face) {
-  if (face == "Arial") return {"Arial", "Liberation Sans", "DejaVu Sans"};
-  if (face == "Times") return {"Times New Roman", "Liberation Serif", "DejaVu Serif"};
-  if (face == "Courier") return {"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
-  if (face == "Roman") return {"DejaVu Serif", "Liberation Serif"};
-  return {QString::fromStdString(face), "Liberation Sans"};
-}
+// 96 dots an inch.
+constexpr int OffscreenDotsPerMeter = 3780;
 
 }  // namespace
 
@@ -45,19 +40,6 @@ Qt::PenStyle PenStyleOf(int style) {
 QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 Colour fromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
-
-QFont rasterFont(const FontSpec& wanted) {
-  QFont f;
-  f.setFamilies(familiesFor(wanted.face));
-  // Points at 96 dots per inch, rounded as the window system rounds them:
-  // 6, 8, 10, 12, 16 pt give 8, 11, 13, 16, 21 pixels.
-  const int points = wanted.points > 0 ? wanted.points : 8;
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
-  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-  // Widths add up letter by letter, as texts written one after the other do.
-  f.setKerning(false);
-  return f;
-}
 
 void PrepareRasterFonts() {
   QString ascii;
@@ -85,6 +67,13 @@ RasterSurface::RasterSurface(int width, int height)
   // A picture the memory could not hold is null, and drawing on it would
   // write through a null pointer: memory has run out, as the program says.
   if (image_.isNull()) throw std::bad_alloc();
+  // Without an application Qt gives a picture 100 dots an inch; the
+  // offscreen platform's screen has 96, which a headless run's pictures
+  // have always carried, with the application made or not.
+  if (!QCoreApplication::instance()) {
+    image_.setDotsPerMeterX(OffscreenDotsPerMeter);
+    image_.setDotsPerMeterY(OffscreenDotsPerMeter);
+  }
   image_.fill(Qt::black);
   bits_ = image_.bits();
   stride_ = image_.bytesPerLine();
@@ -118,13 +107,22 @@ void RasterSurface::finishPainting() const {
   }
 }
 
-const QFont& RasterSurface::font(const FontSpec& wanted) const {
+void RasterSurface::select(const FontSpec& wanted) const {
   if (!fontSpec_ || fontSpec_->face != wanted.face || fontSpec_->points != wanted.points) {
     fontSpec_ = wanted;
-    font_ = rasterFont(wanted);
-    metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
+    tableFont_ = GlyphTableFontOf(wanted);
+    metrics_.reset();
     fontOnPainter_ = false;
     currentGlyphs_ = nullptr;
+  }
+}
+
+const QFont& RasterSurface::font(const FontSpec& wanted) const {
+  select(wanted);
+  if (!metrics_) {
+    EnsureFontsCanBeDrawn();
+    font_ = rasterFont(wanted);
+    metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
   }
   return font_;
 }
@@ -251,6 +249,24 @@ bool RasterSurface::blitNumber(int x, int baseline, const std::string& utf8,
   return true;
 }
 
+void RasterSurface::blitFromTable(int x, int baseline, const std::string& utf8,
+                                  const GlyphTableFont& glyphs, Colour colour) {
+  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  const int w = image_.width(), h = image_.height();
+  int at64 = 0;
+  for (const char c : utf8) {
+    const int k = static_cast<unsigned char>(c) - GlyphTableFont::First;
+    const int pen = glyphs.pixel(x, at64);
+    const std::int16_t* d = glyphs.pixels + glyphs.from[k];
+    const std::int16_t* end = glyphs.pixels + glyphs.from[k + 1];
+    for (; d != end; d += 2) {
+      const int px = pen + d[0], py = baseline + d[1];
+      if (px >= 0 && py >= 0 && px < w && py < h) row(py)[px] = rgb;
+    }
+    at64 += glyphs.advance64[k];
+  }
+}
+
 void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
   const PenKey key{colour & 0xFFFFFF, style, std::max(1, width)};
   if (key.style == 5) return;  // the invisible pen
@@ -315,6 +331,14 @@ void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
 
 void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& wanted,
                              Colour colour, const Colour* box) {
+  // A text the table holds: its glyphs set straight into the picture, where
+  // the layout would put them, without a layout.
+  select(wanted);
+  if (const GlyphTableFont* t = tableFont_; t && t->holdsText(utf8)) {
+    if (box) fillRect(x, y, t->width(utf8), t->height, *box);
+    blitFromTable(x, y + t->ascent, utf8, *t, colour);
+    return;
+  }
   const QFontMetrics& fm = metrics(wanted);
   QPainter& p = painter();
   if (box) p.fillRect(x, y, textWidth(utf8, wanted), fm.height(), toQColor(*box));
@@ -384,6 +408,8 @@ bool RasterSurface::staysInBox(const std::string& utf8, const QFontMetrics& fm) 
 }
 
 int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) const {
+  select(wanted);
+  if (tableFont_ && tableFont_->holdsText(utf8)) return tableFont_->width(utf8);
   // A number's width is its glyphs' advances added up and rounded (the
   // layout's own width, as checked for the font).
   if (const NumberGlyphs& glyphs = numberGlyphs(wanted); glyphs.usable) {
@@ -414,7 +440,8 @@ int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) co
 }
 
 int RasterSurface::textHeight(const std::string&, const FontSpec& wanted) const {
-  return metrics(wanted).height();
+  select(wanted);
+  return tableFont_ ? tableFont_->height : metrics(wanted).height();
 }
 
 namespace {
@@ -522,7 +549,10 @@ std::optional<std::string> EncodePng(const QImage& image) {
   return out;
 }
 
-int RasterSurface::textAscent(const FontSpec& wanted) const { return metrics(wanted).ascent(); }
+int RasterSurface::textAscent(const FontSpec& wanted) const {
+  select(wanted);
+  return tableFont_ ? tableFont_->ascent : metrics(wanted).ascent();
+}
 
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {

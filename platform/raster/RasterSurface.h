@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/GraphicSurface.h"
+#include "platform/raster/GlyphTable.h"
+#include "platform/raster/RasterFont.h"
 
 namespace tarven {
 
@@ -43,10 +45,6 @@ Qt::PenStyle PenStyleOf(int style);
 // level (a plot is mostly flat colour), the dots per metre of the image.
 // Pictures of 32 bits a pixel only; nullopt for others.
 std::optional<std::string> EncodePng(const QImage& image);
-
-// The font a face name and point size of the run time stand for, at 96 dpi,
-// without antialiasing or kerning.
-QFont rasterFont(const FontSpec& wanted);
 
 // Loads, before the run, what drawing text needs from the font system (its
 // configuration, the font files, the glyphs and metrics of the plotter's
@@ -85,6 +83,10 @@ class RasterSurface : public GraphicSurface {
  private:
   QPainter& painter();
   void finishPainting() const;
+  // Makes `wanted` the font of what follows; its Qt font and metrics are
+  // made only when a text is laid out (font, metrics), which starts the
+  // fonts' machinery if it has not started yet.
+  void select(const FontSpec& wanted) const;
   const QFont& font(const FontSpec& wanted) const;
   const QFontMetrics& metrics(const FontSpec& wanted) const;
   bool save(const std::string& path, const char* format, std::string* error) const;
@@ -115,8 +117,11 @@ class RasterSurface : public GraphicSurface {
     bool operator==(const PenKey&) const = default;
   };
   std::optional<PenKey> pen_;
-  // The font last asked for, with its metrics.
+  // The font last asked for, its glyphs in the table made at build time
+  // (null when the table does not hold it), and its Qt font and metrics
+  // once a text needed them.
   mutable std::optional<FontSpec> fontSpec_;
+  mutable const GlyphTableFont* tableFont_ = nullptr;
   mutable QFont font_;
   mutable std::unique_ptr<QFontMetrics> metrics_;
   mutable bool fontOnPainter_ = false;
@@ -149,6 +154,10 @@ class RasterSurface : public GraphicSurface {
   // among the usable glyphs.
   bool blitNumber(int x, int baseline, const std::string& utf8, const NumberGlyphs& glyphs,
                   Colour colour);
+  // The table's glyphs of `utf8` (all held, holdsText) in `colour`, its pen
+  // at (x, baseline), clipped to the picture.
+  void blitFromTable(int x, int baseline, const std::string& utf8, const GlyphTableFont& glyphs,
+                     Colour colour);
   // By font and resolution, shared by every surface: the glyphs depend on
   // nothing else, and making them (a layout of every pair) cost a batch run's
   // two graphs a tenth of their time when each made its own.

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "base/FileIO.h"
+#include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace tarven {
@@ -223,6 +224,8 @@ bool VectorSurface::saveSvg(const std::string& path, std::string* error) const {
 }
 
 bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
+  // The PDF writer and its texts need Qt's fonts.
+  EnsureFontsCanBeDrawn();
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
