@@ -452,17 +452,36 @@ void putLE(char*& at, std::uint32_t value, int bytes) {
 
 }  // namespace
 
-std::optional<std::string> EncodeBmp(const QImage& image) {
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-    return std::nullopt;
+bool WritePieces(const std::string& path, const std::function<void(const PieceSink&)>& make,
+                 std::string* error) {
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
+    make([&file](std::string_view piece) { file.Write(piece); });
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (error) *error = e.reason();
+    return false;
+  }
+}
+
+namespace {
+
+bool thirtyTwoBits(const QImage& image) {
+  return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+
+// The BMP file of a picture of 32 bits a pixel, a row at a time.
+void bmpPieces(const QImage& image, const PieceSink& put) {
   const int w = image.width(), h = image.height();
   const std::size_t rowBytes = (static_cast<std::size_t>(w) * 24 + 31) / 32 * 4;
   const std::size_t headers = 14 + 40;
-  std::string out(headers + rowBytes * static_cast<std::size_t>(h), '\0');
-  char* at = out.data();
+  char header[headers];
+  char* at = header;
   *at++ = 'B';
   *at++ = 'M';
-  putLE(at, static_cast<std::uint32_t>(out.size()), 4);
+  putLE(at, static_cast<std::uint32_t>(headers + rowBytes * static_cast<std::size_t>(h)), 4);
   putLE(at, 0, 4);  // reserved
   putLE(at, static_cast<std::uint32_t>(headers), 4);
   putLE(at, 40, 4);  // the info header's size
@@ -476,26 +495,25 @@ std::optional<std::string> EncodeBmp(const QImage& image) {
   putLE(at, static_cast<std::uint32_t>(image.dotsPerMeterY()), 4);
   putLE(at, 0, 4);  // colours used
   putLE(at, 0, 4);  // colours important
+  put(std::string_view(header, headers));
+  std::string line(rowBytes, '\0');  // the padding stays zero
   for (int y = h - 1; y >= 0; --y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    char* p = at;
+    char* p = line.data();
     for (int x = 0; x < w; ++x) {
       *p++ = static_cast<char>(qBlue(row[x]));
       *p++ = static_cast<char>(qGreen(row[x]));
       *p++ = static_cast<char>(qRed(row[x]));
     }
-    at += rowBytes;  // the padding stays zero
+    put(line);
   }
-  return out;
 }
-
-namespace {
 
 void putBE(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-void chunk(std::string& out, const char* type, const std::string& data) {
+void chunk(std::string& out, const char* type, std::string_view data) {
   putBE(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t from = out.size();
   out.append(type, 4);
@@ -505,47 +523,81 @@ void chunk(std::string& out, const char* type, const std::string& data) {
   putBE(out, static_cast<std::uint32_t>(crc));
 }
 
-}  // namespace
-
-std::optional<std::string> EncodePng(const QImage& image) {
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-    return std::nullopt;
+// The PNG file of a picture of 32 bits a pixel: its rows compressed as they
+// are made (a plot compresses to a few kilobytes, its raw rows are hundreds),
+// then written. False when the compression fails.
+bool pngPieces(const QImage& image, const PieceSink& put) {
   const int w = image.width(), h = image.height();
+  z_stream zs{};
+  // The fastest level: a plot is mostly flat colour.
+  if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK) return false;
+  std::string packed;
+  char out[16384];
+  const auto pump = [&zs, &packed, &out](int flush) {
+    int status;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(out);
+      zs.avail_out = sizeof out;
+      status = deflate(&zs, flush);
+      if (status == Z_STREAM_ERROR) return false;
+      packed.append(out, sizeof out - zs.avail_out);
+    } while (zs.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    return true;
+  };
   // Each row: filter 0 (none), then red, green, blue of every pixel.
-  const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(w);
-  std::string raw(rowBytes * static_cast<std::size_t>(h), '\0');
-  for (int y = 0; y < h; ++y) {
+  std::string line(1 + 3 * static_cast<std::size_t>(w), '\0');
+  bool ok = true;
+  for (int y = 0; y < h && ok; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    char* p = raw.data() + rowBytes * static_cast<std::size_t>(y) + 1;
+    char* p = line.data() + 1;
     for (int x = 0; x < w; ++x) {
       *p++ = static_cast<char>(qRed(row[x]));
       *p++ = static_cast<char>(qGreen(row[x]));
       *p++ = static_cast<char>(qBlue(row[x]));
     }
+    zs.next_in = reinterpret_cast<Bytef*>(line.data());
+    zs.avail_in = static_cast<uInt>(line.size());
+    ok = pump(Z_NO_FLUSH);
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                Z_BEST_SPEED) != Z_OK)
-    return std::nullopt;
-  packed.resize(packedSize);
+  ok = ok && pump(Z_FINISH);
+  deflateEnd(&zs);
+  if (!ok) return false;
 
-  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string head("\x89PNG\r\n\x1a\n", 8);
   std::string header;
   putBE(header, static_cast<std::uint32_t>(w));
   putBE(header, static_cast<std::uint32_t>(h));
   header += '\x08';                // bits a sample
   header += '\x02';                // RGB
   header += std::string(3, '\0');  // deflate, the one filter method, no interlace
-  chunk(out, "IHDR", header);
+  chunk(head, "IHDR", header);
   std::string physical;
   putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterX()));
   putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterY()));
   physical += '\x01';  // per metre
-  chunk(out, "pHYs", physical);
-  chunk(out, "IDAT", packed);
-  chunk(out, "IEND", "");
+  chunk(head, "pHYs", physical);
+  put(head);
+  std::string data;
+  data.reserve(packed.size() + 12);
+  chunk(data, "IDAT", packed);
+  chunk(data, "IEND", "");
+  put(data);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeBmp(const QImage& image) {
+  if (!thirtyTwoBits(image)) return std::nullopt;
+  std::string out;
+  bmpPieces(image, [&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
+std::optional<std::string> EncodePng(const QImage& image) {
+  if (!thirtyTwoBits(image)) return std::nullopt;
+  std::string out;
+  if (!pngPieces(image, [&out](std::string_view piece) { out += piece; })) return std::nullopt;
   return out;
 }
 
@@ -556,28 +608,29 @@ int RasterSurface::textAscent(const FontSpec& wanted) const {
 
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {
-  std::string bytes;
   const std::string_view f = format;
-  if (std::optional<std::string> direct = f == "BMP"   ? EncodeBmp(image)
-                                          : f == "PNG" ? EncodePng(image)
-                                                       : std::nullopt) {
-    bytes = std::move(*direct);
-  } else {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    // The format is given, so the name's extension does not matter.
-    QImageWriter writer(&buffer, format);
-    // A plot is mostly flat colour: light compression is nearly as small and
-    // several times faster than the default.
-    if (std::string(format) == "PNG") writer.setQuality(80);
-    if (!writer.write(image)) {
-      if (error) *error = writer.errorString().toStdString();
-      return false;
-    }
-    bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+  // BMP and PNG written by the program: a BMP a row at a time into the
+  // file, a PNG (a few kilobytes) whole.
+  if (thirtyTwoBits(image) && f == "BMP")
+    return WritePieces(
+        path, [&image](const PieceSink& put) { bmpPieces(image, put); }, error);
+  if (f == "PNG")
+    if (const std::optional<std::string> png = EncodePng(image))
+      return WriteWholeCopy(path, *png, error);
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  // The format is given, so the name's extension does not matter.
+  QImageWriter writer(&buffer, format);
+  // A plot is mostly flat colour: light compression is nearly as small and
+  // several times faster than the default.
+  if (f == "PNG") writer.setQuality(80);
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString().toStdString();
+    return false;
   }
-  return WriteWholeCopy(path, bytes, error);
+  return WriteWholeCopy(
+      path, std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())), error);
 }
 
 bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {

@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +32,16 @@ Colour fromQRgb(QRgb rgb);
 // file-size limit is an error, never a picture cut short without a word (a
 // torn file is removed). Returns false with the reason in `error`.
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
+                 std::string* error);
+
+// What a file is made of, handed on a piece at a time.
+using PieceSink = std::function<void(std::string_view)>;
+
+// Writes the file `make` hands its pieces of, in order, as one checked
+// output file (as WriteWholeCopy writes one): a picture of a megabyte is
+// never whole in memory, nor copied. Returns false with the reason in
+// `error`.
+bool WritePieces(const std::string& path, const std::function<void(const PieceSink&)>& make,
                  std::string* error);
 
 // The picture as a BMP file: 24 bits a pixel, rows from the bottom, each

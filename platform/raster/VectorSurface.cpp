@@ -150,21 +150,39 @@ void VectorSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   op.colour = colour & 0xFFFFFF;
   op.x1 = x;
   op.y1 = y;
-  op.width = static_cast<int>(texts_.size());
-  texts_.push_back({utf8, font, ascent});
+  std::uint32_t f = 0;
+  while (f < fonts_.size() && !(fonts_[f].points == font.points && fonts_[f].face == font.face))
+    ++f;
+  if (f == fonts_.size()) fonts_.push_back(font);
+  if (texts_.empty() || texts_.back().utf8 != utf8 || texts_.back().font != f ||
+      texts_.back().ascent != ascent)
+    texts_.push_back({utf8, f, ascent});
+  op.width = static_cast<int>(texts_.size() - 1);
   ops_.push_back(op);
 }
 
 std::string VectorSurface::svg() const {
+  std::string out;
+  // About 70 bytes a primitive: one allocation rather than a doubling series.
+  out.reserve(80 * ops_.size() + 400);
+  svgPieces([&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
+void VectorSurface::svgPieces(const PieceSink& put) const {
   const std::string w = std::to_string(width_), h = std::to_string(height_);
-  std::string out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+  put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-      "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n";
-  // About 70 bytes a primitive: one allocation rather than a doubling series.
-  out.reserve(out.size() + 80 * ops_.size() + 16);
+      "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n");
+  // The elements go out some kilobytes at a time.
+  std::string out;
+  out.reserve(8192 + 1024);
   for (const Op& op : ops_) {
+    if (out.size() >= 8192) {
+      put(out);
+      out.clear();
+    }
     switch (op.kind) {
       case Op::Kind::Rect:
         out += "<rect x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1) +
@@ -208,19 +226,20 @@ std::string VectorSurface::svg() const {
       case Op::Kind::Text: {
         const Text& t = texts_[static_cast<std::size_t>(op.width)];
         out += "<text x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1 + t.ascent) +
-               "\" font-family=\"" + fontFamilies(t.font.face) + "\" font-size=\"" +
-               std::to_string(pixelSize(t.font)) + "px\" fill=\"" + hex(op.colour) +
+               "\" font-family=\"" + fontFamilies(fonts_[t.font].face) + "\" font-size=\"" +
+               std::to_string(pixelSize(fonts_[t.font])) + "px\" fill=\"" + hex(op.colour) +
                "\" xml:space=\"preserve\">" + escaped(t.utf8) + "</text>\n";
         break;
       }
     }
   }
   out += "</svg>\n";
-  return out;
+  put(out);
 }
 
 bool VectorSurface::saveSvg(const std::string& path, std::string* error) const {
-  return WriteWholeCopy(path, svg(), error);
+  return WritePieces(
+      path, [this](const PieceSink& put) { svgPieces(put); }, error);
 }
 
 bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
@@ -265,7 +284,7 @@ bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
         }
         case Op::Kind::Text: {
           const Text& t = texts_[static_cast<std::size_t>(op.width)];
-          QFont font = rasterFont(t.font);
+          QFont font = rasterFont(fonts_[t.font]);
           p.setFont(font);
           p.setPen(toQColor(op.colour));
           p.drawText(QPointF(op.x1, op.y1 + t.ascent), QString::fromStdString(t.utf8));
