@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -18,12 +19,6 @@
 namespace tarven {
 
 namespace {
-
-std::string hex(Colour c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  return text;
-}
 
 std::string escaped(const std::string& utf8) {
   std::string out;
@@ -51,6 +46,50 @@ const char* dashes(int style) {
     case 4: return "4 2 1 2 1 2";
     default: return nullptr;
   }
+}
+
+void appendInt(std::string& out, int v) {
+  char t[16];
+  out.append(t, std::to_chars(t, t + sizeof t, v).ptr);
+}
+
+void appendHex(std::string& out, Colour c) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  const char t[7] = {'#',
+                     Digits[(c >> 4) & 0xF],
+                     Digits[c & 0xF],
+                     Digits[(c >> 12) & 0xF],
+                     Digits[(c >> 8) & 0xF],
+                     Digits[(c >> 20) & 0xF],
+                     Digits[(c >> 16) & 0xF]};
+  out.append(t, sizeof t);
+}
+
+// v, or v + 0.5, as "%g" writes it.
+void appendCoordinate(std::string& out, int v, bool half) {
+  // Below 100,000 "%g" writes every digit and no exponent.
+  if (v > -100000 && v < 100000) {
+    if (!half) {
+      appendInt(out, v);
+    } else if (v >= 0) {
+      appendInt(out, v);
+      out += ".5";
+    } else {
+      out += '-';
+      appendInt(out, -v - 1);  // -3 + 0.5 is -2.5
+      out += ".5";
+    }
+    return;
+  }
+  char t[32];
+  std::snprintf(t, sizeof t, "%g", v + (half ? 0.5 : 0.0));
+  out += t;
+}
+
+std::string hex(Colour c) {
+  std::string out;
+  appendHex(out, c);
+  return out;
 }
 
 std::string fontFamilies(const std::string& face) {
@@ -185,9 +224,19 @@ void VectorSurface::svgPieces(const PieceSink& put) const {
     }
     switch (op.kind) {
       case Op::Kind::Rect:
-        out += "<rect x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1) +
-               "\" width=\"" + std::to_string(op.x2) + "\" height=\"" + std::to_string(op.y2) +
-               "\" fill=\"" + hex(op.colour) + "\"/>\n";
+        // The most common element by far (a turned text is rows of them):
+        // put straight into the text, without the temporaries of the others.
+        out += "<rect x=\"";
+        appendInt(out, op.x1);
+        out += "\" y=\"";
+        appendInt(out, op.y1);
+        out += "\" width=\"";
+        appendInt(out, op.x2);
+        out += "\" height=\"";
+        appendInt(out, op.y2);
+        out += "\" fill=\"";
+        appendHex(out, op.colour);
+        out += "\"/>\n";
         break;
       case Op::Kind::Line: {
         // Pixel x covers x..x+1: a line of width 1 through the pixels' centres
@@ -196,9 +245,9 @@ void VectorSurface::svgPieces(const PieceSink& put) const {
         const bool thin = op.width == 1 && op.style == 0;
         const double off = op.width % 2 ? 0.5 : 0.0;
         auto coord = [off](int v) {
-          char t[32];
-          std::snprintf(t, sizeof t, "%g", v + off);
-          return std::string(t);
+          std::string t;
+          appendCoordinate(t, v, off != 0);
+          return t;
         };
         if (op.x1 == op.x2 && op.y1 == op.y2) {
           const int half = op.width / 2;
