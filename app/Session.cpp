@@ -78,8 +78,12 @@ void reportOutOfMemory() {
 constexpr std::size_t StackDepth = 512 * 1024;
 
 [[gnu::noinline]] void growStack() {
+  // Its deepest byte is enough: the system grows the stack's mapping to
+  // there at once and counts all of it against the limits then. The pages
+  // above are given as they are used, like any other page, without a fault
+  // for each of them at start.
   volatile char depth[StackDepth];
-  for (std::size_t i = 0; i < sizeof depth; i += 4096) depth[i] = 0;
+  depth[0] = 0;
 }
 
 void makeRoomOnTheStack() {
