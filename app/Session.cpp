@@ -309,6 +309,9 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   status = CloseSessionFiles(status);
   // The transcript's closing lines, or a replay's check of them.
   if (scriptedUser && hasPlatform()) status = scriptedUser->finishSession(status);
+  // A closing line of the transcript that could not be written was told,
+  // naming the transcript, when it failed; the exit status says it too.
+  if (OutputFailed() && status == 0) status = 2;
   // On the display, where nobody may read stderr, a file that could not be
   // completed is told in a box too.
   if (!failedAtClose.empty() && hasPlatform() && !dynamic_cast<HeadlessPlatform*>(&platform())) {
