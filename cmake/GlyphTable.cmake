@@ -10,15 +10,15 @@ add_executable(make_glyph_table platform/raster/tools/MakeGlyphTable.cpp
   platform/raster/RasterFont.cpp)
 target_include_directories(make_glyph_table PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(make_glyph_table PRIVATE Qt6::Gui Fontconfig::Fontconfig)
-if(TARVEN_FUZZ)
-  # Compiled for the fuzzers' coverage like everything else; a program of its own.
-  target_link_options(make_glyph_table PRIVATE -fsanitize=address,undefined)
-endif()
+# A tool of the build, not part of the program: optimised and without the
+# sanitizers or the fuzzers' coverage in every build, where it would only
+# make the build wait (it lays out some 180,000 texts).
+target_compile_options(make_glyph_table PRIVATE -O2 -fno-sanitize=all)
+target_link_options(make_glyph_table PRIVATE -fno-sanitize=all)
 set(TARVEN_GLYPH_TABLE ${CMAKE_BINARY_DIR}/generated/GlyphTableData.cpp)
 add_custom_command(OUTPUT ${TARVEN_GLYPH_TABLE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  # Qt's and the font library's memory at exit is not a leak of this program.
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
     $<TARGET_FILE:make_glyph_table> ${TARVEN_GLYPH_TABLE}
   DEPENDS make_glyph_table
   COMMENT "Making the glyph table of the graphic windows' fonts"
