@@ -62,7 +62,10 @@ std::optional<std::string> EncodePng(const QImage& image);
 // configuration, the font files, the glyphs and metrics of the plotter's
 // font): the font library does not survive memory running out inside it,
 // so that must happen at start, where it means "cannot start", and not in
-// the middle of a run, where the program ends with its own message.
+// the middle of a run, where the program ends with its own message. A
+// headless run whose texts the glyph table holds needs none of it; one
+// that comes to a text the table lacks, or a PDF, loads it then
+// (EnsureFontsCanBeDrawn).
 void PrepareRasterFonts();
 
 class RasterSurface : public GraphicSurface {
