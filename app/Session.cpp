@@ -26,6 +26,7 @@
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/qt/QtPlatformFactory.h"
+#include "platform/raster/GlyphTable.h"
 #include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
 #include "platform/script/ScriptedUser.h"
@@ -77,8 +78,12 @@ void reportOutOfMemory() {
 constexpr std::size_t StackDepth = 512 * 1024;
 
 [[gnu::noinline]] void growStack() {
+  // Its deepest byte is enough: the system grows the stack's mapping to
+  // there at once and counts all of it against the limits then. The pages
+  // above are given as they are used, like any other page, without a fault
+  // for each of them at start.
   volatile char depth[StackDepth];
-  for (std::size_t i = 0; i < sizeof depth; i += 4096) depth[i] = 0;
+  depth[0] = 0;
 }
 
 void makeRoomOnTheStack() {
@@ -253,11 +258,17 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
           std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());
           return 64;
         }
-        EnsureOffscreenGuiApplication(argc, argv);
+        // Texts are set from the glyph table made with the program, and Qt's
+        // GUI application is made only for a text it lacks. Where the table
+        // does not stand for this machine's fonts, every text needs Qt's, and
+        // they are loaded here, where failing means the program cannot start.
+        if (GlyphTableMatchesThisMachine()) TakeLocaleFromEnvironment();
+        else EnsureFontsCanBeDrawn();
         p = std::make_unique<HeadlessPlatform>(std::move(user));
+      } else {
+        PrepareRasterFonts();
       }
       setPlatform(std::move(p));
-      PrepareRasterFonts();
       makeRoomOnTheStack();
       KeepMemoryReserve(std::size_t{4} << 20);
     }
@@ -298,6 +309,9 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
   status = CloseSessionFiles(status);
   // The transcript's closing lines, or a replay's check of them.
   if (scriptedUser && hasPlatform()) status = scriptedUser->finishSession(status);
+  // A closing line of the transcript that could not be written was told,
+  // naming the transcript, when it failed; the exit status says it too.
+  if (OutputFailed() && status == 0) status = 2;
   // On the display, where nobody may read stderr, a file that could not be
   // completed is told in a box too.
   if (!failedAtClose.empty() && hasPlatform() && !dynamic_cast<HeadlessPlatform*>(&platform())) {

@@ -1,5 +1,7 @@
 #include "platform/raster/OffscreenGui.h"
 
+#include "platform/raster/RasterSurface.h"
+
 #include <QGuiApplication>
 #include <clocale>
 #include <cstdlib>
@@ -17,6 +19,21 @@ void KeepNumbersInTheCLocale() {
   // functions, but libraries it calls may, so the numeric category goes back
   // to "C" (the others stay, for the file names' character set).
   std::setlocale(LC_NUMERIC, "C");
+}
+
+void TakeLocaleFromEnvironment() {
+  // As Qt's application object sets it.
+  std::setlocale(LC_ALL, "");
+  KeepNumbersInTheCLocale();
+}
+
+void EnsureFontsCanBeDrawn() {
+  if (QCoreApplication::instance()) return;
+  static char name[] = "predprey";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  EnsureOffscreenGuiApplication(argc, argv);
+  PrepareRasterFonts();
 }
 
 void EnsureOffscreenGuiApplication(int& argc, char** argv) {

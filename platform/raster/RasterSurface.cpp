@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QPen>
 #include <QString>
@@ -14,20 +15,14 @@
 #include <zlib.h>
 
 #include "base/FileIO.h"
+#include "platform/raster/OffscreenGui.h"
 
 namespace tarven {
 
 namespace {
 
-// Families a face name of the run time is drawn with, best first. "Arial"
-// and "Times" have metric-compatible stand-ins; "Roman" gets a plain serif.
-QStringList familiesFor(const std::string& face) {
-  if (face == "Arial") return {"Arial", "Liberation Sans", "DejaVu Sans"};
-  if (face == "Times") return {"Times New Roman", "Liberation Serif", "DejaVu Serif"};
-  if (face == "Courier") return {"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
-  if (face == "Roman") return {"DejaVu Serif", "Liberation Serif"};
-  return {QString::fromStdString(face), "Liberation Sans"};
-}
+// 96 dots an inch.
+constexpr int OffscreenDotsPerMeter = 3780;
 
 }  // namespace
 
@@ -45,19 +40,6 @@ Qt::PenStyle PenStyleOf(int style) {
 QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 Colour fromQRgb(QRgb rgb) { return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
-
-QFont rasterFont(const FontSpec& wanted) {
-  QFont f;
-  f.setFamilies(familiesFor(wanted.face));
-  // Points at 96 dots per inch, rounded as the window system rounds them:
-  // 6, 8, 10, 12, 16 pt give 8, 11, 13, 16, 21 pixels.
-  const int points = wanted.points > 0 ? wanted.points : 8;
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
-  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-  // Widths add up letter by letter, as texts written one after the other do.
-  f.setKerning(false);
-  return f;
-}
 
 void PrepareRasterFonts() {
   QString ascii;
@@ -85,6 +67,13 @@ RasterSurface::RasterSurface(int width, int height)
   // A picture the memory could not hold is null, and drawing on it would
   // write through a null pointer: memory has run out, as the program says.
   if (image_.isNull()) throw std::bad_alloc();
+  // Without an application Qt gives a picture 100 dots an inch; the
+  // offscreen platform's screen has 96, which a headless run's pictures
+  // have always carried, with the application made or not.
+  if (!QCoreApplication::instance()) {
+    image_.setDotsPerMeterX(OffscreenDotsPerMeter);
+    image_.setDotsPerMeterY(OffscreenDotsPerMeter);
+  }
   image_.fill(Qt::black);
   bits_ = image_.bits();
   stride_ = image_.bytesPerLine();
@@ -118,13 +107,22 @@ void RasterSurface::finishPainting() const {
   }
 }
 
-const QFont& RasterSurface::font(const FontSpec& wanted) const {
+void RasterSurface::select(const FontSpec& wanted) const {
   if (!fontSpec_ || fontSpec_->face != wanted.face || fontSpec_->points != wanted.points) {
     fontSpec_ = wanted;
-    font_ = rasterFont(wanted);
-    metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
+    tableFont_ = GlyphTableFontOf(wanted);
+    metrics_.reset();
     fontOnPainter_ = false;
     currentGlyphs_ = nullptr;
+  }
+}
+
+const QFont& RasterSurface::font(const FontSpec& wanted) const {
+  select(wanted);
+  if (!metrics_) {
+    EnsureFontsCanBeDrawn();
+    font_ = rasterFont(wanted);
+    metrics_ = std::make_unique<QFontMetrics>(font_, &image_);
   }
   return font_;
 }
@@ -251,6 +249,24 @@ bool RasterSurface::blitNumber(int x, int baseline, const std::string& utf8,
   return true;
 }
 
+void RasterSurface::blitFromTable(int x, int baseline, const std::string& utf8,
+                                  const GlyphTableFont& glyphs, Colour colour) {
+  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  const int w = image_.width(), h = image_.height();
+  int at64 = 0;
+  for (const char c : utf8) {
+    const int k = static_cast<unsigned char>(c) - GlyphTableFont::First;
+    const int pen = glyphs.pixel(x, at64);
+    const std::int16_t* d = glyphs.pixels + glyphs.from[k];
+    const std::int16_t* end = glyphs.pixels + glyphs.from[k + 1];
+    for (; d != end; d += 2) {
+      const int px = pen + d[0], py = baseline + d[1];
+      if (px >= 0 && py >= 0 && px < w && py < h) row(py)[px] = rgb;
+    }
+    at64 += glyphs.advance64[k];
+  }
+}
+
 void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
   const PenKey key{colour & 0xFFFFFF, style, std::max(1, width)};
   if (key.style == 5) return;  // the invisible pen
@@ -315,6 +331,14 @@ void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
 
 void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& wanted,
                              Colour colour, const Colour* box) {
+  // A text the table holds: its glyphs set straight into the picture, where
+  // the layout would put them, without a layout.
+  select(wanted);
+  if (const GlyphTableFont* t = tableFont_; t && t->holdsText(utf8)) {
+    if (box) fillRect(x, y, t->width(utf8), t->height, *box);
+    blitFromTable(x, y + t->ascent, utf8, *t, colour);
+    return;
+  }
   const QFontMetrics& fm = metrics(wanted);
   QPainter& p = painter();
   if (box) p.fillRect(x, y, textWidth(utf8, wanted), fm.height(), toQColor(*box));
@@ -384,6 +408,8 @@ bool RasterSurface::staysInBox(const std::string& utf8, const QFontMetrics& fm) 
 }
 
 int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) const {
+  select(wanted);
+  if (tableFont_ && tableFont_->holdsText(utf8)) return tableFont_->width(utf8);
   // A number's width is its glyphs' advances added up and rounded (the
   // layout's own width, as checked for the font).
   if (const NumberGlyphs& glyphs = numberGlyphs(wanted); glyphs.usable) {
@@ -414,7 +440,8 @@ int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) co
 }
 
 int RasterSurface::textHeight(const std::string&, const FontSpec& wanted) const {
-  return metrics(wanted).height();
+  select(wanted);
+  return tableFont_ ? tableFont_->height : metrics(wanted).height();
 }
 
 namespace {
@@ -425,17 +452,36 @@ void putLE(char*& at, std::uint32_t value, int bytes) {
 
 }  // namespace
 
-std::optional<std::string> EncodeBmp(const QImage& image) {
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-    return std::nullopt;
+bool WritePieces(const std::string& path, const std::function<void(const PieceSink&)>& make,
+                 std::string* error) {
+  OutputFile file;
+  try {
+    file.Open(path, OutputFile::Mode::Replace, FileOwner::User);
+    make([&file](std::string_view piece) { file.Write(piece); });
+    file.Close();
+    return true;
+  } catch (const IOError& e) {
+    if (error) *error = e.reason();
+    return false;
+  }
+}
+
+namespace {
+
+bool thirtyTwoBits(const QImage& image) {
+  return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+
+// The BMP file of a picture of 32 bits a pixel, a row at a time.
+void bmpPieces(const QImage& image, const PieceSink& put) {
   const int w = image.width(), h = image.height();
   const std::size_t rowBytes = (static_cast<std::size_t>(w) * 24 + 31) / 32 * 4;
   const std::size_t headers = 14 + 40;
-  std::string out(headers + rowBytes * static_cast<std::size_t>(h), '\0');
-  char* at = out.data();
+  char header[headers];
+  char* at = header;
   *at++ = 'B';
   *at++ = 'M';
-  putLE(at, static_cast<std::uint32_t>(out.size()), 4);
+  putLE(at, static_cast<std::uint32_t>(headers + rowBytes * static_cast<std::size_t>(h)), 4);
   putLE(at, 0, 4);  // reserved
   putLE(at, static_cast<std::uint32_t>(headers), 4);
   putLE(at, 40, 4);  // the info header's size
@@ -449,26 +495,25 @@ std::optional<std::string> EncodeBmp(const QImage& image) {
   putLE(at, static_cast<std::uint32_t>(image.dotsPerMeterY()), 4);
   putLE(at, 0, 4);  // colours used
   putLE(at, 0, 4);  // colours important
+  put(std::string_view(header, headers));
+  std::string line(rowBytes, '\0');  // the padding stays zero
   for (int y = h - 1; y >= 0; --y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    char* p = at;
+    char* p = line.data();
     for (int x = 0; x < w; ++x) {
       *p++ = static_cast<char>(qBlue(row[x]));
       *p++ = static_cast<char>(qGreen(row[x]));
       *p++ = static_cast<char>(qRed(row[x]));
     }
-    at += rowBytes;  // the padding stays zero
+    put(line);
   }
-  return out;
 }
-
-namespace {
 
 void putBE(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-void chunk(std::string& out, const char* type, const std::string& data) {
+void chunk(std::string& out, const char* type, std::string_view data) {
   putBE(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t from = out.size();
   out.append(type, 4);
@@ -478,76 +523,114 @@ void chunk(std::string& out, const char* type, const std::string& data) {
   putBE(out, static_cast<std::uint32_t>(crc));
 }
 
-}  // namespace
-
-std::optional<std::string> EncodePng(const QImage& image) {
-  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-    return std::nullopt;
+// The PNG file of a picture of 32 bits a pixel: its rows compressed as they
+// are made (a plot compresses to a few kilobytes, its raw rows are hundreds),
+// then written. False when the compression fails.
+bool pngPieces(const QImage& image, const PieceSink& put) {
   const int w = image.width(), h = image.height();
+  z_stream zs{};
+  // The fastest level: a plot is mostly flat colour.
+  if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK) return false;
+  std::string packed;
+  char out[16384];
+  const auto pump = [&zs, &packed, &out](int flush) {
+    int status;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(out);
+      zs.avail_out = sizeof out;
+      status = deflate(&zs, flush);
+      if (status == Z_STREAM_ERROR) return false;
+      packed.append(out, sizeof out - zs.avail_out);
+    } while (zs.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    return true;
+  };
   // Each row: filter 0 (none), then red, green, blue of every pixel.
-  const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(w);
-  std::string raw(rowBytes * static_cast<std::size_t>(h), '\0');
-  for (int y = 0; y < h; ++y) {
+  std::string line(1 + 3 * static_cast<std::size_t>(w), '\0');
+  bool ok = true;
+  for (int y = 0; y < h && ok; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    char* p = raw.data() + rowBytes * static_cast<std::size_t>(y) + 1;
+    char* p = line.data() + 1;
     for (int x = 0; x < w; ++x) {
       *p++ = static_cast<char>(qRed(row[x]));
       *p++ = static_cast<char>(qGreen(row[x]));
       *p++ = static_cast<char>(qBlue(row[x]));
     }
+    zs.next_in = reinterpret_cast<Bytef*>(line.data());
+    zs.avail_in = static_cast<uInt>(line.size());
+    ok = pump(Z_NO_FLUSH);
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                Z_BEST_SPEED) != Z_OK)
-    return std::nullopt;
-  packed.resize(packedSize);
+  ok = ok && pump(Z_FINISH);
+  deflateEnd(&zs);
+  if (!ok) return false;
 
-  std::string out("\x89PNG\r\n\x1a\n", 8);
+  std::string head("\x89PNG\r\n\x1a\n", 8);
   std::string header;
   putBE(header, static_cast<std::uint32_t>(w));
   putBE(header, static_cast<std::uint32_t>(h));
   header += '\x08';                // bits a sample
   header += '\x02';                // RGB
   header += std::string(3, '\0');  // deflate, the one filter method, no interlace
-  chunk(out, "IHDR", header);
+  chunk(head, "IHDR", header);
   std::string physical;
   putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterX()));
   putBE(physical, static_cast<std::uint32_t>(image.dotsPerMeterY()));
   physical += '\x01';  // per metre
-  chunk(out, "pHYs", physical);
-  chunk(out, "IDAT", packed);
-  chunk(out, "IEND", "");
+  chunk(head, "pHYs", physical);
+  put(head);
+  std::string data;
+  data.reserve(packed.size() + 12);
+  chunk(data, "IDAT", packed);
+  chunk(data, "IEND", "");
+  put(data);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeBmp(const QImage& image) {
+  if (!thirtyTwoBits(image)) return std::nullopt;
+  std::string out;
+  bmpPieces(image, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 
-int RasterSurface::textAscent(const FontSpec& wanted) const { return metrics(wanted).ascent(); }
+std::optional<std::string> EncodePng(const QImage& image) {
+  if (!thirtyTwoBits(image)) return std::nullopt;
+  std::string out;
+  if (!pngPieces(image, [&out](std::string_view piece) { out += piece; })) return std::nullopt;
+  return out;
+}
+
+int RasterSurface::textAscent(const FontSpec& wanted) const {
+  select(wanted);
+  return tableFont_ ? tableFont_->ascent : metrics(wanted).ascent();
+}
 
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
                  std::string* error) {
-  std::string bytes;
   const std::string_view f = format;
-  if (std::optional<std::string> direct = f == "BMP"   ? EncodeBmp(image)
-                                          : f == "PNG" ? EncodePng(image)
-                                                       : std::nullopt) {
-    bytes = std::move(*direct);
-  } else {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    // The format is given, so the name's extension does not matter.
-    QImageWriter writer(&buffer, format);
-    // A plot is mostly flat colour: light compression is nearly as small and
-    // several times faster than the default.
-    if (std::string(format) == "PNG") writer.setQuality(80);
-    if (!writer.write(image)) {
-      if (error) *error = writer.errorString().toStdString();
-      return false;
-    }
-    bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+  // BMP and PNG written by the program: a BMP a row at a time into the
+  // file, a PNG (a few kilobytes) whole.
+  if (thirtyTwoBits(image) && f == "BMP")
+    return WritePieces(
+        path, [&image](const PieceSink& put) { bmpPieces(image, put); }, error);
+  if (f == "PNG")
+    if (const std::optional<std::string> png = EncodePng(image))
+      return WriteWholeCopy(path, *png, error);
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  // The format is given, so the name's extension does not matter.
+  QImageWriter writer(&buffer, format);
+  // A plot is mostly flat colour: light compression is nearly as small and
+  // several times faster than the default.
+  if (f == "PNG") writer.setQuality(80);
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString().toStdString();
+    return false;
   }
-  return WriteWholeCopy(path, bytes, error);
+  return WriteWholeCopy(
+      path, std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())), error);
 }
 
 bool RasterSurface::save(const std::string& path, const char* format, std::string* error) const {

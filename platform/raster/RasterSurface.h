@@ -10,12 +10,16 @@
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/GraphicSurface.h"
+#include "platform/raster/GlyphTable.h"
+#include "platform/raster/RasterFont.h"
 
 namespace tarven {
 
@@ -28,6 +32,16 @@ Colour fromQRgb(QRgb rgb);
 // file-size limit is an error, never a picture cut short without a word (a
 // torn file is removed). Returns false with the reason in `error`.
 bool SavePicture(const QImage& image, const std::string& path, const char* format,
+                 std::string* error);
+
+// What a file is made of, handed on a piece at a time.
+using PieceSink = std::function<void(std::string_view)>;
+
+// Writes the file `make` hands its pieces of, in order, as one checked
+// output file (as WriteWholeCopy writes one): a picture of a megabyte is
+// never whole in memory, nor copied. Returns false with the reason in
+// `error`.
+bool WritePieces(const std::string& path, const std::function<void(const PieceSink&)>& make,
                  std::string* error);
 
 // The picture as a BMP file: 24 bits a pixel, rows from the bottom, each
@@ -44,15 +58,14 @@ Qt::PenStyle PenStyleOf(int style);
 // Pictures of 32 bits a pixel only; nullopt for others.
 std::optional<std::string> EncodePng(const QImage& image);
 
-// The font a face name and point size of the run time stand for, at 96 dpi,
-// without antialiasing or kerning.
-QFont rasterFont(const FontSpec& wanted);
-
 // Loads, before the run, what drawing text needs from the font system (its
 // configuration, the font files, the glyphs and metrics of the plotter's
 // font): the font library does not survive memory running out inside it,
 // so that must happen at start, where it means "cannot start", and not in
-// the middle of a run, where the program ends with its own message.
+// the middle of a run, where the program ends with its own message. A
+// headless run whose texts the glyph table holds needs none of it; one
+// that comes to a text the table lacks, or a PDF, loads it then
+// (EnsureFontsCanBeDrawn).
 void PrepareRasterFonts();
 
 class RasterSurface : public GraphicSurface {
@@ -85,6 +98,10 @@ class RasterSurface : public GraphicSurface {
  private:
   QPainter& painter();
   void finishPainting() const;
+  // Makes `wanted` the font of what follows; its Qt font and metrics are
+  // made only when a text is laid out (font, metrics), which starts the
+  // fonts' machinery if it has not started yet.
+  void select(const FontSpec& wanted) const;
   const QFont& font(const FontSpec& wanted) const;
   const QFontMetrics& metrics(const FontSpec& wanted) const;
   bool save(const std::string& path, const char* format, std::string* error) const;
@@ -115,8 +132,11 @@ class RasterSurface : public GraphicSurface {
     bool operator==(const PenKey&) const = default;
   };
   std::optional<PenKey> pen_;
-  // The font last asked for, with its metrics.
+  // The font last asked for, its glyphs in the table made at build time
+  // (null when the table does not hold it), and its Qt font and metrics
+  // once a text needed them.
   mutable std::optional<FontSpec> fontSpec_;
+  mutable const GlyphTableFont* tableFont_ = nullptr;
   mutable QFont font_;
   mutable std::unique_ptr<QFontMetrics> metrics_;
   mutable bool fontOnPainter_ = false;
@@ -149,6 +169,10 @@ class RasterSurface : public GraphicSurface {
   // among the usable glyphs.
   bool blitNumber(int x, int baseline, const std::string& utf8, const NumberGlyphs& glyphs,
                   Colour colour);
+  // The table's glyphs of `utf8` (all held, holdsText) in `colour`, its pen
+  // at (x, baseline), clipped to the picture.
+  void blitFromTable(int x, int baseline, const std::string& utf8, const GlyphTableFont& glyphs,
+                     Colour colour);
   // By font and resolution, shared by every surface: the glyphs depend on
   // nothing else, and making them (a layout of every pair) cost a batch run's
   // two graphs a tenth of their time when each made its own.

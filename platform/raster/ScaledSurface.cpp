@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace tarven {
@@ -91,6 +92,7 @@ void ScaledSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   if (utf8.empty()) return;
   // Written again in its box's colour, a text only erases: the box did.
   if (box && (colour & 0xFFFFFF) == (*box & 0xFFFFFF)) return;
+  EnsureFontsCanBeDrawn();
   QFont f = rasterFont(font);
   // The raster font's pixels, set at the screen's: 11 pixels at 1.5 are a
   // font of 16.5, hinted at that size.

@@ -8,21 +8,17 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "base/FileIO.h"
+#include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace tarven {
 
 namespace {
-
-std::string hex(Colour c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  return text;
-}
 
 std::string escaped(const std::string& utf8) {
   std::string out;
@@ -50,6 +46,50 @@ const char* dashes(int style) {
     case 4: return "4 2 1 2 1 2";
     default: return nullptr;
   }
+}
+
+void appendInt(std::string& out, int v) {
+  char t[16];
+  out.append(t, std::to_chars(t, t + sizeof t, v).ptr);
+}
+
+void appendHex(std::string& out, Colour c) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  const char t[7] = {'#',
+                     Digits[(c >> 4) & 0xF],
+                     Digits[c & 0xF],
+                     Digits[(c >> 12) & 0xF],
+                     Digits[(c >> 8) & 0xF],
+                     Digits[(c >> 20) & 0xF],
+                     Digits[(c >> 16) & 0xF]};
+  out.append(t, sizeof t);
+}
+
+// v, or v + 0.5, as "%g" writes it.
+void appendCoordinate(std::string& out, int v, bool half) {
+  // Below 100,000 "%g" writes every digit and no exponent.
+  if (v > -100000 && v < 100000) {
+    if (!half) {
+      appendInt(out, v);
+    } else if (v >= 0) {
+      appendInt(out, v);
+      out += ".5";
+    } else {
+      out += '-';
+      appendInt(out, -v - 1);  // -3 + 0.5 is -2.5
+      out += ".5";
+    }
+    return;
+  }
+  char t[32];
+  std::snprintf(t, sizeof t, "%g", v + (half ? 0.5 : 0.0));
+  out += t;
+}
+
+std::string hex(Colour c) {
+  std::string out;
+  appendHex(out, c);
+  return out;
 }
 
 std::string fontFamilies(const std::string& face) {
@@ -149,26 +189,54 @@ void VectorSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   op.colour = colour & 0xFFFFFF;
   op.x1 = x;
   op.y1 = y;
-  op.width = static_cast<int>(texts_.size());
-  texts_.push_back({utf8, font, ascent});
+  std::uint32_t f = 0;
+  while (f < fonts_.size() && !(fonts_[f].points == font.points && fonts_[f].face == font.face))
+    ++f;
+  if (f == fonts_.size()) fonts_.push_back(font);
+  if (texts_.empty() || texts_.back().utf8 != utf8 || texts_.back().font != f ||
+      texts_.back().ascent != ascent)
+    texts_.push_back({utf8, f, ascent});
+  op.width = static_cast<int>(texts_.size() - 1);
   ops_.push_back(op);
 }
 
 std::string VectorSurface::svg() const {
+  std::string out;
+  // About 70 bytes a primitive: one allocation rather than a doubling series.
+  out.reserve(80 * ops_.size() + 400);
+  svgPieces([&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
+void VectorSurface::svgPieces(const PieceSink& put) const {
   const std::string w = std::to_string(width_), h = std::to_string(height_);
-  std::string out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+  put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-      "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n";
-  // About 70 bytes a primitive: one allocation rather than a doubling series.
-  out.reserve(out.size() + 80 * ops_.size() + 16);
+      "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n");
+  // The elements go out some kilobytes at a time.
+  std::string out;
+  out.reserve(8192 + 1024);
   for (const Op& op : ops_) {
+    if (out.size() >= 8192) {
+      put(out);
+      out.clear();
+    }
     switch (op.kind) {
       case Op::Kind::Rect:
-        out += "<rect x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1) +
-               "\" width=\"" + std::to_string(op.x2) + "\" height=\"" + std::to_string(op.y2) +
-               "\" fill=\"" + hex(op.colour) + "\"/>\n";
+        // The most common element by far (a turned text is rows of them):
+        // put straight into the text, without the temporaries of the others.
+        out += "<rect x=\"";
+        appendInt(out, op.x1);
+        out += "\" y=\"";
+        appendInt(out, op.y1);
+        out += "\" width=\"";
+        appendInt(out, op.x2);
+        out += "\" height=\"";
+        appendInt(out, op.y2);
+        out += "\" fill=\"";
+        appendHex(out, op.colour);
+        out += "\"/>\n";
         break;
       case Op::Kind::Line: {
         // Pixel x covers x..x+1: a line of width 1 through the pixels' centres
@@ -177,9 +245,9 @@ std::string VectorSurface::svg() const {
         const bool thin = op.width == 1 && op.style == 0;
         const double off = op.width % 2 ? 0.5 : 0.0;
         auto coord = [off](int v) {
-          char t[32];
-          std::snprintf(t, sizeof t, "%g", v + off);
-          return std::string(t);
+          std::string t;
+          appendCoordinate(t, v, off != 0);
+          return t;
         };
         if (op.x1 == op.x2 && op.y1 == op.y2) {
           const int half = op.width / 2;
@@ -207,22 +275,25 @@ std::string VectorSurface::svg() const {
       case Op::Kind::Text: {
         const Text& t = texts_[static_cast<std::size_t>(op.width)];
         out += "<text x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1 + t.ascent) +
-               "\" font-family=\"" + fontFamilies(t.font.face) + "\" font-size=\"" +
-               std::to_string(pixelSize(t.font)) + "px\" fill=\"" + hex(op.colour) +
+               "\" font-family=\"" + fontFamilies(fonts_[t.font].face) + "\" font-size=\"" +
+               std::to_string(pixelSize(fonts_[t.font])) + "px\" fill=\"" + hex(op.colour) +
                "\" xml:space=\"preserve\">" + escaped(t.utf8) + "</text>\n";
         break;
       }
     }
   }
   out += "</svg>\n";
-  return out;
+  put(out);
 }
 
 bool VectorSurface::saveSvg(const std::string& path, std::string* error) const {
-  return WriteWholeCopy(path, svg(), error);
+  return WritePieces(
+      path, [this](const PieceSink& put) { svgPieces(put); }, error);
 }
 
 bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
+  // The PDF writer and its texts need Qt's fonts.
+  EnsureFontsCanBeDrawn();
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -262,7 +333,7 @@ bool VectorSurface::savePdf(const std::string& path, std::string* error) const {
         }
         case Op::Kind::Text: {
           const Text& t = texts_[static_cast<std::size_t>(op.width)];
-          QFont font = rasterFont(t.font);
+          QFont font = rasterFont(fonts_[t.font]);
           p.setFont(font);
           p.setPen(toQColor(op.colour));
           p.drawText(QPointF(op.x1, op.y1 + t.ascent), QString::fromStdString(t.utf8));

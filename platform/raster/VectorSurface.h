@@ -61,8 +61,57 @@ class VectorSurface {
   };
   struct Text {
     std::string utf8;
-    FontSpec font;
+    std::uint32_t font = 0;  // index into fonts_
     int ascent = 0;
+  };
+
+  // The primitives in blocks that never move: a long run keeps tens of
+  // thousands, and a vector that doubles would copy them all into fresh
+  // memory again and again (a batch run's pages were mostly these copies).
+  class Ops {
+   public:
+    Ops() = default;
+    // A copy (a picture kept as it stood) holds what is drawn, no more.
+    Ops(const Ops& other) {
+      for (const Op& op : other) push_back(op);
+    }
+    Ops& operator=(const Ops& other) {
+      if (this != &other) {
+        Ops copy(other);
+        *this = std::move(copy);
+      }
+      return *this;
+    }
+    Ops(Ops&&) noexcept = default;
+    Ops& operator=(Ops&&) noexcept = default;
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Op& operator[](std::size_t i) const { return blocks_[i / BlockOps][i % BlockOps]; }
+    Op& back() { return blocks_[(size_ - 1) / BlockOps][(size_ - 1) % BlockOps]; }
+    void push_back(const Op& op) {
+      if (size_ == blocks_.size() * BlockOps) blocks_.push_back(std::make_unique<Op[]>(BlockOps));
+      blocks_[size_ / BlockOps][size_ % BlockOps] = op;
+      ++size_;
+    }
+    // The blocks stay for what is drawn next.
+    void clear() { size_ = 0; }
+    struct Iterator {
+      const Ops* ops;
+      std::size_t i;
+      const Op& operator*() const { return (*ops)[i]; }
+      Iterator& operator++() {
+        ++i;
+        return *this;
+      }
+      bool operator!=(const Iterator& other) const { return i != other.i; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size_}; }
+
+   private:
+    static constexpr std::size_t BlockOps = 2048;
+    std::vector<std::unique_ptr<Op[]>> blocks_;
+    std::size_t size_ = 0;
   };
 
   struct LineKey {
@@ -76,9 +125,11 @@ class VectorSurface {
     }
   };
   static LineKey keyOf(const Op& line);
+  // The SVG text, a piece at a time.
+  void svgPieces(const PieceSink& put) const;
 
   int width_, height_;
-  std::vector<Op> ops_;
+  Ops ops_;
   // The lines kept, once there are more than ExactPrimitives primitives.
   std::unordered_set<LineKey, LineKeyHash> lines_;
   // The last few lines looked up in lines_ (all of them in it): a curve of
@@ -87,7 +138,9 @@ class VectorSurface {
   static constexpr std::size_t RecentLines = 8;
   std::array<LineKey, RecentLines> recent_{};
   std::size_t recentCount_ = 0, recentNext_ = 0;
+  // A text erased is written again as it was: it takes the same entry.
   std::vector<Text> texts_;
+  std::vector<FontSpec> fonts_;
 };
 
 // The surface a graphic window draws on: the raster picture that the window

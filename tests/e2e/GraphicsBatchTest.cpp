@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "e2e/ProgramRun.h"
 
@@ -52,6 +53,30 @@ TEST(GraphicsBatch, BatchRunWritesBothGraphsAsBitmapsAndPngs) {
   }
   // The RABBITS curve is green on the time plot.
   EXPECT_GT(CountColour(dir.read("out/graph-2.bmp"), 0, 128, 0), 200);
+}
+
+// A batch run sets its texts from the glyph table made with the program and
+// never starts Qt's platform plugin; where the user has fonts of their own
+// the table may not stand for the fonts, and Qt lays the texts out. Both
+// runs' pictures are the same, byte for byte.
+TEST(GraphicsBatch, TextsFromTheGlyphTableAreQtsOwnLayout) {
+  std::string pictures[2][3];
+  for (const bool ownFonts : {false, true}) {
+    ProgramDir dir;
+    if (ownFonts) std::filesystem::create_directory(dir.file("home/.fonts"));
+    // The dynamic linker names every library the program loads.
+    RunResult r =
+        dir.run({"LD_DEBUG=files", PREDPREY_EXE, "--batch", "out"}, "", false, "/usr/bin/env");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("libqoffscreen") != std::string::npos, ownFonts);
+    int k = 0;
+    for (const char* file : {"graph-1.bmp", "graph-2.bmp", "graph-2.svg"})
+      pictures[ownFonts][k++] = dir.read(std::string("out/") + file);
+  }
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_GT(pictures[0][k].size(), 1000u) << k;
+    EXPECT_TRUE(pictures[0][k] == pictures[1][k]) << k;
+  }
 }
 
 TEST(GraphicsBatch, AFolderThatCannotBeMadeIsAnInputOutputError) {

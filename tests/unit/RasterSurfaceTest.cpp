@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <random>
 
+#include "platform/raster/GlyphTable.h"
 #include "platform/raster/RasterSurface.h"
 #include "support/TestSupport.h"
 
@@ -126,6 +127,57 @@ TEST_F(RasterSurfaceTest, NumbersSetGlyphByGlyphAreTheLaidOutText) {
   // or every time label is laid out again.
   RasterSurface surface(10, 10);
   EXPECT_TRUE(surface.numberGlyphs({"Arial", 8}).usable);
+}
+
+// The glyph table made with the program: for every face and size it holds,
+// its metrics are the font's, and every character and every pair of
+// characters it holds, set from it, is the layout's pixels and width. A pair
+// it does not hold is laid out by Qt, and comes out as the layout too.
+TEST_F(RasterSurfaceTest, TheGlyphTableIsQtsOwnLayout) {
+  // The graphs' labels are written in Arial: the table must hold it here,
+  // or every label starts Qt's fonts in a batch run.
+  ASSERT_NE(GlyphTableFontOf({"Arial", 8}), nullptr);
+  for (int i = 0; i < GlyphTableFontCount; ++i) {
+    const GlyphTableFont& t = GlyphTableFonts[i];
+    const FontSpec font{t.face, t.points};
+    ASSERT_EQ(GlyphTableFontOf(font), &t);
+    SCOPED_TRACE(std::string(t.face) + " " + std::to_string(t.points));
+    const int pad = 2 * t.height + 4, w = 4 * pad, h = 2 * pad;
+    RasterSurface surface(w, h);
+    QImage expected(w, h, QImage::Format_RGB32);
+    const QFont f = rasterFont(font);
+    const QFontMetrics fm(f, &expected);
+    EXPECT_EQ(t.ascent, fm.ascent());
+    EXPECT_EQ(t.descent, fm.descent());
+    EXPECT_EQ(t.height, fm.height());
+    int held = 0, pairs = 0;
+    const auto check = [&](const std::string& text) {
+      const QString q = QString::fromStdString(text);
+      EXPECT_EQ(surface.textWidth(text, font), fm.horizontalAdvance(q)) << '"' << text << '"';
+      surface.fillRect(0, 0, w, h, RGB(0, 0, 0));
+      surface.drawText(pad, pad, text, font, RGB(255, 255, 255), nullptr);
+      expected.fill(Qt::black);
+      QPainter p(&expected);
+      p.setFont(f);
+      p.setPen(Qt::white);
+      p.drawText(QPoint(pad, pad + fm.ascent()), q);
+      p.end();
+      EXPECT_TRUE(surface.image() == expected) << '"' << text << '"';
+    };
+    for (int a = 32; a < 127; ++a) {
+      if (!t.holds(static_cast<unsigned char>(a))) continue;
+      ++held;
+      check(std::string(1, static_cast<char>(a)));
+      for (int b = 32; b < 127; ++b) {
+        if (!t.holds(static_cast<unsigned char>(b))) continue;
+        pairs += t.holdsPair(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+        check({static_cast<char>(a), static_cast<char>(b)});
+      }
+    }
+    // The letters and digits at least, and nearly every pair of them.
+    EXPECT_GE(held, 62);
+    EXPECT_GE(pairs, held * held * 9 / 10);
+  }
 }
 
 // PNG pictures are compressed by the program: any reader must get every

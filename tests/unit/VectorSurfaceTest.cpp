@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/raster/VectorSurface.h"
@@ -52,6 +53,29 @@ TEST_F(VectorSurfaceTest, EachPrimitiveIsWrittenWhereTheRasterDrawsIt) {
             std::string::npos)
       << svg;
   EXPECT_NE(svg.find(">a&lt;b&amp;c</text>"), std::string::npos) << svg;
+}
+
+// Coordinates and colours are written without the C library's formatting:
+// the text must be what "%g" and "#%02x%02x%02x" wrote, on both sides of
+// where "%g" turns to exponents and around zero, for whole and half pixels.
+TEST_F(VectorSurfaceTest, CoordinatesAndColoursAreWrittenAsPrintfWroteThem) {
+  const int values[] = {-1234567, -123456, -100000, -99999, -12345, -2,     -1,     0,
+                        1,        9,       99999,   100000, 123456, 999999, 1000000};
+  const Colour colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(1, 0xAB, 0x10)};
+  for (const int v : values) {
+    for (const int width : {1, 2}) {  // odd widths are drawn through pixel centres
+      const Colour colour = colours[static_cast<std::size_t>(v & 0xFFFF) % 3];
+      VectorSurface s(10, 10);
+      s.drawLine(v, 1, 2, v, colour, 0, width);
+      char expected[160];
+      const double off = width == 1 ? 0.5 : 0.0;
+      std::snprintf(expected, sizeof expected,
+                    "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"#%02x%02x%02x\"",
+                    v + off, 1 + off, 2 + off, v + off, colour & 0xFF, (colour >> 8) & 0xFF,
+                    (colour >> 16) & 0xFF);
+      EXPECT_NE(s.svg().find(expected), std::string::npos) << expected << "\n" << s.svg();
+    }
+  }
 }
 
 // A long run draws over the same pixels: past ExactPrimitives the drawing
