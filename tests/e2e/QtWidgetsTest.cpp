@@ -223,7 +223,7 @@ std::string answerInputBox(QtPlatform& p, const std::string& caption, const std:
 // A menu shown again shows the list it is given now, whichever of its items
 // changed since it was last shown, and none of those it had before.
 TEST_F(QtWidgets, APopupMenuShownAgainShowsItsItemsAsGivenNow) {
-  QtPlatform p(nullptr, /*personAtDisplay=*/true);
+  QtPlatform p(std::make_unique<ScriptedUser>(), /*personAtDisplay=*/true);
   using Items = std::vector<PopupItem>;
   const Items lists[] = {
       {{"&Run", 1, true, "Run1"}, {"&Statistics", 2, false, "Stat1"}},
@@ -263,10 +263,10 @@ TEST_F(QtWidgets, APopupMenuShownAgainShowsItsItemsAsGivenNow) {
 TEST_F(QtWidgets, AnInputBoxAfterAnotherIsAsIfAskedFirst) {
   InputBoxSeen first;
   {
-    QtPlatform fresh(nullptr, /*personAtDisplay=*/true);
+    QtPlatform fresh(std::make_unique<ScriptedUser>(), /*personAtDisplay=*/true);
     EXPECT_EQ(answerInputBox(fresh, "Aditional time", "Days", "0", "", first), "0");
   }
-  QtPlatform p(nullptr, /*personAtDisplay=*/true);
+  QtPlatform p(std::make_unique<ScriptedUser>(), /*personAtDisplay=*/true);
   InputBoxSeen before, after;
   EXPECT_EQ(answerInputBox(p, "Confirm or modify:",
                            "A prompt far longer than any other question the program asks", "1000",
