@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedUser.h"
 #include "platform/headless/HeadlessGraphicWindows.h"
@@ -124,7 +125,9 @@ class HeadlessPlatform : public Platform,
   // A pass of message processing: the deeds due, if any; otherwise only
   // counted for the script.
   void pass(PumpPoint point) {
-    if (user_->nothingDue()) user_->quietPass(point);
+    if (user_->nothingDue() ||
+        ((point == PumpPoint::Drawing || !PicturesWhole()) && user_->onlyPicturesWait()))
+      user_->quietPass(point);
     else performDeeds(point);
   }
   // The deeds due at this pass; true when there were any.
