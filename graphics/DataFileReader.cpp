@@ -381,11 +381,21 @@ bool DataFileReader::Scan() {
 
 bool DataFileReader::nextKeptRow() {
   ++rowNumber_;
-  // Past the numbers kept (the end of the file), every number is 0.
-  for (int c = 1; c <= ColumnCount; ++c, ++nextKept_)
-    Row[c] = nextKept_ < keptCount_
-                 ? kept_[nextKept_ / KeptBlockValues][nextKept_ % KeptBlockValues]
-                 : 0.0;
+  const auto n = static_cast<std::size_t>(ColumnCount);
+  const std::size_t at = nextKept_ % KeptBlockValues;
+  if (nextKept_ + n <= keptCount_ && at + n <= KeptBlockValues) {
+    // Almost every row: all of it kept, in one block.
+    const double* row = kept_[nextKept_ / KeptBlockValues] + at;
+    for (std::size_t c = 0; c < n; ++c) Row[c + 1] = row[c];
+    nextKept_ += n;
+    if (at + n < KeptBlockValues) return true;
+  } else {
+    // Past the numbers kept (the end of the file), every number is 0.
+    for (int c = 1; c <= ColumnCount; ++c, ++nextKept_)
+      Row[c] = nextKept_ < keptCount_
+                   ? kept_[nextKept_ / KeptBlockValues][nextKept_ % KeptBlockValues]
+                   : 0.0;
+  }
   // The blocks the rows have passed are not read again.
   while (givenBack_ < kept_.size() && (givenBack_ + 1) * KeptBlockValues <= nextKept_)
     ::munmap(kept_[givenBack_++], KeptBlockValues * sizeof(double));

@@ -123,9 +123,13 @@ double currentX(const TDatosGrafico& g) { return g.Kind == 'T' ? TIME : g.Value[
 // Keeps the current point: its x value and the values of the curves.
 void store(TDatosGrafico& g) {
   if (!g.Points) return;
-  std::array<double, MaxGraphVars> p{};
+  // Only the values the points keep are written (push_back copies
+  // valuesPerPoint() of them): zeros for curves the graph no longer has.
+  std::array<double, MaxGraphVars> p;
   p[0] = currentX(g);
-  for (int k = 2; k <= lastVar(g); ++k) p[k - 1] = g.Value[k];
+  const int last = lastVar(g);
+  for (int k = 2; k <= last; ++k) p[k - 1] = g.Value[k];
+  for (int k = std::max(last, 1); k < g.Points->valuesPerPoint(); ++k) p[k] = 0.0;
   g.Points->push_back(p.data());
 }
 

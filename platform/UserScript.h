@@ -188,8 +188,10 @@ class UserScript {
   virtual bool nothingDue() const = 0;
   // A whole pass at which nothing is due, counted as beginPass and endPass
   // would count it: false, and nothing counted, when something is due. The
-  // fast path of the run's frequent points.
-  virtual bool passQuietly(PumpPoint point) = 0;
+  // fast path of the run's frequent points. `picturesWhole` false: a picture
+  // is half drawn, so a deed on a picture (and those after it) waits, and a
+  // pass where only such deeds wait is a quiet one too.
+  virtual bool passQuietly(PumpPoint point, bool picturesWhole) = 0;
 
   // The signal that ended the program is in the transcript already.
   virtual bool signalWritten() const = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DrawingScope.h"
 #include "platform/Platform.h"
 #include "platform/UserScript.h"
 #include "platform/headless/HeadlessGraphicWindows.h"
@@ -124,7 +125,8 @@ class HeadlessPlatform : public Platform,
   // A pass of message processing: the deeds due, if any; otherwise only
   // counted for the script.
   void pass(PumpPoint point) {
-    if (!user_->passQuietly(point)) performDeeds(point);
+    if (!user_->passQuietly(point, point != PumpPoint::Drawing && PicturesWhole()))
+      performDeeds(point);
   }
   // The deeds due at this pass; true when there were any.
   bool performDeeds(PumpPoint point);

@@ -311,7 +311,7 @@ void QtPlatform::skipPump(PumpPoint point) {
   // write, no error kept. Counted for the script, and nothing else to do.
   UserScript& u = user();
   if (!performingDeeds_ && TGrafico::waitingCount() == 0 && !session_->person().choiceWaiting() &&
-      !consoles_->picksPending() && !session_->errorPending() && u.passQuietly(point))
+      !consoles_->picksPending() && !session_->errorPending() && u.passQuietly(point, true))
     return;
   PassScope pass(u, point);
   performDeeds(point);

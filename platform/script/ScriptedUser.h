@@ -197,8 +197,8 @@ class ScriptedUser : public UserScript {
     if (endSignalGiven() && !signalWritten_) writeSignal();
     lastPass_ = point;
   }
-  bool passQuietly(PumpPoint point) override {
-    if (!nothingDue()) return false;
+  bool passQuietly(PumpPoint point, bool picturesWhole) override {
+    if (!nothingDue() && (picturesWhole || !onlyPicturesWait())) return false;
     quietPass(point);
     return true;
   }
@@ -213,6 +213,18 @@ class ScriptedUser : public UserScript {
   // first at every pass of message processing.
   bool nothingDue() const override {
     return immediateDeeds_.empty() && !held_ && (next_ >= lines_.size() || next_ == answerAtHead_);
+  }
+  // True when deedsDue would find nothing to do at a pass where a picture is
+  // half drawn: the first deed waiting is on a picture (an expose or a save,
+  // which waits for the drawing to end, and the deeds after it with it), no
+  // count goes on, and an answer (or nothing) is at the head of the script.
+  // A `save` read before a closing redraw of millions of points waits so at
+  // every one of its passes.
+  bool onlyPicturesWait() const {
+    return !held_ && !immediateDeeds_.empty() &&
+           (immediateDeeds_.front().kind == Deed::Kind::Expose ||
+            immediateDeeds_.front().kind == Deed::Kind::SaveGraphic) &&
+           (next_ >= lines_.size() || next_ == answerAtHead_);
   }
 
   // The answer just taken shares its round of the graphics dialog's wait

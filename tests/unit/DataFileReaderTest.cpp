@@ -174,39 +174,51 @@ TEST_F(DataFileReaderTest, SmallAndLargeBlocksAgreeOnALongFile) {
 // zeros past the end.
 TEST_F(DataFileReaderTest, RowsFromTheScanAndReadAgainFromTheFileAreTheSame) {
   // More numbers than one block of those kept, ending without a line break
-  // on a number of an incomplete row.
-  std::string text = "T\nX\n#\n";
-  char buf[64];
-  const int rows = 140000;
-  for (int row = 1; row <= rows; ++row) {
-    std::snprintf(buf, sizeof buf, "%.17g %d\n", row * 0.1 + 1.0 / 3, -row);
-    text += buf;
-  }
-  text += "7.25";
-  const std::string path = Write(text);
-  DataFileReader r;
-  ASSERT_TRUE(r.Open(path) && r.Scan());
-  ASSERT_EQ(r.DataRows, rows - 1);
-  auto readAll = [&] {
-    std::vector<double> seen;
-    EXPECT_TRUE(r.FirstRow());
-    seen.insert(seen.end(), {r.Row[1], r.Row[2]});
-    for (int row = 2; row <= rows + 2; ++row) {
-      EXPECT_TRUE(r.NextRow());
-      seen.insert(seen.end(), {r.Row[1], r.Row[2]});
+  // on a number of an incomplete row; with three columns some rows begin in
+  // one block and end in the next.
+  for (const int columns : {2, 3}) {
+    std::string text = columns == 2 ? "T\nX\n#\n" : "T\nX\nY\n#\n";
+    char buf[96];
+    const int rows = 140000;
+    for (int row = 1; row <= rows; ++row) {
+      std::snprintf(buf, sizeof buf, "%.17g %d", row * 0.1 + 1.0 / 3, -row);
+      text += buf;
+      if (columns == 3) {
+        std::snprintf(buf, sizeof buf, " %.17g", row / 7.0);
+        text += buf;
+      }
+      text += "\n";
     }
-    return seen;
-  };
-  const std::vector<double> kept = readAll();
-  const std::vector<double> again = readAll();
-  ASSERT_EQ(kept.size(), again.size());
-  for (std::size_t i = 0; i < kept.size(); ++i)
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[i]), std::bit_cast<std::uint64_t>(again[i]))
-        << "number " << i;
-  EXPECT_EQ(kept[2 * (rows - 1)], (rows)*0.1 + 1.0 / 3);
-  EXPECT_EQ(kept[2 * rows], 7.25);     // the number the file ends on is a row's
-  EXPECT_EQ(kept[2 * rows + 1], 0.0);  // and past it every number is 0
-  EXPECT_EQ(kept.back(), 0.0);
+    text += "7.25";
+    const std::string path = Write(text);
+    DataFileReader r;
+    ASSERT_TRUE(r.Open(path) && r.Scan());
+    ASSERT_EQ(r.DataRows, rows - 1);
+    auto readAll = [&] {
+      std::vector<double> seen;
+      EXPECT_TRUE(r.FirstRow());
+      for (int c = 1; c <= columns; ++c) seen.push_back(r.Row[c]);
+      for (int row = 2; row <= rows + 2; ++row) {
+        EXPECT_TRUE(r.NextRow());
+        for (int c = 1; c <= columns; ++c) seen.push_back(r.Row[c]);
+      }
+      return seen;
+    };
+    const std::vector<double> kept = readAll();
+    const std::vector<double> again = readAll();
+    ASSERT_EQ(kept.size(), again.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(kept[i]), std::bit_cast<std::uint64_t>(again[i]))
+          << "number " << i << " of " << columns << " columns";
+    const auto n = static_cast<std::size_t>(columns);
+    EXPECT_EQ(kept[n * (rows - 1)], (rows)*0.1 + 1.0 / 3);
+    if (columns == 3) {
+      EXPECT_EQ(kept[n * (rows - 1) + 2], rows / 7.0);
+    }
+    EXPECT_EQ(kept[n * rows], 7.25);     // the number the file ends on is a row's
+    EXPECT_EQ(kept[n * rows + 1], 0.0);  // and past it every number is 0
+    EXPECT_EQ(kept.back(), 0.0);
+  }
 }
 
 struct BadCase {
