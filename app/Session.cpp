@@ -84,6 +84,8 @@ constexpr std::size_t StackDepth = 512 * 1024;
   // for each of them at start.
   volatile char depth[StackDepth];
   depth[0] = 0;
+  // Read back, so that the compiler counts the array as used.
+  static_cast<void>(depth[0]);
 }
 
 void makeRoomOnTheStack() {

@@ -429,140 +429,12 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   PassScope pass(user(), PumpPoint::Wait);
   flushDisplay();
   session_->rethrowPending();
-  bool acted = false;
   bool abandoned = false;
+  bool acted = false;
   switch (kind) {
-    case WaitKind::StatusOK: {
-      // The status window in front of the graphs and consoles, its OK and
-      // Interrupt uncovered; the keyboard on OK, so that Return answers, also
-      // after a console was shown (Return there would add a line to the
-      // text): F6 takes the keyboard to the console to scroll or save it.
-      if (okCountInFront_ != status_->okCount()) {
-        status_->bringToFront(true);
-        okCountInFront_ = status_->okCount();
-      }
-      // A console's Save As or Print takes the script's next lines (the file
-      // or print dialog's answer), after which another deed may stand first.
-      okPressedByDeed_ = false;
-      for (;;) {
-        settleDeeds();
-        if (consoleDeeds_.empty() || session_->endingNow()) break;
-        performConsoleDeeds();
-      }
-      if (session_->endingNow()) break;
-      // OK was pressed here by a deed: the wait is over without an answer.
-      if (okPressedByDeed_) {
-        acted = true;
-        break;
-      }
-      TfPresen1* s = status_->statusWindow();
-      InteractionInfo info{Interaction::StatusOK,
-                           s ? s->windowTitle().toStdString() : std::string(),
-                           s ? s->Mensajes->text().toStdString() : std::string(),
-                           "",
-                           {},
-                           {}};
-      if (session_->decide(info, abandoned) && s) {
-        QtFrame frame(*session_);
-        // The scripted user's OK, written as its answer above: no person's.
-        status_->scripted = true;
-        SendClick(s->Button1);
-        status_->scripted = false;
-        acted = true;
-      } else if (!abandoned) {
-        status_->expectPersonOk(info);  // a person's OK during this round goes to the transcript
-      }
-      // A second OK in this round is taken by the same wait.
-      status_->inWaitForOk = true;
-      break;
-    }
-    case WaitKind::RunningOption: {
-      if (pendingOption_ == 'X') {
-        // Closed with its close box: the run stays held here, and the lines
-        // after the interrupt are done at this wait.
-        pendingOption_ = ' ';
-        if (TfPresen2* options = status_->runningOptionsWindow()) {
-          QtFrame frame(*session_);
-          status_->scripted = true;
-          options->close();
-          status_->scripted = false;
-        }
-        acted = true;
-        break;
-      }
-      if (pendingOption_ == ' ' && !user().nothingDue()) {
-        // Held: the deeds of this wait (OK, another Interrupt) are done
-        // here, though the Interrupt that began it is a deed too.
-        const bool outer = performingDeeds_;
-        performingDeeds_ = false;
-        bool did = false;
-        {
-          PassScope held(user(), PumpPoint::Wait);
-          while (performDeeds(PumpPoint::Wait)) {
-            did = true;
-            if (session_->endingNow()) break;
-          }
-        }
-        performingDeeds_ = outer;
-        if (did && (session_->endingNow() || pendingOption_ == ' ')) {
-          acted = true;
-          break;
-        }
-      }
-      if (pendingOption_ != ' ') {
-        const char option = pendingOption_;
-        pendingOption_ = ' ';
-        TfPresen2* options = status_->runningOptionsWindow();
-        QRadioButton* button = options ? options->button(option) : nullptr;
-        if (!button || !button->isEnabled()) {
-          try {
-            throw ScriptError(user().name() + " line " + std::to_string(pendingOptionLine_) +
-                              ": the running option " + std::string(1, option) +
-                              " cannot be clicked now (its button is disabled)");
-          } catch (...) {
-            if (session_->depth == 0) throw;
-            session_->fail(std::current_exception());
-          }
-          break;
-        }
-        Answer a;
-        a.kind = Answer::Kind::Option;
-        a.option = option;
-        a.line = pendingOptionLine_;
-        a.fromScript = true;
-        user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
-        QtFrame frame(*session_);
-        status_->scripted = true;
-        SendClick(button);
-        status_->scripted = false;
-        acted = true;
-      } else if (session_->unattended && !session_->ending()) {
-        try {
-          user().defaultFor({Interaction::RunningOption, "Running options", "", "", {}, {}});
-        } catch (...) {
-          if (session_->depth == 0) throw;
-          session_->fail(std::current_exception());
-        }
-      }
-      break;
-    }
-    case WaitKind::GraphicsDialog: {
-      settleDeeds();
-      if (session_->endingNow()) break;
-      InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
-      bool usable = graphicsDialogDriver_ || !user().linesExhausted() || session_->unattended;
-      if (usable) {
-        // A person's round written in a transcript is taken as one round.
-        do {
-          std::optional<Answer> a = session_->decide(info, abandoned);
-          if (!a || !graphicsDialogDriver_) break;
-          QtFrame frame(*session_);
-          graphicsDialogDriver_(*a);
-          acted = true;
-        } while (user().sameRoundFollows() && !session_->endingNow());
-      }
-      break;
-    }
+    case WaitKind::StatusOK: acted = waitForOk(abandoned); break;
+    case WaitKind::RunningOption: acted = waitForOption(); break;
+    case WaitKind::GraphicsDialog: acted = waitForDialog(abandoned); break;
   }
   // After acting, only what the action set off is processed: blocking now
   // would hold the program until the next window event.
@@ -572,6 +444,142 @@ void QtPlatform::waitForEvents(WaitKind kind) {
   // What a person did in the graphics dialog this round is one round.
   if (kind == WaitKind::GraphicsDialog) recordPersonDialog();
   session_->rethrowPending();
+}
+
+// The wait for the status window's OK: the deeds due, then the script's
+// OK, or a person's. True when the wait was answered here.
+bool QtPlatform::waitForOk(bool& abandoned) {
+  bool acted = false;
+  // The status window in front of the graphs and consoles, its OK and
+  // Interrupt uncovered; the keyboard on OK, so that Return answers, also
+  // after a console was shown (Return there would add a line to the
+  // text): F6 takes the keyboard to the console to scroll or save it.
+  if (okCountInFront_ != status_->okCount()) {
+    status_->bringToFront(true);
+    okCountInFront_ = status_->okCount();
+  }
+  // A console's Save As or Print takes the script's next lines (the file
+  // or print dialog's answer), after which another deed may stand first.
+  okPressedByDeed_ = false;
+  for (;;) {
+    settleDeeds();
+    if (consoleDeeds_.empty() || session_->endingNow()) break;
+    performConsoleDeeds();
+  }
+  if (session_->endingNow()) return false;
+  // OK was pressed here by a deed: the wait is over without an answer.
+  if (okPressedByDeed_) return true;
+  TfPresen1* s = status_->statusWindow();
+  InteractionInfo info{Interaction::StatusOK,
+                       s ? s->windowTitle().toStdString() : std::string(),
+                       s ? s->Mensajes->text().toStdString() : std::string(),
+                       "",
+                       {},
+                       {}};
+  if (session_->decide(info, abandoned) && s) {
+    QtFrame frame(*session_);
+    // The scripted user's OK, written as its answer above: no person's.
+    status_->scripted = true;
+    SendClick(s->Button1);
+    status_->scripted = false;
+    acted = true;
+  } else if (!abandoned) {
+    status_->expectPersonOk(info);  // a person's OK during this round goes to the transcript
+  }
+  // A second OK in this round is taken by the same wait.
+  status_->inWaitForOk = true;
+  return acted;
+}
+
+// The running options' wait, after an Interrupt: the script's choice, the
+// deeds done while the run is held, or a person's. True when answered here.
+bool QtPlatform::waitForOption() {
+  if (pendingOption_ == 'X') {
+    // Closed with its close box: the run stays held here, and the lines
+    // after the interrupt are done at this wait.
+    pendingOption_ = ' ';
+    if (TfPresen2* options = status_->runningOptionsWindow()) {
+      QtFrame frame(*session_);
+      status_->scripted = true;
+      options->close();
+      status_->scripted = false;
+    }
+    return true;
+  }
+  if (pendingOption_ == ' ' && !user().nothingDue()) {
+    // Held: the deeds of this wait (OK, another Interrupt) are done
+    // here, though the Interrupt that began it is a deed too.
+    const bool outer = performingDeeds_;
+    performingDeeds_ = false;
+    bool did = false;
+    {
+      PassScope held(user(), PumpPoint::Wait);
+      while (performDeeds(PumpPoint::Wait)) {
+        did = true;
+        if (session_->endingNow()) break;
+      }
+    }
+    performingDeeds_ = outer;
+    if (did && (session_->endingNow() || pendingOption_ == ' ')) return true;
+  }
+  if (pendingOption_ != ' ') {
+    const char option = pendingOption_;
+    pendingOption_ = ' ';
+    TfPresen2* options = status_->runningOptionsWindow();
+    QRadioButton* button = options ? options->button(option) : nullptr;
+    if (!button || !button->isEnabled()) {
+      try {
+        throw ScriptError(user().name() + " line " + std::to_string(pendingOptionLine_) +
+                          ": the running option " + std::string(1, option) +
+                          " cannot be clicked now (its button is disabled)");
+      } catch (...) {
+        if (session_->depth == 0) throw;
+        session_->fail(std::current_exception());
+      }
+      return false;
+    }
+    Answer a;
+    a.kind = Answer::Kind::Option;
+    a.option = option;
+    a.line = pendingOptionLine_;
+    a.fromScript = true;
+    user().record({Interaction::RunningOption, "Running options", "", "", {}, {}}, a);
+    QtFrame frame(*session_);
+    status_->scripted = true;
+    SendClick(button);
+    status_->scripted = false;
+    return true;
+  }
+  if (session_->unattended && !session_->ending()) {
+    try {
+      user().defaultFor({Interaction::RunningOption, "Running options", "", "", {}, {}});
+    } catch (...) {
+      if (session_->depth == 0) throw;
+      session_->fail(std::current_exception());
+    }
+  }
+  return false;
+}
+
+// One round of the graphics dialog's wait: the script's lines of the round,
+// or a person's. True when a line was applied here.
+bool QtPlatform::waitForDialog(bool& abandoned) {
+  bool acted = false;
+  settleDeeds();
+  if (session_->endingNow()) return false;
+  InteractionInfo info{Interaction::GraphicsDialog, "Graphics dialog", "", "", {}, {}};
+  bool usable = graphicsDialogDriver_ || !user().linesExhausted() || session_->unattended;
+  if (usable) {
+    // A person's round written in a transcript is taken as one round.
+    do {
+      std::optional<Answer> a = session_->decide(info, abandoned);
+      if (!a || !graphicsDialogDriver_) break;
+      QtFrame frame(*session_);
+      graphicsDialogDriver_(*a);
+      acted = true;
+    } while (user().sameRoundFollows() && !session_->endingNow());
+  }
+  return acted;
 }
 
 // --- the screen -------------------------------------------------------------------

@@ -99,6 +99,10 @@ class QtPlatform : public Platform {
   void keyboardToNextWindow(bool backwards);
 
  private:
+  // The three waits of waitForEvents; each says whether it answered.
+  bool waitForOk(bool& abandoned);
+  bool waitForOption();
+  bool waitForDialog(bool& abandoned);
   // The deeds due at this pass; true when there were any.
   bool performDeeds(PumpPoint point);
   // All deeds due at a wait (one may bring the next to the script's head).
