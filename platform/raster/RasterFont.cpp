@@ -1,5 +1,6 @@
 #include "platform/raster/RasterFont.h"
 
+#include <QPainter>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,18 @@ QFont rasterFont(const FontSpec& wanted) {
   // Widths add up letter by letter, as texts written one after the other do.
   f.setKerning(false);
   return f;
+}
+
+QImage laidOut(const QFont& f, const QString& text, QSize size, int x, int baseline) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QPoint(x, baseline), text);
+  return image;
 }
 
 }  // namespace tarven

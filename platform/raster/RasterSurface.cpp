@@ -136,20 +136,6 @@ namespace {
 
 using NumberGlyphs = RasterSurface::NumberGlyphs;
 
-// The pixels of `text` laid out by QPainter with its pen at (x, baseline), in
-// white on black.
-QImage laidOut(const QFont& f, const QString& text, int width, int height, int x, int baseline) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::TextAntialiasing, false);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QPoint(x, baseline), text);
-  return image;
-}
-
 // The glyphs of `characters` side by side as `text`, starting at (x, baseline).
 QImage setSideBySide(const NumberGlyphs& g, const std::string& text, QSize size, int x,
                      int baseline) {
@@ -177,7 +163,7 @@ std::unique_ptr<NumberGlyphs> makeNumberGlyphs(const QFont& f, const QImage& dev
     const QString one(QChar::fromLatin1(c));
     const qreal advance64 = fmf.horizontalAdvance(one) * 64;
     if (advance64 != std::floor(advance64) || advance64 < 0) return g;
-    const QImage glyph = laidOut(f, one, 2 * pad, 2 * pad, pad, pad);
+    const QImage glyph = laidOut(f, one, QSize(2 * pad, 2 * pad), pad, pad);
     std::vector<QPoint>& pixels = g->pixels[static_cast<unsigned char>(c)];
     for (int y = 0; y < glyph.height(); ++y) {
       const QRgb* row = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
@@ -200,7 +186,7 @@ std::unique_ptr<NumberGlyphs> makeNumberGlyphs(const QFont& f, const QImage& dev
   const QString text = QString::fromLatin1(pairs.data(), static_cast<qsizetype>(pairs.size()));
   if (fm.horizontalAdvance(text) != (width64 + 32) >> 6) return g;
   const QSize size((width64 >> 6) + 2 * pad, 2 * pad);
-  const QImage expected = laidOut(f, text, size.width(), size.height(), pad, pad);
+  const QImage expected = laidOut(f, text, size, pad, pad);
   for (const bool halfUp : {true, false}) {
     g->roundHalfUp = halfUp;
     if (setSideBySide(*g, pairs, size, pad, pad) == expected) {

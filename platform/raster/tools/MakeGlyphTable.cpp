@@ -48,20 +48,6 @@ struct Made {
   std::vector<bool> pairs = std::vector<bool>(Count * Count);
 };
 
-// The pixels of `text` laid out by QPainter, its pen at (x, baseline), white
-// on black: as the raster surface draws a text.
-QImage laidOut(const QFont& f, const QString& text, QSize size, int x, int baseline) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(Qt::black);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::TextAntialiasing, false);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QPoint(x, baseline), text);
-  return image;
-}
-
 // The glyphs of `text` side by side as the table sets them.
 QImage sideBySide(const Made& m, const std::string& text, bool halfUp, QSize size, int x,
                   int baseline) {
@@ -87,11 +73,11 @@ int width64(const Made& m, const std::string& text) {
   return w;
 }
 
-Made make(const FontSpec& spec) {
+Made make(const FontSpec& face) {
   Made m;
   // The raster surface measures on its own picture: 32-bit, 96 dots an inch.
   QImage device(1, 1, QImage::Format_RGB32);
-  const QFont f = rasterFont(spec);
+  const QFont f = rasterFont(face);
   const QFontMetrics fm(f, &device);
   const QFontMetricsF fmf(f, &device);
   m.ascent = fm.ascent();
