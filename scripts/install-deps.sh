@@ -16,6 +16,8 @@ PACKAGES=(
   zlib1g-dev
   # fonts: "Arial" resolves to Liberation Sans; a monospace font for the consoles
   fonts-liberation fonts-dejavu-core fontconfig
+  # the glyph table of headless texts is made and checked against the fonts fontconfig finds
+  libfontconfig-dev
   # looking at the program as a user would, and reading printed PDFs in tests
   xvfb xauth xdotool poppler-utils imagemagick
   # a German locale (decimal comma): numbers must not follow the locale
