@@ -350,9 +350,10 @@ void OutputFile::writeOut() {
       break;
     }
   }
-  const std::size_t lastLineEnd = std::string_view(buffer_.data(), done).rfind('\n');
-  if (lastLineEnd != std::string_view::npos)
-    wholeUpTo_ = offset_ + static_cast<long long>(lastLineEnd) + 1;
+  // memrchr: a picture's megabytes hold few line ends or none, and a
+  // byte-by-byte search backwards cost more than writing them.
+  if (const void* lastLineEnd = done ? ::memrchr(buffer_.data(), '\n', done) : nullptr)
+    wholeUpTo_ = offset_ + (static_cast<const char*>(lastLineEnd) - buffer_.data()) + 1;
   offset_ += static_cast<long long>(done);
   if (error == 0) {
     buffer_.clear();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 
 #include <zlib.h>
 
@@ -235,19 +236,90 @@ bool RasterSurface::blitNumber(int x, int baseline, const std::string& utf8,
   return true;
 }
 
+namespace {
+
+// Where a character's pixels lie relative to its pen on the baseline, per
+// character of a font of the table, found once per font: a text's pixels
+// then need no bounds check each, and a text erased by writing it again in
+// its box's colour, all inside the box, needs no pixel written at all.
+struct GlyphExtent {
+  bool any = false;
+  int left = 0, right = 0, top = 0, bottom = 0;  // inclusive
+};
+using GlyphExtents = std::array<GlyphExtent, GlyphTableFont::Count>;
+
+const GlyphExtents& extentsOf(const GlyphTableFont& glyphs) {
+  static std::vector<std::unique_ptr<GlyphExtents>> made(
+      static_cast<std::size_t>(std::max(0, GlyphTableFontCount)));
+  const auto i = static_cast<std::size_t>(&glyphs - GlyphTableFonts);
+  std::unique_ptr<GlyphExtents>& e = made[i];
+  if (!e) {
+    e = std::make_unique<GlyphExtents>();
+    for (int k = 0; k < GlyphTableFont::Count; ++k) {
+      GlyphExtent& g = (*e)[static_cast<std::size_t>(k)];
+      for (std::uint32_t at = glyphs.from[k]; at < glyphs.from[k + 1]; at += 2) {
+        const int dx = glyphs.pixels[at], dy = glyphs.pixels[at + 1];
+        if (!g.any) g = {true, dx, dx, dy, dy};
+        g.left = std::min(g.left, dx);
+        g.right = std::max(g.right, dx);
+        g.top = std::min(g.top, dy);
+        g.bottom = std::max(g.bottom, dy);
+      }
+    }
+  }
+  return *e;
+}
+
+}  // namespace
+
 void RasterSurface::blitFromTable(int x, int baseline, const std::string& utf8,
-                                  const GlyphTableFont& glyphs, Colour colour) {
+                                  const GlyphTableFont& glyphs, Colour colour, const Box* erased) {
+  const GlyphExtents& extents = extentsOf(glyphs);
+  // The text's pixels' extent, in 64-bit arithmetic: a text far off the
+  // picture is clipped, never wrapped round into it.
+  long long left = 0, right = -1, top = 0, bottom = -1;
+  bool any = false;
+  int at64 = 0;
+  for (const char c : utf8) {
+    const int k = static_cast<unsigned char>(c) - GlyphTableFont::First;
+    const GlyphExtent& g = extents[static_cast<std::size_t>(k)];
+    if (g.any) {
+      const long long pen = static_cast<long long>(x) + glyphs.pixel(0, at64);
+      if (!any) {
+        left = pen + g.left, right = pen + g.right, top = g.top, bottom = g.bottom;
+        any = true;
+      }
+      left = std::min(left, pen + g.left);
+      right = std::max(right, pen + g.right);
+      top = std::min<long long>(top, g.top);
+      bottom = std::max<long long>(bottom, g.bottom);
+    }
+    at64 += glyphs.advance64[k];
+  }
+  if (!any) return;
+  top += baseline;
+  bottom += baseline;
+  // Written again in the colour of the box just filled, every pixel inside
+  // it: nothing would change.
+  if (erased && left >= erased->x && right < static_cast<long long>(erased->x) + erased->width &&
+      top >= erased->y && bottom < static_cast<long long>(erased->y) + erased->height)
+    return;
   const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
   const int w = image_.width(), h = image_.height();
-  int at64 = 0;
+  const bool inside = left >= 0 && top >= 0 && right < w && bottom < h;
+  at64 = 0;
   for (const char c : utf8) {
     const int k = static_cast<unsigned char>(c) - GlyphTableFont::First;
     const int pen = glyphs.pixel(x, at64);
     const std::int16_t* d = glyphs.pixels + glyphs.from[k];
     const std::int16_t* end = glyphs.pixels + glyphs.from[k + 1];
-    for (; d != end; d += 2) {
-      const int px = pen + d[0], py = baseline + d[1];
-      if (px >= 0 && py >= 0 && px < w && py < h) row(py)[px] = rgb;
+    if (inside) {
+      for (; d != end; d += 2) row(baseline + d[1])[pen + d[0]] = rgb;
+    } else {
+      for (; d != end; d += 2) {
+        const int px = pen + d[0], py = baseline + d[1];
+        if (px >= 0 && py >= 0 && px < w && py < h) row(py)[px] = rgb;
+      }
     }
     at64 += glyphs.advance64[k];
   }
@@ -312,7 +384,27 @@ Colour RasterSurface::pixel(int x, int y) const {
 
 void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
   if (w <= 0 || h <= 0) return;
-  painter().fillRect(x, y, w, h, toQColor(colour));
+  // A solid rectangle in an opaque colour, without antialiasing or a
+  // transform, is its pixels clipped to the picture: set straight into
+  // memory, as the painter would set them, without its dispatch (a label's
+  // box is filled at every step of a run).
+  const long long right = std::min<long long>(static_cast<long long>(x) + w, image_.width());
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + h, image_.height());
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  if (left >= right || top >= bottom) return;
+  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  // wmemset: the C library's vectorised fill of 32-bit units (a full
+  // redraw fills the whole picture).
+  static_assert(sizeof(wchar_t) == sizeof(QRgb));
+  const auto fill = [rgb](QRgb* from, long long count) {
+    std::wmemset(reinterpret_cast<wchar_t*>(from), static_cast<wchar_t>(rgb),
+                 static_cast<std::size_t>(count));
+  };
+  if (left == 0 && right == image_.width() &&
+      stride_ == right * static_cast<qsizetype>(sizeof(QRgb)))
+    fill(row(top), (bottom - top) * right);
+  else
+    for (int py = top; py < bottom; ++py) fill(row(py) + left, right - left);
 }
 
 void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSpec& wanted,
@@ -320,9 +412,15 @@ void RasterSurface::drawText(int x, int y, const std::string& utf8, const FontSp
   // A text the table holds: its glyphs set straight into the picture, where
   // the layout would put them, without a layout.
   select(wanted);
-  if (const GlyphTableFont* t = tableFont_; t && t->holdsText(utf8)) {
-    if (box) fillRect(x, y, t->width(utf8), t->height, *box);
-    blitFromTable(x, y + t->ascent, utf8, *t, colour);
+  if (const GlyphTableFont* t = tableFont_; t && tableHolds(utf8)) {
+    if (!box) {
+      blitFromTable(x, y + t->ascent, utf8, *t, colour, nullptr);
+      return;
+    }
+    const Box filled{x, y, t->width(utf8), t->height};
+    fillRect(filled.x, filled.y, filled.width, filled.height, *box);
+    const bool erasing = (colour & 0xFFFFFF) == (*box & 0xFFFFFF);
+    blitFromTable(x, y + t->ascent, utf8, *t, colour, erasing ? &filled : nullptr);
     return;
   }
   const QFontMetrics& fm = metrics(wanted);
@@ -393,9 +491,20 @@ bool RasterSurface::staysInBox(const std::string& utf8, const QFontMetrics& fm) 
   return true;
 }
 
+bool RasterSurface::tableHolds(const std::string& utf8) const {
+  // A text is measured for its anchor and drawn: asked about a few times
+  // running.
+  if (heldFont_ != tableFont_ || heldText_ != utf8) {
+    heldFont_ = tableFont_;
+    heldText_ = utf8;
+    held_ = tableFont_->holdsText(utf8);
+  }
+  return held_;
+}
+
 int RasterSurface::textWidth(const std::string& utf8, const FontSpec& wanted) const {
   select(wanted);
-  if (tableFont_ && tableFont_->holdsText(utf8)) return tableFont_->width(utf8);
+  if (tableFont_ && tableHolds(utf8)) return tableFont_->width(utf8);
   // A number's width is its glyphs' advances added up and rounded (the
   // layout's own width, as checked for the font).
   if (const NumberGlyphs& glyphs = numberGlyphs(wanted); glyphs.usable) {

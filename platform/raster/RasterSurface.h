@@ -137,6 +137,11 @@ class RasterSurface : public GraphicSurface {
   // once a text needed them.
   mutable std::optional<FontSpec> fontSpec_;
   mutable const GlyphTableFont* tableFont_ = nullptr;
+  // Whether the table's font `tableFont_` holds `utf8` (select first).
+  bool tableHolds(const std::string& utf8) const;
+  mutable const GlyphTableFont* heldFont_ = nullptr;
+  mutable std::string heldText_;
+  mutable bool held_ = false;
   mutable QFont font_;
   mutable std::unique_ptr<QFontMetrics> metrics_;
   mutable bool fontOnPainter_ = false;
@@ -171,8 +176,13 @@ class RasterSurface : public GraphicSurface {
                   Colour colour);
   // The table's glyphs of `utf8` (all held, holdsText) in `colour`, its pen
   // at (x, baseline), clipped to the picture.
+  struct Box {
+    int x, y, width, height;
+  };
+  // `erased`: the box just filled in `colour`, when the text is written to
+  // erase itself.
   void blitFromTable(int x, int baseline, const std::string& utf8, const GlyphTableFont& glyphs,
-                     Colour colour);
+                     Colour colour, const Box* erased);
   // By font and resolution, shared by every surface: the glyphs depend on
   // nothing else, and making them (a layout of every pair) cost a batch run's
   // two graphs a tenth of their time when each made its own.

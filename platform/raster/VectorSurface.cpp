@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "base/FileIO.h"
 #include "platform/raster/OffscreenGui.h"
@@ -19,23 +21,6 @@
 namespace tarven {
 
 namespace {
-
-std::string escaped(const std::string& utf8) {
-  std::string out;
-  for (char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters have no place in XML.
-        if (static_cast<unsigned char>(c) < 0x20) out += ' ';
-        else out += c;
-    }
-  }
-  return out;
-}
 
 // The dash patterns of the raster surface's pen styles, in pen widths.
 const char* dashes(int style) {
@@ -48,51 +33,7 @@ const char* dashes(int style) {
   }
 }
 
-void appendInt(std::string& out, int v) {
-  char t[16];
-  out.append(t, std::to_chars(t, t + sizeof t, v).ptr);
-}
-
-void appendHex(std::string& out, Colour c) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  const char t[7] = {'#',
-                     Digits[(c >> 4) & 0xF],
-                     Digits[c & 0xF],
-                     Digits[(c >> 12) & 0xF],
-                     Digits[(c >> 8) & 0xF],
-                     Digits[(c >> 20) & 0xF],
-                     Digits[(c >> 16) & 0xF]};
-  out.append(t, sizeof t);
-}
-
-// v, or v + 0.5, as "%g" writes it.
-void appendCoordinate(std::string& out, int v, bool half) {
-  // Below 100,000 "%g" writes every digit and no exponent.
-  if (v > -100000 && v < 100000) {
-    if (!half) {
-      appendInt(out, v);
-    } else if (v >= 0) {
-      appendInt(out, v);
-      out += ".5";
-    } else {
-      out += '-';
-      appendInt(out, -v - 1);  // -3 + 0.5 is -2.5
-      out += ".5";
-    }
-    return;
-  }
-  char t[32];
-  std::snprintf(t, sizeof t, "%g", v + (half ? 0.5 : 0.0));
-  out += t;
-}
-
-std::string hex(Colour c) {
-  std::string out;
-  appendHex(out, c);
-  return out;
-}
-
-std::string fontFamilies(const std::string& face) {
+const char* fontFamilies(const std::string& face) {
   if (face == "Times") return "'Times New Roman', 'Liberation Serif', 'DejaVu Serif', serif";
   if (face == "Courier") return "'Courier New', 'Liberation Mono', 'DejaVu Sans Mono', monospace";
   if (face == "Roman") return "'DejaVu Serif', 'Liberation Serif', serif";
@@ -103,6 +44,87 @@ int pixelSize(const FontSpec& font) {
   const int points = font.points > 0 ? font.points : 8;
   return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
 }
+
+// The SVG text written straight into a fixed buffer and handed on when it
+// fills: a drawing is tens of thousands of small elements, and building each
+// from strings cost more than all the rest of saving it.
+class SvgText {
+ public:
+  explicit SvgText(const PieceSink& put) : put_(put) {}
+  // Room for `n` more bytes (n at most the buffer's size).
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(std::end(buffer_) - at_) < n) flush();
+  }
+  void flush() {
+    if (at_ != buffer_) put_(std::string_view(buffer_, static_cast<std::size_t>(at_ - buffer_)));
+    at_ = buffer_;
+  }
+  // The following write within the room made for them.
+  template <std::size_t N>
+  void literal(const char (&text)[N]) {
+    std::memcpy(at_, text, N - 1);
+    at_ += N - 1;
+  }
+  void text(std::string_view t) {
+    std::memcpy(at_, t.data(), t.size());
+    at_ += t.size();
+  }
+  void number(long long v) { at_ = std::to_chars(at_, at_ + 20, v).ptr; }
+  void colour(Colour c) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    at_[0] = '#';
+    at_[1] = Digits[(c >> 4) & 0xF];
+    at_[2] = Digits[c & 0xF];
+    at_[3] = Digits[(c >> 12) & 0xF];
+    at_[4] = Digits[(c >> 8) & 0xF];
+    at_[5] = Digits[(c >> 20) & 0xF];
+    at_[6] = Digits[(c >> 16) & 0xF];
+    at_ += 7;
+  }
+  // v, or v + 0.5, as "%g" writes it.
+  void coordinate(int v, bool half) {
+    // Below 100,000 "%g" writes every digit and no exponent.
+    if (v > -100000 && v < 100000) {
+      if (!half) {
+        number(v);
+      } else if (v >= 0) {
+        number(v);
+        literal(".5");
+      } else {
+        *at_++ = '-';
+        number(-v - 1);  // -3 + 0.5 is -2.5
+        literal(".5");
+      }
+      return;
+    }
+    char t[32];
+    const int n = std::snprintf(t, sizeof t, "%g", v + (half ? 0.5 : 0.0));
+    text(std::string_view(t, static_cast<std::size_t>(std::clamp(n, 0, 31))));
+  }
+  // A text's characters as XML character data, however long.
+  void escaped(std::string_view utf8) {
+    for (char c : utf8) {
+      room(6);
+      switch (c) {
+        case '&': literal("&amp;"); break;
+        case '<': literal("&lt;"); break;
+        case '>': literal("&gt;"); break;
+        case '"': literal("&quot;"); break;
+        default:
+          // Control characters have no place in XML.
+          *at_++ = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+      }
+    }
+  }
+
+ private:
+  const PieceSink& put_;
+  char buffer_[16384];
+  char* at_ = buffer_;
+};
+
+// The most an element writes besides a text's own characters.
+constexpr std::size_t ElementRoom = 512;
 
 }  // namespace
 
@@ -209,81 +231,109 @@ std::string VectorSurface::svg() const {
 }
 
 void VectorSurface::svgPieces(const PieceSink& put) const {
-  const std::string w = std::to_string(width_), h = std::to_string(height_);
-  put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-      "\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n");
-  // The elements go out some kilobytes at a time.
-  std::string out;
-  out.reserve(8192 + 1024);
+  SvgText out(put);
+  out.room(ElementRoom);
+  out.literal(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"");
+  out.number(width_);
+  out.literal("\" height=\"");
+  out.number(height_);
+  out.literal("\" viewBox=\"0 0 ");
+  out.number(width_);
+  out.literal(" ");
+  out.number(height_);
+  out.literal("\" shape-rendering=\"crispEdges\" text-rendering=\"optimizeLegibility\">\n");
   for (const Op& op : ops_) {
-    if (out.size() >= 8192) {
-      put(out);
-      out.clear();
-    }
+    out.room(ElementRoom);
     switch (op.kind) {
       case Op::Kind::Rect:
-        // The most common element by far (a turned text is rows of them):
-        // put straight into the text, without the temporaries of the others.
-        out += "<rect x=\"";
-        appendInt(out, op.x1);
-        out += "\" y=\"";
-        appendInt(out, op.y1);
-        out += "\" width=\"";
-        appendInt(out, op.x2);
-        out += "\" height=\"";
-        appendInt(out, op.y2);
-        out += "\" fill=\"";
-        appendHex(out, op.colour);
-        out += "\"/>\n";
+        out.literal("<rect x=\"");
+        out.number(op.x1);
+        out.literal("\" y=\"");
+        out.number(op.y1);
+        out.literal("\" width=\"");
+        out.number(op.x2);
+        out.literal("\" height=\"");
+        out.number(op.y2);
+        out.literal("\" fill=\"");
+        out.colour(op.colour);
+        out.literal("\"/>\n");
         break;
       case Op::Kind::Line: {
+        if (op.x1 == op.x2 && op.y1 == op.y2) {
+          const int half = op.width / 2;
+          out.literal("<rect x=\"");
+          out.number(op.x1 - half);
+          out.literal("\" y=\"");
+          out.number(op.y1 - half);
+          out.literal("\" width=\"");
+          out.number(op.width);
+          out.literal("\" height=\"");
+          out.number(op.width);
+          out.literal("\" fill=\"");
+          out.colour(op.colour);
+          out.literal("\"/>\n");
+          break;
+        }
         // Pixel x covers x..x+1: a line of width 1 through the pixels' centres
         // with square ends covers the pixels the raster line sets; wider
         // lines end flat, as on the raster.
         const bool thin = op.width == 1 && op.style == 0;
-        const double off = op.width % 2 ? 0.5 : 0.0;
-        auto coord = [off](int v) {
-          std::string t;
-          appendCoordinate(t, v, off != 0);
-          return t;
-        };
-        if (op.x1 == op.x2 && op.y1 == op.y2) {
-          const int half = op.width / 2;
-          out += "<rect x=\"" + std::to_string(op.x1 - half) + "\" y=\"" +
-                 std::to_string(op.y1 - half) + "\" width=\"" + std::to_string(op.width) +
-                 "\" height=\"" + std::to_string(op.width) + "\" fill=\"" + hex(op.colour) +
-                 "\"/>\n";
-          break;
-        }
-        out += "<line x1=\"" + coord(op.x1) + "\" y1=\"" + coord(op.y1) + "\" x2=\"" +
-               coord(op.x2) + "\" y2=\"" + coord(op.y2) + "\" stroke=\"" + hex(op.colour) +
-               "\" stroke-width=\"" + std::to_string(op.width) + "\" stroke-linecap=\"" +
-               (thin ? "square" : "butt") + "\"";
+        const bool half = op.width % 2 != 0;
+        out.literal("<line x1=\"");
+        out.coordinate(op.x1, half);
+        out.literal("\" y1=\"");
+        out.coordinate(op.y1, half);
+        out.literal("\" x2=\"");
+        out.coordinate(op.x2, half);
+        out.literal("\" y2=\"");
+        out.coordinate(op.y2, half);
+        out.literal("\" stroke=\"");
+        out.colour(op.colour);
+        out.literal("\" stroke-width=\"");
+        out.number(op.width);
+        if (thin) out.literal("\" stroke-linecap=\"square\"");
+        else out.literal("\" stroke-linecap=\"butt\"");
         if (const char* d = dashes(op.style)) {
-          std::string scaled;
-          int n = 0;
+          out.literal(" stroke-dasharray=\"");
+          bool first = true;
           for (const char* p = d; *p; ++p)
-            if (*p >= '0' && *p <= '9')
-              scaled += (n++ ? " " : "") + std::to_string((*p - '0') * op.width);
-          out += " stroke-dasharray=\"" + scaled + "\"";
+            if (*p >= '0' && *p <= '9') {
+              if (!first) out.literal(" ");
+              first = false;
+              // A dash of 4 widths of a pen of 2^31 - 1 overflows an int.
+              const long long length = static_cast<long long>(*p - '0') * op.width;
+              out.number(length);
+            }
+          out.literal("\"");
         }
-        out += "/>\n";
+        out.literal("/>\n");
         break;
       }
       case Op::Kind::Text: {
         const Text& t = texts_[static_cast<std::size_t>(op.width)];
-        out += "<text x=\"" + std::to_string(op.x1) + "\" y=\"" + std::to_string(op.y1 + t.ascent) +
-               "\" font-family=\"" + fontFamilies(fonts_[t.font].face) + "\" font-size=\"" +
-               std::to_string(pixelSize(fonts_[t.font])) + "px\" fill=\"" + hex(op.colour) +
-               "\" xml:space=\"preserve\">" + escaped(t.utf8) + "</text>\n";
+        out.literal("<text x=\"");
+        out.number(op.x1);
+        out.literal("\" y=\"");
+        out.number(op.y1 + t.ascent);
+        out.literal("\" font-family=\"");
+        out.text(fontFamilies(fonts_[t.font].face));
+        out.literal("\" font-size=\"");
+        out.number(pixelSize(fonts_[t.font]));
+        out.literal("px\" fill=\"");
+        out.colour(op.colour);
+        out.literal("\" xml:space=\"preserve\">");
+        out.escaped(t.utf8);
+        out.room(16);
+        out.literal("</text>\n");
         break;
       }
     }
   }
-  out += "</svg>\n";
-  put(out);
+  out.room(16);
+  out.literal("</svg>\n");
+  out.flush();
 }
 
 bool VectorSurface::saveSvg(const std::string& path, std::string* error) const {
