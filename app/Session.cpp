@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DesktopModule.h"
 #include "app/FolderLock.h"
 #include "app/StepRecorder.h"
 #include "base/Errors.h"
@@ -25,7 +26,6 @@
 #include "kernel/SimState.h"
 #include "model/PredPrey.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/GlyphTable.h"
 #include "platform/raster/OffscreenGui.h"
 #include "platform/raster/RasterSurface.h"
@@ -254,7 +254,8 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
       std::unique_ptr<Platform> p;
       std::string noDisplay;
       if (!options.headless && !batch)
-        p = CreateQtPlatform(argc, argv, std::move(user), &noDisplay);
+        if (const DesktopFrontend* desktop = LoadDesktopFrontend(&noDisplay))
+          p = desktop->createPlatform(argc, argv, std::move(user), &noDisplay);
       if (!p) {
         if (!options.headless && !batch) {
           std::fprintf(stderr, "predprey: %s; use --headless or --batch DIR\n", noDisplay.c_str());

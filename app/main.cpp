@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DesktopModule.h"
 #include "app/FolderLock.h"
 #include "app/LaunchFolder.h"
 #include "app/Session.h"
@@ -21,7 +22,6 @@
 #include "base/FileIO.h"
 #include "interaction/MessagePump.h"
 #include "platform/Platform.h"
-#include "platform/qt/QtPlatformFactory.h"
 
 using namespace tarven;
 
@@ -244,7 +244,8 @@ int takeFolder(FolderLock& lock, std::string& refusal) {
 int refuse(const CommandLine& options, int& argc, char** argv, const std::string& text,
            int status) {
   if (!options.headless && options.batchDir.empty())
-    ShowErrorBoxOutsideSession(argc, argv, "predprey: " + text);
+    if (const DesktopFrontend* desktop = LoadDesktopFrontend(nullptr))
+      desktop->showErrorBoxOutsideSession(argc, argv, "predprey: " + text);
   return status;
 }
 

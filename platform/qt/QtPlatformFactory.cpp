@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "platform/DesktopFrontend.h"
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtProgramIdentity.h"
@@ -283,3 +284,15 @@ void ShowErrorBoxOutsideSession(int& argc, char** argv, const std::string& text)
 }
 
 }  // namespace tarven
+
+// The module's entry point (DesktopFrontendEntry), found by name when the
+// program loads it.
+extern "C" __attribute__((visibility("default"))) const tarven::DesktopFrontend*
+tarven_desktop_frontend() {
+  static const tarven::DesktopFrontend frontend{
+      [](int& argc, char** argv, std::unique_ptr<tarven::UserScript> user, std::string* why) {
+        return tarven::CreateQtPlatform(argc, argv, std::move(user), why);
+      },
+      &tarven::ShowErrorBoxOutsideSession};
+  return &frontend;
+}

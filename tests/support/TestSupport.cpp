@@ -6,7 +6,6 @@
 
 #include "app/ProcessState.h"
 #include "interaction/StatusWindow.h"
-#include "platform/qt/QtPlatformFactory.h"
 #include "platform/raster/OffscreenGui.h"
 #include "platform/script/ScriptedUser.h"
 
