@@ -20,6 +20,7 @@
 #include "app/Session.h"
 #include "base/Errors.h"
 #include "base/FileIO.h"
+#include "base/LargePages.h"
 #include "interaction/MessagePump.h"
 #include "platform/Platform.h"
 
@@ -264,6 +265,7 @@ int main(int argc, char** argv) {
   mainBegan = true;
   installSignalHandlers();
   CommandLine options = parseOptions(argc, argv);
+  PutHeapOnLargePages();
   if (options.newFolder) {
     try {
       const std::string folder = EnterNewFolder(options, DocumentsFolder());
