@@ -39,6 +39,7 @@ echo "$info" | grep -q '^ Description: ' || fail "no description"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(
   ./usr/bin/predprey
+  "./usr/lib/$(gcc -print-multiarch)/predprey/predprey-desktop.so"
   ./usr/share/applications/predprey.desktop
   ./usr/share/metainfo/org.predprey.predprey.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/predprey.svg
