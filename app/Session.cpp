@@ -307,7 +307,7 @@ int RunSession(const CommandLine& options, int& argc, char** argv) {
     std::fprintf(stderr, "predprey: %s\n", e.what());
   }
   // A signal that ended the session goes to the transcript before it closes.
-  if (hasPlatform()) platform().programEnds();
+  if (hasPlatform()) platform().programEnds(status);
   failedAtClose.clear();
   status = CloseSessionFiles(status);
   // The transcript's closing lines, or a replay's check of them.

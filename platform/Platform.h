@@ -193,9 +193,12 @@ class Platform {
   // Blocks until something happens (a window event, or a signal's request to
   // end through WakeWaits), processing what arrived. Headless: the scripted user acts here.
   virtual void waitForEvents(WaitKind kind) = 0;
-  // The program is ending, by any way out, before its files are closed: a
-  // signal that ended it goes to the transcript.
-  virtual void programEnds() {}
+  // The program is ending, by any way out, with `status`, before its files
+  // are closed: a signal that ended it goes to the transcript. A signal that
+  // came after the program had already chosen to end otherwise (a person
+  // closed the status window, and the signal came while it ended) did not
+  // end it and is not written: a replay raising it there would end by it.
+  virtual void programEnds(int /*status*/) {}
 
   // --- the screen -----------------------------------------------------------
   virtual int screenWidth() const = 0;

@@ -119,11 +119,11 @@ void HeadlessPlatform::pickInConsole(const Deed& deed) {
 
 void HeadlessPlatform::pump(PumpPoint point) { pass(point); }
 
-void HeadlessPlatform::programEnds() {
+void HeadlessPlatform::programEnds(int status) {
   // A signal from outside ended the program where it last processed
   // messages: a replay of the transcript ends there too.
   if (signalled_ || user_->signalWritten() || !events_.endSignal) return;
-  if (const int signal = events_.endSignal()) {
+  if (const int signal = events_.endSignal(); signal && status == 128 + signal) {
     Deed d;
     d.kind = Deed::Kind::Signal;
     d.window = signal;

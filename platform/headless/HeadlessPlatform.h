@@ -34,7 +34,7 @@ class HeadlessPlatform : public Platform,
   // Both the same here: nothing to ask of a window system.
   void skipPump(PumpPoint point) override { pass(point); }
   void waitForEvents(WaitKind kind) override;
-  void programEnds() override;
+  void programEnds(int status) override;
 
   int screenWidth() const override { return screenWidth_; }
   int screenHeight() const override { return screenHeight_; }

@@ -215,13 +215,13 @@ void QtPlatform::recordPersonDialog() {
   session_->person().dialogRound(dialog_->takePersonCommands());
 }
 
-void QtPlatform::programEnds() {
+void QtPlatform::programEnds(int status) {
   recordPersonDialog();
   // A signal ended the program where it last processed messages: a replay
   // of the transcript ends there too.
   const WindowEvents& events = session_->events;
   if (signalled_ || user().signalWritten() || !events.endSignal) return;
-  if (const int signal = events.endSignal()) {
+  if (const int signal = events.endSignal(); signal && status == 128 + signal) {
     Deed d = deedOf(Deed::Kind::Signal);
     d.window = signal;
     session_->person().did(d);

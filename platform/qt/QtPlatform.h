@@ -62,7 +62,7 @@ class QtPlatform : public Platform {
   void pump(PumpPoint point) override;
   void skipPump(PumpPoint point) override;
   void waitForEvents(WaitKind kind) override;
-  void programEnds() override;
+  void programEnds(int status) override;
 
   int screenWidth() const override;
   int screenHeight() const override;

@@ -232,8 +232,11 @@ class SessionReplay : public ::testing::Test {
   }
 
   // The program, as a session runs it, on the person's windows.
+  // `whileEnding`: what happens after the program chose to end, before its
+  // files close.
   int runSession(std::unique_ptr<PersonsPlatform> owned,
-                 const std::function<std::vector<Step>(PersonsPlatform&)>& steps) {
+                 const std::function<std::vector<Step>(PersonsPlatform&)>& steps,
+                 const std::function<void()>& whileEnding = {}) {
     PersonsPlatform& p = *owned;
     setPlatform(std::move(owned));
     ProgramTitle = "predprey";
@@ -249,7 +252,8 @@ class SessionReplay : public ::testing::Test {
       ADD_FAILURE() << e.what();
       status = 1;
     }
-    platform().programEnds();
+    if (whileEnding) whileEnding();
+    platform().programEnds(status);
     EXPECT_EQ(CloseSessionFiles(status), status);
     // Where the session ended, and a fingerprint of each of its files.
     EXPECT_EQ(static_cast<ScriptedUser&>(p.user()).finishSession(status), status);
@@ -919,6 +923,36 @@ TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer)
     EXPECT_TRUE(session_.read(file) == replay.read(file)) << file << " differs";
   EXPECT_EQ(::testing::PrintToString(withoutSources(replay.transcript())),
             ::testing::PrintToString(withoutSources(t)));
+}
+
+// The person closes the status window at the first wait, which ends the
+// program, and a signal comes while it ends: the signal ended nothing (the
+// status is 0), so the transcript does not say it did. Written as a deed
+// there, the replay raised it and ended by it (status 143 against the
+// session's 0; random person, seed 1 of a desktop suite run).
+TEST_F(SessionReplay, ASignalThatComesWhileTheProgramEndsIsNotADeed) {
+  struct sigaction action {
+  }, old{};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, &old);
+  auto user = std::make_unique<ScriptedUser>();
+  user->openTranscript("transcript.txt");
+  const int status = runSession(
+      std::make_unique<PersonsPlatform>(std::move(user)),
+      [](PersonsPlatform& p) {
+        return std::vector<Step>{
+            duringWaitForOk(p, "Start", "close the status window",
+                            [&p] { p.statusWindow()->close(); }),
+        };
+      },
+      [] { std::raise(SIGTERM); });
+  sigaction(SIGTERM, &old, nullptr);
+  EXPECT_EQ(status, 0);
+  const std::string t = session_.read("transcript.txt");
+  EXPECT_NE(t.find("at wait close-status"), std::string::npos) << t;
+  EXPECT_EQ(t.find("signal"), std::string::npos) << t;
+  expectReplayedExactly(session_, status, {}, {"steps.txt"});
 }
 
 // A signal that arrives while Qt's own warning box is open inside the Open
