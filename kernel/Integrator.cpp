@@ -112,8 +112,10 @@ void IntegrateRKF(std::int32_t first, std::int32_t last) {
   });
 }
 
-void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
-                          const std::function<void()>& perStep) {
+namespace {
+
+template <class PerStep>
+void driveInterval(std::int32_t first, std::int32_t last, const PerStep& perStep) {
   TARVEN_ASSERT(IntegratedTo <= TIME, "the integration never runs ahead of the clock");
   Step = TIME - IntegratedTo;
   std::int32_t steps = 0;
@@ -139,6 +141,17 @@ void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
       TARVEN_ASSERT(Step > 0.0, "every accepted step moves the integration forward");
     }
   } while (IntegratedTo != TIME);
+}
+
+}  // namespace
+
+void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
+                          const std::function<void()>& perStep) {
+  driveInterval(first, last, perStep);
+}
+
+void ContinuousNodeDriver(std::int32_t first, std::int32_t last, void (*perStep)()) {
+  driveInterval(first, last, perStep);
 }
 
 }  // namespace tarven
