@@ -35,31 +35,20 @@ void RequestEndForLackOfMemory() {
   WakeWaits();
 }
 
-void CheckTermination() {
-  if (TerminateRequested && HandlerDepth == 0) {
-    if (MemoryRanShort) throw MemoryRanOut{};
-    if (TerminateSignal)
-      throw ProgramEnd{128 + TerminateSignal, "ended by signal " + std::to_string(TerminateSignal)};
-    throw ProgramEnd{0, ""};
-  }
+void EndAsRequested() {
+  if (MemoryRanShort) throw MemoryRanOut{};
+  if (TerminateSignal)
+    throw ProgramEnd{128 + TerminateSignal, "ended by signal " + std::to_string(TerminateSignal)};
+  throw ProgramEnd{0, ""};
 }
 
-void Pump(PumpPoint point) {
-  // The clock, every node activation, every drawing primitive and a long
-  // integration pass here far more often than anyone can act: asking the
-  // window system each time costs microseconds on a real display, more than
-  // the simulation's own work. They ask it at most once a millisecond (a
-  // click, a close or a key is still seen within a few); other points always
-  // do. A signal's request to end is a flag, seen at every point. Without a
-  // window system there is nothing to ask: the clock is read only at every
-  // 64th such point, for the once-a-second flush below.
-  Platform& p = platform();
+namespace {
+
+// The points that read the clock: for the flush, and to ask the window
+// system at most once a millisecond. Apart from Pump, so that the point
+// without a window system passed 63 times in 64 keeps no frame of its own.
+[[gnu::noinline]] void pumpByTheClock(Platform& p, PumpPoint point) {
   const bool asks = p.asksWindowSystem();
-  if (point != PumpPoint::Other && !asks && (++MessagePump.QuietPoints & 63) != 0) {
-    p.skipPump(point);
-    CheckTermination();
-    return;
-  }
   const std::int64_t now = coarseMilliseconds();
   // Once a second of a run the trace and the record go to disk; never in the
   // middle of a drawing, which an error must not cut in two, nor inside a
@@ -73,6 +62,25 @@ void Pump(PumpPoint point) {
   } else {
     MessagePump.LastPump = now;
     p.pump(point);
+  }
+}
+
+}  // namespace
+
+void Pump(PumpPoint point) {
+  // The clock, every node activation, every drawing primitive and a long
+  // integration pass here far more often than anyone can act: asking the
+  // window system each time costs microseconds on a real display, more than
+  // the simulation's own work. They ask it at most once a millisecond (a
+  // click, a close or a key is still seen within a few); other points always
+  // do. A signal's request to end is a flag, seen at every point. Without a
+  // window system there is nothing to ask: the clock is read only at every
+  // 64th such point, for the once-a-second flush.
+  Platform& p = platform();
+  if (point != PumpPoint::Other && !p.asksWindowSystem() && (++MessagePump.QuietPoints & 63) != 0) {
+    p.skipPump(point);
+  } else {
+    pumpByTheClock(p, point);
   }
   CheckTermination();
 }

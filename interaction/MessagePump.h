@@ -58,7 +58,11 @@ void Pump(PumpPoint point = PumpPoint::Other);
 // Whatever the output files hold is on disk before it blocks.
 void WaitRound(WaitKind kind);
 // Throws ProgramEnd (MemoryRanOut when memory ran short) when an end was
-// requested and no handler is running.
-void CheckTermination();
+// requested and no handler is running. Passed at every event, twice: the
+// look at the flags is inline, the way out is not.
+[[noreturn]] void EndAsRequested();
+inline void CheckTermination() {
+  if (TerminateRequested && HandlerDepth == 0) EndAsRequested();
+}
 
 }  // namespace tarven

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "base/Assert.h"
 #include "base/Errors.h"
 #include "base/TextFormat.h"
+#include "kernel/IntegrationStep.h"
 #include "kernel/ModelDefinition.h"
 #include "kernel/Rkf45.h"
 #include "kernel/SimState.h"
@@ -15,12 +17,6 @@ namespace tarven {
 namespace {
 
 std::string number(double v) { return FormatGeneral(v, 17); }
-
-[[noreturn]] void notFinite(std::int32_t v, double t, double value) {
-  throw SimulationFault("the derivative of continuous variable " + std::to_string(v) + " at time " +
-                        number(t) + " is " + number(value) +
-                        ", not a finite number: the model's values overflowed or divided by zero");
-}
 
 // A number for a sentence: as few digits as show it.
 std::string brief(double v, int digits) {
@@ -43,77 +39,72 @@ std::string variableName(std::int32_t v) {
                         " (the model's values change too fast to be integrated)");
 }
 
-double& y(std::int32_t v) { return Y[static_cast<std::size_t>(VarIndex[v])]; }
-
 }  // namespace
 
-namespace {
+namespace integration {
 
-// The step itself, for either way of calling the model's derivative.
-template <class Derivatives>
-void integrate(std::int32_t first, std::int32_t n, Derivatives&& derivatives) {
-  double y0[rkf45::MaxVariables], y4[rkf45::MaxVariables];
-  for (std::int32_t i = 0; i < n; ++i) y0[i] = y(first + i);
-  for (;;) {
-    if (!(Step != 0.0) || TIME + Step == TIME) {
-      for (std::int32_t i = 0; i < n; ++i) y(first + i) = y0[i];
-      throw SimulationFault("the integration step shrank to nothing at time " + number(TIME) +
-                            ": the model's equations change too fast to be integrated");
-    }
-    const rkf45::Trial trial = rkf45::TryStep(y0, n, TIME, Step, RelErr, AbsErr, derivatives, y4);
-    LimitingVariable = first + trial.vmax;
-    if (!std::isfinite(trial.ratio)) {
-      throw SimulationFault("the integration error at time " + number(TIME) +
-                            " is not a finite number: the model's values overflowed");
-    }
-    const rkf45::Decision decision = rkf45::AcceptOrShrink(trial.ratio, Step);
-    Step = decision.step;
-    if (decision.accept) break;
-  }
-  for (std::int32_t i = 0; i < n; ++i) {
-    y(first + i) = y4[i];
-    if (!std::isfinite(y4[i])) notFinite(first + i, TIME, y4[i]);
-  }
+void DerivativeNotFinite(std::int32_t v, double t, double value) {
+  throw SimulationFault("the derivative of continuous variable " + std::to_string(v) + " at time " +
+                        number(t) + " is " + number(value) +
+                        ", not a finite number: the model's values overflowed or divided by zero");
 }
 
-}  // namespace
+void StepShrankToNothing() {
+  throw SimulationFault("the integration step shrank to nothing at time " + number(TIME) +
+                        ": the model's equations change too fast to be integrated");
+}
+
+void ErrorNotFinite() {
+  throw SimulationFault("the integration error at time " + number(TIME) +
+                        " is not a finite number: the model's values overflowed");
+}
+
+}  // namespace integration
 
 void IntegrateRKF(std::int32_t first, std::int32_t last) {
   const std::int32_t n = last - first + 1;
   TARVEN_ASSERT(n >= 1 && n <= rkf45::MaxVariables,
                 "a continuous node integrates at least one and at most MaxVariables variables");
-  // A step of the whole vector calls the model's vector derivative through a
-  // plain pointer: six calls a step instead of two per variable through
-  // std::function, each storing the stage into Y. Y then holds the stage
-  // values only after a derivative that is not a finite number, as the
-  // per-variable path leaves it; otherwise the step's result, as there.
+  // A step of the whole vector calls the model's vector derivative, compiled
+  // into the model's own step or through a plain pointer: six calls a step
+  // instead of two per variable through std::function, each storing the
+  // stage into Y. Y then holds the stage values only after a derivative that
+  // is not a finite number, as the per-variable path leaves it; otherwise
+  // the step's result, as there.
+  if (const ModelDefinition::WholeStepFn whole = Model->WholeStep;
+      whole && first == 1 && last == Model->NumContinuous) {
+    whole();
+    return;
+  }
   if (const ModelDefinition::DerivativesFn all = Model->Derivatives;
       all && first == 1 && last == Model->NumContinuous) {
-    integrate(first, n, [&](const double* stage, double t, double* dydt) {
-      all(stage, t, dydt);
-      for (std::int32_t i = 0; i < n; ++i) {
-        if (!std::isfinite(dydt[i])) {
-          for (std::int32_t j = 0; j < n; ++j) y(first + j) = stage[j];
-          notFinite(first + i, t, dydt[i]);
-        }
-      }
-    });
+    // Models of a few variables take a step compiled for their count: its
+    // loops become straight code.
+    switch (n) {
+      case 1: integration::IntegrateVector(std::integral_constant<std::int32_t, 1>{}, all); break;
+      case 2: integration::IntegrateVector(std::integral_constant<std::int32_t, 2>{}, all); break;
+      case 3: integration::IntegrateVector(std::integral_constant<std::int32_t, 3>{}, all); break;
+      case 4: integration::IntegrateVector(std::integral_constant<std::int32_t, 4>{}, all); break;
+      default: integration::IntegrateVector(n, all); break;
+    }
     return;
   }
   const auto& D = Model->Derivative;
   // The model's derivative reads the stage values from Y.
-  integrate(first, n, [&](const double* stage, double t, double* dydt) {
-    for (std::int32_t i = 0; i < n; ++i) y(first + i) = stage[i];
+  integration::Integrate(first, n, [&](const double* stage, double t, double* dydt) {
+    for (std::int32_t i = 0; i < n; ++i) integration::Variable(first + i) = stage[i];
     for (std::int32_t i = 0; i < n; ++i) {
       const double d = D(first + i, t);
-      if (!std::isfinite(d)) notFinite(first + i, t, d);
+      if (!std::isfinite(d)) integration::DerivativeNotFinite(first + i, t, d);
       dydt[i] = d;
     }
   });
 }
 
-void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
-                          const std::function<void()>& perStep) {
+namespace {
+
+template <class PerStep>
+void driveInterval(std::int32_t first, std::int32_t last, const PerStep& perStep) {
   TARVEN_ASSERT(IntegratedTo <= TIME, "the integration never runs ahead of the clock");
   Step = TIME - IntegratedTo;
   std::int32_t steps = 0;
@@ -139,6 +130,17 @@ void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
       TARVEN_ASSERT(Step > 0.0, "every accepted step moves the integration forward");
     }
   } while (IntegratedTo != TIME);
+}
+
+}  // namespace
+
+void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
+                          const std::function<void()>& perStep) {
+  driveInterval(first, last, perStep);
+}
+
+void ContinuousNodeDriver(std::int32_t first, std::int32_t last, void (*perStep)()) {
+  driveInterval(first, last, perStep);
 }
 
 }  // namespace tarven

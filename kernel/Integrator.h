@@ -81,5 +81,8 @@ void IntegrateRKF(std::int32_t first, std::int32_t last);
 // naming the variable that limits the step, the time reached and the step.
 void ContinuousNodeDriver(std::int32_t first, std::int32_t last,
                           const std::function<void()>& perStep);
+// The same with a plain function (a model's own, at every event): no
+// std::function made and called through.
+void ContinuousNodeDriver(std::int32_t first, std::int32_t last, void (*perStep)());
 
 }  // namespace tarven

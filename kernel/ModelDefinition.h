@@ -48,6 +48,11 @@ struct ModelDefinition {
   // same expressions, so that every result is the same to the bit.
   using DerivativesFn = void (*)(const double* y, double t, double* dydt);
   DerivativesFn Derivatives = nullptr;
+  // The step of the whole vector with Derivatives compiled in, when the model
+  // has one: IntegrateWholeVector<Derivatives, NumContinuous>
+  // (kernel/IntegrationStep.h). Taken in place of calling Derivatives.
+  using WholeStepFn = void (*)();
+  WholeStepFn WholeStep = nullptr;
 
   std::function<void()> AllocateLists;
   std::function<void()> ClearStatistics;

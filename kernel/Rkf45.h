@@ -42,8 +42,11 @@ struct Trial {
 // One trial step of size h from the values y0[0..n) at time t.
 // `derivatives(y, time, dydt)` writes the n derivatives at the stage values y.
 // The fourth-order solution is left in y4: the step's result if accepted.
-template <class Derivatives>
-Trial TryStep(const double* y0, std::int32_t n, double t, double h, double relErr, double absErr,
+// `n` is an int, or a std::integral_constant when the count is known where
+// the step is compiled: its loops then unroll into straight code, with the
+// same operations in the same order.
+template <class Count, class Derivatives>
+Trial TryStep(const double* y0, Count n, double t, double h, double relErr, double absErr,
               Derivatives&& derivatives, double* y4) {
   double y[MaxVariables];
   double k1[MaxVariables], k2[MaxVariables], k3[MaxVariables], k4[MaxVariables], k5[MaxVariables],

@@ -9,6 +9,7 @@
 #include "graphics/GraphRecord.h"
 #include "graphics/Plotter.h"
 #include "interaction/Dialogs.h"
+#include "kernel/IntegrationStep.h"
 #include "kernel/Integrator.h"
 #include "kernel/SimState.h"
 #include "reports/FrequencyTable.h"
@@ -278,6 +279,7 @@ ModelDefinition& PredPreyModel() {
     m.ContinuousNames = {"", "RABBITS", "FOXES"};
     m.Derivative = PredPreyDerivative;
     m.Derivatives = PredPreyDerivatives;
+    m.WholeStep = IntegrateWholeVector<PredPreyDerivatives, 2>;
     m.AllocateLists = allocateLists;
     m.ClearStatistics = clearStatistics;
     m.ModelInit = PredPreyModelInit;

@@ -17,14 +17,25 @@ std::string nodeName(std::uint16_t node) {
   return "?";
 }
 
+// The trace's lines, apart from the operations that write them: with the
+// trace off (nearly every event) those keep no frame for the texts.
+[[gnu::cold, gnu::noinline]] void traceScheduled(std::uint16_t node, std::uint16_t instance,
+                                                 double time) {
+  TraceFile.WriteLn("ADD TO FEL EV " + FormatInt(node) + " IEV " + FormatInt(instance) + " TIME " +
+                    FormatFixed(time, 10, 3));
+}
+
+[[gnu::cold, gnu::noinline]] void traceTaken() {
+  TraceFile.WriteLn("EVENT  " + FormatInt(EV, 3) + "  IEV " + FormatInt(IEV, 3) + "  " +
+                    std::string(18, '*') + std::string(14, '>') + std::string(9, ' ') + " TIME " +
+                    FormatFixed(TIME, 9, 3));
+}
+
 }  // namespace
 
 void ScheduleEvent(std::uint16_t node, std::uint16_t instance, std::uint8_t value, double time,
                    bool blocked) {
-  if (TraceOn) {
-    TraceFile.WriteLn("ADD TO FEL EV " + FormatInt(node) + " IEV " + FormatInt(instance) +
-                      " TIME " + FormatFixed(time, 10, 3));
-  }
+  if (TraceOn) traceScheduled(node, instance, time);
   FEL.schedule(time, node, instance, value, blocked);
 }
 
@@ -40,11 +51,7 @@ void NextEvent() {
   EV = n->NODE;
   IEV = n->IND;
   EVP = n->EVP;
-  if (TraceOn) {
-    TraceFile.WriteLn("EVENT  " + FormatInt(EV, 3) + "  IEV " + FormatInt(IEV, 3) + "  " +
-                      std::string(18, '*') + std::string(14, '>') + std::string(9, ' ') + " TIME " +
-                      FormatFixed(TIME, 9, 3));
-  }
+  if (TraceOn) traceTaken();
   ShowClock(Replication, TIME);
 }
 

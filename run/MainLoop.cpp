@@ -69,9 +69,19 @@ void TryActivate(std::int32_t node) {
   if (activate) ActivateNode(node);
 }
 
+namespace {
+
+// The trace's line, apart from ActivateNode: with the trace off (nearly
+// every activation) it keeps no frame for the text.
+[[gnu::cold, gnu::noinline]] void traceActivated(const NodeDefinition& n) {
+  TraceFile.WriteLn("NODE " + n.name + "[" + std::to_string(CurrentInstance) + "]");
+}
+
+}  // namespace
+
 void ActivateNode(std::int32_t node) {
   const NodeDefinition& n = Model->node(node);
-  if (TraceOn) TraceFile.WriteLn("NODE " + n.name + "[" + std::to_string(CurrentInstance) + "]");
+  if (TraceOn) traceActivated(n);
   try {
     if (n.proc) n.proc(CurrentInstance);
   } catch (const SimulationFault& fault) {

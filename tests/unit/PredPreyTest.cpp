@@ -229,19 +229,32 @@ TEST_F(PredPreyTest, WholeRunsStayBitForBit) {
       {"input 5000\ninput 5000\nok\n", 5200, 0x6a2bfc21e817d443u, 2014.7509732324206},
       {"ok\nok\ninput 1500\n", 5200, 0xcc5edb8d93980787u, 1499.999999999989},
   };
-  // Both ways of calling the model: its whole-vector derivative (what the
-  // program does) and the derivative of one variable at a time.
-  const ModelDefinition::DerivativesFn whole = PredPreyModel().Derivatives;
+  // Every way of calling the model: the step with its whole-vector
+  // derivative compiled in (what the program does), that derivative through
+  // a pointer, and the derivative of one variable at a time.
+  ModelDefinition& model = PredPreyModel();
+  const ModelDefinition::WholeStepFn step = model.WholeStep;
+  const ModelDefinition::DerivativesFn whole = model.Derivatives;
+  ASSERT_NE(step, nullptr);
   ASSERT_NE(whole, nullptr);
-  for (const auto derivatives : {whole, ModelDefinition::DerivativesFn{}}) {
+  struct Way {
+    ModelDefinition::WholeStepFn step;
+    ModelDefinition::DerivativesFn derivatives;
+    const char* name;
+  };
+  for (const Way& w : {Way{step, whole, "the model's own step"},
+                       Way{nullptr, whole, "whole vector through a pointer"},
+                       Way{nullptr, nullptr, "one variable at a time"}}) {
     for (const Case& c : cases) {
       StartAfresh();
-      PredPreyModel().Derivatives = derivatives;
+      model.WholeStep = w.step;
+      model.Derivatives = w.derivatives;
       GraphCount = 0;  // the numbers do not depend on the drawing
       UseScript(c.prompts);
       const int status = RunDirect();
-      PredPreyModel().Derivatives = whole;
-      const char* way = derivatives ? "whole vector" : "one variable at a time";
+      model.WholeStep = step;
+      model.Derivatives = whole;
+      const char* way = w.name;
       ASSERT_EQ(status, 0) << c.prompts << way;
       ASSERT_EQ(samples.size(), c.steps) << c.prompts << way;
       EXPECT_EQ(samples.back().rabbits, c.lastRabbits) << c.prompts << way;
