@@ -19,9 +19,11 @@
 // and where.
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,52 @@ namespace tarven {
 constexpr int MaxDataColumns = 15;
 constexpr std::size_t MaxNameLength = 50;   // characters of a name line that count
 constexpr std::size_t MaxTokenLength = 64;  // characters of one number at most
+
+// The digits at the front of the 8 bytes at p (0 to 8 of them) and their
+// value, found without a branch per digit: the length of the run of digits
+// is what varies from number to number, and a loop that stops at its end
+// mispredicts that end once or twice a number.
+struct DigitRun {
+  int count;
+  std::uint64_t value;
+};
+inline DigitRun EightDigitsAt(const char* p) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, sizeof chunk);
+  // Digits become 0 to 9; a byte is not a digit where it is 10 or more.
+  const std::uint64_t v = chunk ^ 0x3030303030303030u;
+  const std::uint64_t notDigit =
+      (v | ((v & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u)) & 0x8080808080808080u;
+  const int count = notDigit ? std::countr_zero(notDigit) >> 3 : 8;
+  if (count == 0) return {0, 0};
+  // The first digit is the lowest byte: the digits are moved to the top,
+  // zeros in front of them, and the 8 digits combined pairwise.
+  std::uint64_t d = v << (8 * (8 - count));
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFu) * 0x000F424000000064u) +
+       (((d >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+      32;
+  return {count, d & 0xFFFFFFFFu};
+}
+
+// Reads the run of digits at p into m (m * 10 per digit plus the digit) and
+// counts them in `digits`, stopping once digits passes 19 (the number is
+// then none ConvertPlainDecimal takes). Eight bytes at a time while eight
+// are left before `end`, then a byte at a time.
+inline const char* ReadDigitRun(const char* p, const char* end, std::uint64_t& m, int& digits) {
+  static constexpr std::uint64_t Scale[] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+  while (end - p >= 8 && digits < 20) {
+    const DigitRun run = EightDigitsAt(p);
+    m = m * Scale[run.count] + run.value;
+    digits += run.count;
+    p += run.count;
+    if (run.count < 8) return p;
+  }
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20; ++p, ++digits)
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
 
 // A plain decimal at `from` ("-12.375", "0.5", "42": a sign, digits, a
 // point, digits, no exponent) with at most 19 digits and a value below 2^53
@@ -47,14 +95,14 @@ inline bool ConvertPlainDecimal(const char* from, const char* end, double& x, co
   const bool negative = p < end && *p == '-';
   p += negative;
   std::uint64_t m = 0;
-  int digits = 0, fraction = 0;
-  for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20; ++p, ++digits)
-    m = m * 10 + static_cast<unsigned>(*p - '0');
-  if (p < end && *p == '.') {
+  int digits = 0;
+  p = ReadDigitRun(p, end, m, digits);
+  int fraction = 0;
+  if (p < end && *p == '.' && digits < 20) {
     ++p;
-    for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20;
-         ++p, ++digits, ++fraction)
-      m = m * 10 + static_cast<unsigned>(*p - '0');
+    const int before = digits;
+    p = ReadDigitRun(p, end, m, digits);
+    fraction = digits - before;
   }
   if (digits == 0 || digits > 19 || m > (std::uint64_t{1} << 53)) return false;
   if (p < end && (*p == 'e' || *p == 'E' || static_cast<unsigned>(*p - '0') < 10 || *p == '.'))
