@@ -283,10 +283,14 @@ Pens pensOf(const TDatosGrafico& g) {
   return pens;
 }
 
+// Asked at almost every point of a long curve: all curves compared, no
+// branch per curve.
 bool drawsWith(const TDatosGrafico& g, const Pens& pens) {
-  for (int k = 2; k <= lastVar(g); ++k)
-    if (pens.colour[k] != g.VarColor[k] || pens.width[k] != g.LineWidth[k]) return false;
-  return true;
+  const int last = lastVar(g);
+  bool same = true;
+  for (int k = 2; k <= last; ++k)
+    same &= (pens.colour[k] == g.VarColor[k]) & (pens.width[k] == g.LineWidth[k]);
+  return same;
 }
 
 struct DotsDrawn {
