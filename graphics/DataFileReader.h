@@ -204,6 +204,16 @@ class DataFileReader {
     while (p_ < end_ && isSeparator(*p_)) ++p_;
     if (static_cast<std::size_t>(end_ - p_) < MaxTokenLength + 2) [[unlikely]]
       return readNumberSlow(x, row, column);
+    // Most numbers: a plain decimal and a separator, taken here. A plain
+    // decimal is at most 21 characters, so the byte after it is in the
+    // buffer; anything else (a "+", an exponent, a bad token) is convert's.
+    double v;
+    const char* q;
+    if (ConvertPlainDecimal(p_, end_, v, q) && isSeparator(*q)) [[likely]] {
+      x = v;
+      p_ = q;
+      return Read::Number;
+    }
     return convert(x, row, column);
   }
   // Converts the token at p_, which lies whole in the buffer (or the file

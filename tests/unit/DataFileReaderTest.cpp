@@ -262,16 +262,23 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
        1, 1, "1?"},
   };
   // clang-format on
+  // A bad token is read near the end of what the buffer holds and, with the
+  // file going on after it, well inside it, where numbers take a shorter way.
+  const std::string goesOn = "\n" + std::string(100, ' ') + "\n";
   for (std::size_t block : BlockSizes) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
-      DataFileReader r(block);
-      ASSERT_TRUE(r.Open(Write(c.text)));
-      EXPECT_FALSE(r.Scan());
-      EXPECT_EQ(r.Error().fault, c.fault) << r.Error().Message();
-      EXPECT_EQ(r.Error().row, c.row);
-      EXPECT_EQ(r.Error().column, c.column);
-      EXPECT_EQ(r.Error().token, c.token);
+      for (const bool padded : {false, true}) {
+        if (padded && c.row == 0) continue;  // the header's faults
+        SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block) +
+                     (padded ? ", the file going on" : ""));
+        DataFileReader r(block);
+        ASSERT_TRUE(r.Open(Write(c.text + (padded ? goesOn : ""))));
+        EXPECT_FALSE(r.Scan());
+        EXPECT_EQ(r.Error().fault, c.fault) << r.Error().Message();
+        EXPECT_EQ(r.Error().row, c.row);
+        EXPECT_EQ(r.Error().column, c.column);
+        EXPECT_EQ(r.Error().token, c.token);
+      }
     }
   }
   // 64 characters are still a number.
