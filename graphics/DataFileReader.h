@@ -168,7 +168,22 @@ class DataFileReader {
   // Goes back to the first data row and reads it into Row.
   bool FirstRow();
   // Reads the next row into Row; past the end of the data every number is 0.
-  bool NextRow();
+  bool NextRow() {
+    // Almost every row of a long file: kept by the scan, whole inside the
+    // block being read, not its last row (after which the block is given
+    // back). Taken here, without a call.
+    const auto n = static_cast<std::size_t>(ColumnCount);
+    const std::size_t at = nextKept_ % KeptBlockValues;
+    if (fromKept_ && file_ && scanned_ && nextKept_ + n <= keptCount_ && at + n < KeptBlockValues)
+        [[likely]] {
+      ++rowNumber_;
+      const double* row = kept_[nextKept_ / KeptBlockValues] + at;
+      for (std::size_t c = 0; c < n; ++c) Row[c + 1] = row[c];
+      nextKept_ += n;
+      return true;
+    }
+    return nextRowElsewhere();
+  }
   void Close();
 
   bool IsOpen() const { return file_ != nullptr; }
@@ -265,6 +280,9 @@ class DataFileReader {
   void dropKept();
   bool fileUnchangedSinceScan() const;
   bool nextKeptRow();
+  // NextRow for every other row: the last of a block, past the end, from
+  // the file.
+  bool nextRowElsewhere();
 
   std::vector<double*> kept_;   // blocks of KeptBlockValues numbers
   std::size_t keptCount_ = 0;   // numbers kept
