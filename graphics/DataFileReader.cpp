@@ -423,7 +423,7 @@ bool DataFileReader::FirstRow() {
   return NextRow();
 }
 
-bool DataFileReader::NextRow() {
+bool DataFileReader::nextRowElsewhere() {
   if (!file_ || !scanned_) {
     errno = EBADF;
     return fail(DataFileFault::CannotRead);

@@ -19,9 +19,11 @@
 // and where.
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,52 @@ namespace tarven {
 constexpr int MaxDataColumns = 15;
 constexpr std::size_t MaxNameLength = 50;   // characters of a name line that count
 constexpr std::size_t MaxTokenLength = 64;  // characters of one number at most
+
+// The digits at the front of the 8 bytes at p (0 to 8 of them) and their
+// value, found without a branch per digit: the length of the run of digits
+// is what varies from number to number, and a loop that stops at its end
+// mispredicts that end once or twice a number.
+struct DigitRun {
+  int count;
+  std::uint64_t value;
+};
+inline DigitRun EightDigitsAt(const char* p) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, p, sizeof chunk);
+  // Digits become 0 to 9; a byte is not a digit where it is 10 or more.
+  const std::uint64_t v = chunk ^ 0x3030303030303030u;
+  const std::uint64_t notDigit =
+      (v | ((v & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u)) & 0x8080808080808080u;
+  const int count = notDigit ? std::countr_zero(notDigit) >> 3 : 8;
+  if (count == 0) return {0, 0};
+  // The first digit is the lowest byte: the digits are moved to the top,
+  // zeros in front of them, and the 8 digits combined pairwise.
+  std::uint64_t d = v << (8 * (8 - count));
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FFu) * 0x000F424000000064u) +
+       (((d >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+      32;
+  return {count, d & 0xFFFFFFFFu};
+}
+
+// Reads the run of digits at p into m (m * 10 per digit plus the digit) and
+// counts them in `digits`, stopping once digits passes 19 (the number is
+// then none ConvertPlainDecimal takes). Eight bytes at a time while eight
+// are left before `end`, then a byte at a time.
+inline const char* ReadDigitRun(const char* p, const char* end, std::uint64_t& m, int& digits) {
+  static constexpr std::uint64_t Scale[] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+  while (end - p >= 8 && digits < 20) {
+    const DigitRun run = EightDigitsAt(p);
+    m = m * Scale[run.count] + run.value;
+    digits += run.count;
+    p += run.count;
+    if (run.count < 8) return p;
+  }
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20; ++p, ++digits)
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
 
 // A plain decimal at `from` ("-12.375", "0.5", "42": a sign, digits, a
 // point, digits, no exponent) with at most 19 digits and a value below 2^53
@@ -47,14 +95,14 @@ inline bool ConvertPlainDecimal(const char* from, const char* end, double& x, co
   const bool negative = p < end && *p == '-';
   p += negative;
   std::uint64_t m = 0;
-  int digits = 0, fraction = 0;
-  for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20; ++p, ++digits)
-    m = m * 10 + static_cast<unsigned>(*p - '0');
-  if (p < end && *p == '.') {
+  int digits = 0;
+  p = ReadDigitRun(p, end, m, digits);
+  int fraction = 0;
+  if (p < end && *p == '.' && digits < 20) {
     ++p;
-    for (; p < end && static_cast<unsigned>(*p - '0') < 10 && digits < 20;
-         ++p, ++digits, ++fraction)
-      m = m * 10 + static_cast<unsigned>(*p - '0');
+    const int before = digits;
+    p = ReadDigitRun(p, end, m, digits);
+    fraction = digits - before;
   }
   if (digits == 0 || digits > 19 || m > (std::uint64_t{1} << 53)) return false;
   if (p < end && (*p == 'e' || *p == 'E' || static_cast<unsigned>(*p - '0') < 10 || *p == '.'))
@@ -120,7 +168,22 @@ class DataFileReader {
   // Goes back to the first data row and reads it into Row.
   bool FirstRow();
   // Reads the next row into Row; past the end of the data every number is 0.
-  bool NextRow();
+  bool NextRow() {
+    // Almost every row of a long file: kept by the scan, whole inside the
+    // block being read, not its last row (after which the block is given
+    // back). Taken here, without a call.
+    const auto n = static_cast<std::size_t>(ColumnCount);
+    const std::size_t at = nextKept_ % KeptBlockValues;
+    if (fromKept_ && file_ && scanned_ && nextKept_ + n <= keptCount_ && at + n < KeptBlockValues)
+        [[likely]] {
+      ++rowNumber_;
+      const double* row = kept_[nextKept_ / KeptBlockValues] + at;
+      for (std::size_t c = 0; c < n; ++c) Row[c + 1] = row[c];
+      nextKept_ += n;
+      return true;
+    }
+    return nextRowElsewhere();
+  }
   void Close();
 
   bool IsOpen() const { return file_ != nullptr; }
@@ -156,6 +219,16 @@ class DataFileReader {
     while (p_ < end_ && isSeparator(*p_)) ++p_;
     if (static_cast<std::size_t>(end_ - p_) < MaxTokenLength + 2) [[unlikely]]
       return readNumberSlow(x, row, column);
+    // Most numbers: a plain decimal and a separator, taken here. A plain
+    // decimal is at most 21 characters, so the byte after it is in the
+    // buffer; anything else (a "+", an exponent, a bad token) is convert's.
+    double v;
+    const char* q;
+    if (ConvertPlainDecimal(p_, end_, v, q) && isSeparator(*q)) [[likely]] {
+      x = v;
+      p_ = q;
+      return Read::Number;
+    }
     return convert(x, row, column);
   }
   // Converts the token at p_, which lies whole in the buffer (or the file
@@ -207,6 +280,9 @@ class DataFileReader {
   void dropKept();
   bool fileUnchangedSinceScan() const;
   bool nextKeptRow();
+  // NextRow for every other row: the last of a block, past the end, from
+  // the file.
+  bool nextRowElsewhere();
 
   std::vector<double*> kept_;   // blocks of KeptBlockValues numbers
   std::size_t keptCount_ = 0;   // numbers kept

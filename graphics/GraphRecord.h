@@ -62,6 +62,16 @@ class StoredPoints {
   // so that later points are kept by thinning, without asking for memory
   // (none are kept when the room is less than 4 points).
   void push_back(const double* values);
+  // The place of the next point when push_back would simply append it there
+  // (kept for good, below the cap, room in the block being filled); null
+  // otherwise. A caller that writes the point's valuesPerPoint() values
+  // there and calls appended() has appended it, as push_back would, without
+  // making the point anywhere else first.
+  double* nextPlace() const { return next_ != blockEnd_ && size_ < cap_ ? next_ : nullptr; }
+  void appended() {
+    next_ += width_;
+    ++size_;
+  }
   // Keeps the first n points (n <= size()) and the room of the others.
   void truncate(std::size_t n) {
     if (n < size_) size_ = n;

@@ -207,20 +207,6 @@ void SetWindowColor(Colour colour) {
   }
 }
 
-void SetDrawColor(Colour colour) {
-  if (GraphicWindow* w = CurrentGraphicWindow) {
-    w->PenColor = colour;
-    w->FontColor = colour;
-  }
-}
-
-void SetPen(std::uint8_t style, std::int32_t width) {
-  if (GraphicWindow* w = CurrentGraphicWindow) {
-    w->PenStyle = style;
-    w->PenWidth = width;
-  }
-}
-
 void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   if (GraphicWindow* w = CurrentGraphicWindow) drawPenLine(*w, x1, y1, x2, y2);
   Pump(PumpPoint::Drawing);

@@ -105,8 +105,21 @@ void SelectGraphicWindow(std::uint8_t n);
 // Processes messages.
 void ClearGraphicWindow();
 void SetWindowColor(Colour colour);
-void SetDrawColor(Colour colour);
-void SetPen(std::uint8_t style, std::int32_t width);
+// The pen's colour (and the text's), and its style and width, of the current
+// window: set for every segment of every curve, so written here, where the
+// point loops see them whole.
+inline void SetDrawColor(Colour colour) {
+  if (GraphicWindow* w = CurrentGraphicWindow) {
+    w->PenColor = colour;
+    w->FontColor = colour;
+  }
+}
+inline void SetPen(std::uint8_t style, std::int32_t width) {
+  if (GraphicWindow* w = CurrentGraphicWindow) {
+    w->PenStyle = style;
+    w->PenWidth = width;
+  }
+}
 // Line drawing moves the pen and the text position to the line's end.
 // All three process messages.
 void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);

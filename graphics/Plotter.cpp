@@ -123,14 +123,19 @@ double currentX(const TDatosGrafico& g) { return g.Kind == 'T' ? TIME : g.Value[
 // Keeps the current point: its x value and the values of the curves.
 void store(TDatosGrafico& g) {
   if (!g.Points) return;
-  // Only the values the points keep are written (push_back copies
-  // valuesPerPoint() of them): zeros for curves the graph no longer has.
-  std::array<double, MaxGraphVars> p;
+  // Only the values the points keep are written: zeros for curves the graph
+  // no longer has. Almost every point goes straight to its place.
+  StoredPoints& points = *g.Points;
+  const int width = points.valuesPerPoint();
+  std::array<double, MaxGraphVars> made;
+  double* p = points.nextPlace();
+  if (!p) p = made.data();
   p[0] = currentX(g);
-  const int last = lastVar(g);
+  const int last = std::min(lastVar(g), width);
   for (int k = 2; k <= last; ++k) p[k - 1] = g.Value[k];
-  for (int k = std::max(last, 1); k < g.Points->valuesPerPoint(); ++k) p[k] = 0.0;
-  g.Points->push_back(p.data());
+  for (int k = std::max(last, 1); k < width; ++k) p[k] = 0.0;
+  if (p == made.data()) points.push_back(p);
+  else points.appended();
 }
 
 // The window of a new graph: its size, opening, and the ranges it starts with.
@@ -278,10 +283,14 @@ Pens pensOf(const TDatosGrafico& g) {
   return pens;
 }
 
+// Asked at almost every point of a long curve: all curves compared, no
+// branch per curve.
 bool drawsWith(const TDatosGrafico& g, const Pens& pens) {
-  for (int k = 2; k <= lastVar(g); ++k)
-    if (pens.colour[k] != g.VarColor[k] || pens.width[k] != g.LineWidth[k]) return false;
-  return true;
+  const int last = lastVar(g);
+  bool same = true;
+  for (int k = 2; k <= last; ++k)
+    same &= (pens.colour[k] == g.VarColor[k]) & (pens.width[k] == g.LineWidth[k]);
+  return same;
 }
 
 struct DotsDrawn {

@@ -133,17 +133,7 @@ VectorSurface::VectorSurface(int width, int height) : width_(width), height_(hei
   fillRect(0, 0, width, height, 0);
 }
 
-VectorSurface::LineKey VectorSurface::keyOf(const Op& line) {
-  auto point = [](int x, int y) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 32;
-  };
-  return {point(line.x1, line.y1), point(line.x2, line.y2),
-          static_cast<std::uint64_t>(line.colour) | std::uint64_t{line.style} << 24 |
-              static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.width)) << 32};
-}
-
-void VectorSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
+void VectorSurface::keepLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
   if (style == 5) return;  // the invisible pen
   Op op{Op::Kind::Line};
   op.style = static_cast<unsigned char>(style == 6 ? 0 : style);
@@ -159,7 +149,10 @@ void VectorSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
         if (kept.kind == Op::Kind::Line) lines_.insert(keyOf(kept));
     const LineKey key = keyOf(op);
     for (std::size_t i = 0; i < recentCount_; ++i)
-      if (recent_[i] == key) return;
+      if (recent_[i] == key) {
+        if (lateHits_[0] != i) lateHits_ = {i, lateHits_[0]};
+        return;
+      }
     const bool added = lines_.insert(key).second;
     recent_[recentNext_] = key;
     recentNext_ = (recentNext_ + 1) % RecentLines;

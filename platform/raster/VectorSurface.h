@@ -14,6 +14,7 @@
 // their crossing), so the drawing stays the size of what it shows.
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,14 @@ class VectorSurface {
  public:
   VectorSurface(int width, int height);
 
-  void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width);
+  void drawLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
+    // Past ExactPrimitives a curve of millions of points mostly draws again
+    // one of the lines it drew last: those answer here, before any work.
+    if (ops_.size() >= ExactPrimitives && style != 5 &&
+        answeredLately(lineKey(x1, y1, x2, y2, colour, style, width)))
+      return;
+    keepLine(x1, y1, x2, y2, colour, style, width);
+  }
   void setPixel(int x, int y, Colour colour);
   void fillRect(int x, int y, int w, int h, Colour colour);
   // `boxWidth` and `boxHeight`: the text's box as the raster surface
@@ -124,7 +132,28 @@ class VectorSurface {
                                         (k.pen * 0xC2B2AE3D27D4EB4Fu));
     }
   };
-  static LineKey keyOf(const Op& line);
+  // The key of a line as kept: the colour without its top byte, pen style 6
+  // as 0, the width at least 1 (the Op drawLine makes of it).
+  static LineKey lineKey(int x1, int y1, int x2, int y2, Colour colour, int style, int width) {
+    auto point = [](int x, int y) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 32;
+    };
+    return {point(x1, y1), point(x2, y2),
+            static_cast<std::uint64_t>(colour & 0xFFFFFF) |
+                std::uint64_t{static_cast<unsigned char>(style == 6 ? 0 : style)} << 24 |
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::max(1, width))) << 32};
+  }
+  static LineKey keyOf(const Op& line) {
+    return lineKey(line.x1, line.y1, line.x2, line.y2, line.colour, line.style, line.width);
+  }
+  // The line is in recent_ at one of the two places the last looks found
+  // theirs: the curves of a graph take turns, each drawing its segment.
+  bool answeredLately(const LineKey& key) const {
+    return (lateHits_[0] < recentCount_ && recent_[lateHits_[0]] == key) ||
+           (lateHits_[1] < recentCount_ && recent_[lateHits_[1]] == key);
+  }
+  void keepLine(int x1, int y1, int x2, int y2, Colour colour, int style, int width);
   // The SVG text, a piece at a time.
   void svgPieces(const PieceSink& put) const;
 
@@ -138,6 +167,8 @@ class VectorSurface {
   static constexpr std::size_t RecentLines = 8;
   std::array<LineKey, RecentLines> recent_{};
   std::size_t recentCount_ = 0, recentNext_ = 0;
+  // Where in recent_ the last two looks that found their line found it.
+  std::array<std::size_t, 2> lateHits_{};
   // A text erased is written again as it was: it takes the same entry.
   std::vector<Text> texts_;
   std::vector<FontSpec> fonts_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/DataFileReader.h"
@@ -261,16 +262,23 @@ TEST_F(DataFileReaderTest, RefusesBadFilesSayingWhereAndWhy) {
        1, 1, "1?"},
   };
   // clang-format on
+  // A bad token is read near the end of what the buffer holds and, with the
+  // file going on after it, well inside it, where numbers take a shorter way.
+  const std::string goesOn = "\n" + std::string(100, ' ') + "\n";
   for (std::size_t block : BlockSizes) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
-      DataFileReader r(block);
-      ASSERT_TRUE(r.Open(Write(c.text)));
-      EXPECT_FALSE(r.Scan());
-      EXPECT_EQ(r.Error().fault, c.fault) << r.Error().Message();
-      EXPECT_EQ(r.Error().row, c.row);
-      EXPECT_EQ(r.Error().column, c.column);
-      EXPECT_EQ(r.Error().token, c.token);
+      for (const bool padded : {false, true}) {
+        if (padded && c.row == 0) continue;  // the header's faults
+        SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block) +
+                     (padded ? ", the file going on" : ""));
+        DataFileReader r(block);
+        ASSERT_TRUE(r.Open(Write(c.text + (padded ? goesOn : ""))));
+        EXPECT_FALSE(r.Scan());
+        EXPECT_EQ(r.Error().fault, c.fault) << r.Error().Message();
+        EXPECT_EQ(r.Error().row, c.row);
+        EXPECT_EQ(r.Error().column, c.column);
+        EXPECT_EQ(r.Error().token, c.token);
+      }
     }
   }
   // 64 characters are still a number.
@@ -349,7 +357,8 @@ TEST_F(DataFileReaderTest, ABadTokenMetWhileReadingRowsIsReportedToo) {
 // The shortcut for plain decimals must give what from_chars gives, to the
 // bit and to the character where the number ends, or leave it to
 // from_chars. Cases at its limits, then random numbers as programs print
-// them and random strings of the characters of numbers.
+// them and random strings of the characters of numbers (long enough to
+// cross the eight-byte steps of the digit runs).
 TEST(PlainDecimalTest, AgreesWithFromCharsToTheBit) {
   std::vector<std::string> tokens = {"0",
                                      "-0",
@@ -403,7 +412,11 @@ TEST(PlainDecimalTest, AgreesWithFromCharsToTheBit) {
     tokens.emplace_back(text);
     std::string chars;
     const int length = static_cast<int>(random() % 24);
-    for (int c = 0; c < length; ++c) chars += "0123456789012345678.-e "[random() % 23];
+    // With the bytes either side of the digits ('/', ':') and digits with the
+    // top bit set, which a reader of eight digits at a time must not take
+    // for digits.
+    static constexpr std::string_view Alphabet = "0123456789012345678.-e /:\xb0\xb9";
+    for (int c = 0; c < length; ++c) chars += Alphabet[random() % Alphabet.size()];
     tokens.push_back(chars);
   }
   int shortcut = 0;

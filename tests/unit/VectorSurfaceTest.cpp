@@ -101,4 +101,36 @@ TEST_F(VectorSurfaceTest, RepeatedLinesOfALongRunAreKeptOnce) {
   EXPECT_EQ(v.size(), n + 1);
 }
 
+// Past the bound, curves that take turns draw the same few lines again: each
+// is kept once however it is asked for (pen style 6 is style 0, a width below
+// 1 is 1, the colour's top byte is no part of it), and a line that differs
+// from one of them in anything else is a line of its own.
+TEST_F(VectorSurfaceTest, LinesDrawnInTurnsAreKeptOnceEach) {
+  VectorSurface v(100, 100);
+  for (std::size_t i = 0; i < VectorSurface::ExactPrimitives; ++i)
+    v.drawLine(static_cast<int>(i % 100), 10, 0, 0, RGB(255, 0, 0), 0, 1);
+  const std::size_t kept = v.size();
+  for (int turn = 0; turn < 4; ++turn) {
+    v.drawLine(5, 6, 7, 8, RGB(0, 0, 255), 0, 1);
+    v.drawLine(5, 6, 7, 8, RGB(0, 255, 0), 0, 1);
+    v.drawLine(5, 6, 7, 8, RGB(0, 0, 255) | 0xFF000000u, 6, 0);
+  }
+  EXPECT_EQ(v.size(), kept + 2);
+  struct Other {
+    int x1, y1, x2, y2;
+    Colour colour;
+    int style, width;
+  };
+  for (const Other& o :
+       {Other{5, 6, 7, 9, RGB(0, 0, 255), 0, 1}, Other{6, 6, 7, 8, RGB(0, 0, 255), 0, 1},
+        Other{5, 6, 7, 8, RGB(0, 0, 254), 0, 1}, Other{5, 6, 7, 8, RGB(0, 0, 255), 1, 1},
+        Other{5, 6, 7, 8, RGB(0, 0, 255), 0, 2}}) {
+    const std::size_t before = v.size();
+    v.drawLine(5, 6, 7, 8, RGB(0, 0, 255), 0, 1);
+    v.drawLine(o.x1, o.y1, o.x2, o.y2, o.colour, o.style, o.width);
+    EXPECT_EQ(v.size(), before + 1) << o.x1 << " " << o.y1 << " " << o.x2 << " " << o.y2 << " "
+                                    << o.colour << " " << o.style << " " << o.width;
+  }
+}
+
 }  // namespace
