@@ -227,7 +227,7 @@ class IconKeepingStyle : public QProxyStyle {
       const auto make = [&] { return QProxyStyle::standardIcon(which, nullptr, widget); };
       const QStringList names = ThemeNamesOf(which);
       it = icons_.insert(key, !names.isEmpty() && IconThemeLacks(names) ? WithoutIconTheme(make)
-                                                                         : make());
+                                                                        : make());
     }
     return *it;
   }

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,17 +128,19 @@ class QtIconTheme : public ::testing::Test {
   void writeTheme(bool withOk) {
     fs::remove_all(theme_);
     fs::create_directories(theme_ / "16x16" / "actions");
-    std::ofstream(theme_ / "index.theme")
-        << "[Icon Theme]\nName=Hicolor\n"
-        << "Directories=16x16/actions\n\n[16x16/actions]\nSize=16\nContext=Actions\nType=Threshold\n";
+    std::ofstream(theme_ / "index.theme") << "[Icon Theme]\nName=Hicolor\n"
+                                          << "Directories=16x16/actions\n\n[16x16/"
+                                             "actions]\nSize=16\nContext=Actions\nType=Threshold\n";
     if (withOk) {
       QImage red(16, 16, QImage::Format_ARGB32);
       red.fill(QColor(255, 0, 0));
-      ASSERT_TRUE(red.save(QString::fromStdString((theme_ / "16x16/actions/dialog-ok.png").string())));
+      ASSERT_TRUE(
+          red.save(QString::fromStdString((theme_ / "16x16/actions/dialog-ok.png").string())));
     }
     std::map<std::string, std::vector<int>> icons{{"firefox", {0}}};
     if (withOk) icons["dialog-ok"] = {0};
-    std::ofstream(theme_ / "icon-theme.cache", std::ios::binary) << gtkCache({"16x16/actions"}, icons);
+    std::ofstream(theme_ / "icon-theme.cache", std::ios::binary)
+        << gtkCache({"16x16/actions"}, icons);
     later(theme_ / "icon-theme.cache");
     QIcon::setThemeSearchPaths({QString::fromStdString(root_.string())});
   }
@@ -170,9 +172,9 @@ class QtIconTheme : public ::testing::Test {
 
 TEST_F(QtIconTheme, CachesLackingTheNamesGiveQtsOwnPictures) {
   writeTheme(/*withOk=*/false);
-  for (auto which : {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton,
-                     QStyle::SP_DialogYesButton, QStyle::SP_DialogNoButton,
-                     QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxCritical}) {
+  for (auto which :
+       {QStyle::SP_DialogOkButton, QStyle::SP_DialogCancelButton, QStyle::SP_DialogYesButton,
+        QStyle::SP_DialogNoButton, QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxCritical}) {
     EXPECT_TRUE(IconThemeLacks(ThemeNamesOf(which))) << which;
     const QImage ours = pictureOf(kept(which));
     EXPECT_FALSE(ours.isNull()) << which;
@@ -210,7 +212,8 @@ TEST_F(QtIconTheme, WhatTheCachesCannotTellIsLeftToQt) {
        }},
       {"a cache older than the theme folder",
        [](const fs::path& t) {
-         fs::last_write_time(t, fs::last_write_time(t / "icon-theme.cache") + std::chrono::seconds(5));
+         fs::last_write_time(t,
+                             fs::last_write_time(t / "icon-theme.cache") + std::chrono::seconds(5));
        }},
       {"a damaged cache",
        [](const fs::path& t) {
