@@ -182,13 +182,16 @@ class Platform {
   // --- message processing -------------------------------------------------
   // Processes pending window messages once, never blocks.
   virtual void pump(PumpPoint point) = 0;
-  // A point of message processing passed while the messages were processed
-  // less than a millisecond ago: nothing is asked of the window system, but a
-  // scripted user still counts and acts at it as at `pump`.
+  // A frequent point of message processing at which the run time does not
+  // ask the window system: messages were processed less than a millisecond
+  // ago, or the platform chooses by itself (asksWindowSystem). A scripted
+  // user still counts and acts at it as at `pump`.
   virtual void skipPump(PumpPoint /*point*/) {}
-  // False for a platform without a window system to ask (headless), where
-  // `pump` and `skipPump` are the same: the run's frequent points then read
-  // no clock to choose between them.
+  // False for a platform that chooses by itself whether a frequent point asks
+  // its window system: the run's frequent points then read no clock to choose
+  // between `pump` and `skipPump`, and all come to `skipPump`. Headless there
+  // is nothing to ask, and the two are the same; the Qt platform asks at most
+  // once a millisecond, reading its own clock only every few points.
   bool asksWindowSystem() const { return asksWindowSystem_; }
   // Blocks until something happens (a window event, or a signal's request to
   // end through WakeWaits), processing what arrived. Headless: the scripted user acts here.

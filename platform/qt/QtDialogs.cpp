@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +54,10 @@ QtDialogs::QtDialogs(QtSession& session) : session_(session) {
   menuForm_ = std::make_unique<QWidget>();
   menuForm_->setObjectName("TMenuForm");
   menuForm_->move(419, 0);
+  // The menus it holds are popups, which no window manager frames or lists:
+  // the program's icon, which Qt would convert and send to the X server
+  // with every popup's window (made anew at every showing), goes nowhere.
+  menuForm_->setWindowIcon(QIcon());
 }
 
 QtDialogs::~QtDialogs() {

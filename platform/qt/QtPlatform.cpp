@@ -1,5 +1,6 @@
 #include "platform/qt/QtPlatform.h"
 
+#include <time.h>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
@@ -27,6 +29,15 @@
 namespace tarven {
 
 namespace {
+
+// A monotonic clock that costs a few nanoseconds to read, advancing with the
+// system's timer tick (4 ms on most desktops): fine enough to tell whether a
+// millisecond has passed.
+std::int64_t coarseMilliseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 Deed deedOf(Deed::Kind kind) {
   Deed d;
@@ -69,7 +80,14 @@ class WindowKeys : public QObject {
 }  // namespace
 
 QtPlatform::QtPlatform(std::unique_ptr<UserScript> user, bool personAtDisplay)
-    : session_(std::make_unique<QtSession>(std::move(user))) {
+    : session_(std::make_unique<QtSession>(std::move(user))), script_(session_->user()) {
+  // The run's frequent points (the clock and the activation of every event,
+  // every drawing primitive, the steps of a long integration) all come to
+  // skipPump, which asks the window system at most once a millisecond and
+  // reads its clock only every few points: reading it at every point, as
+  // the run time would to choose between pump and skipPump, cost more than
+  // all the rest of what a point does beyond headless.
+  asksWindowSystem_ = false;
   // Before any widget exists, so that every one takes the palette.
   UseLegibleDisabledText();
   graphics_ = std::make_unique<QtGraphicWindows>(&session_->depth);
@@ -120,7 +138,10 @@ QtPlatform::QtPlatform(std::unique_ptr<UserScript> user, bool personAtDisplay)
     status_->onPersonClose = [&person] { person.did(Deed::Kind::CloseStatus); };
     status_->onPersonInterrupt = [&person] { person.interruptClicked(); };
     status_->onPersonOptionsClosed = [&person] { person.optionsClosed(); };
-    status_->onPersonOption = [&person](char option) { person.optionChosen(option); };
+    status_->onPersonOption = [this, &person](char option) {
+      person.optionChosen(option);
+      choiceMade_ = person.choiceWaiting();
+    };
     consoles_->onPersonEdit = [&person](ConsoleId id, const std::vector<std::string>& lines) {
       Deed d = deedOf(Deed::Kind::ConsoleText);
       d.window = static_cast<int>(id);
@@ -228,7 +249,7 @@ void QtPlatform::programEnds(int status) {
   }
 }
 
-UserScript& QtPlatform::user() { return session_->user(); }
+UserScript& QtPlatform::user() { return script_; }
 
 void QtPlatform::setEvents(WindowEvents events) { session_->events = std::move(events); }
 
@@ -270,7 +291,10 @@ void QtPlatform::flushDisplay() {
   graphics_->describe();
 }
 
-void QtPlatform::pump(PumpPoint point) {
+void QtPlatform::pump(PumpPoint point) { ask(point); }
+
+void QtPlatform::ask(PumpPoint point) {
+  lastAsked_ = coarseMilliseconds();
   PassScope pass(user(), point);
   performDeeds(point);
   status_->flushClock(false);
@@ -291,7 +315,11 @@ void QtPlatform::pump(PumpPoint point) {
   }
   if (point == PumpPoint::Drawing) sinceDrawingPump_.restart();
   processEvents(false);
-  if (point == PumpPoint::Activation) session_->person().activationPolled();
+  if (point == PumpPoint::Activation) {
+    PersonEvents& person = session_->person();
+    person.activationPolled();
+    choiceMade_ = person.choiceWaiting();
+  }
   session_->rethrowPending();
 }
 
@@ -306,17 +334,34 @@ void QtPlatform::repaintIfAsked(PumpPoint point) {
 }
 
 void QtPlatform::skipPump(PumpPoint point) {
+  // Within a millisecond nothing a person does can be missed; a point that
+  // comes after one (looked at every ClockEvery points, a microsecond or
+  // two of a run) asks the window system.
+  if (--untilClock_ == 0) [[unlikely]] {
+    untilClock_ = ClockEvery;
+    if (coarseMilliseconds() - lastAsked_ >= 1) {
+      ask(point);
+      return;
+    }
+  }
   // Almost every pass of a run: nothing due of the script, no picture or
   // console waiting for a moment outside a drawing, no person's choice to
   // write, no error kept. Counted for the script, and nothing else to do.
-  UserScript& u = user();
-  if (!performingDeeds_ && TGrafico::waitingCount() == 0 && !session_->person().choiceWaiting() &&
-      !consoles_->picksPending() && !session_->errorPending() && u.passQuietly(point, true))
+  if (!performingDeeds_ && !choiceMade_ && TGrafico::waitingCount() == 0 &&
+      !consoles_->picksPending() && !session_->errorPending() && script_.passQuietly(point, true))
     return;
-  PassScope pass(u, point);
+  passWithDeeds(point);
+}
+
+void QtPlatform::passWithDeeds(PumpPoint point) {
+  PassScope pass(script_, point);
   performDeeds(point);
   repaintIfAsked(point);
-  if (point == PumpPoint::Activation) session_->person().activationPolled();
+  if (point == PumpPoint::Activation) {
+    PersonEvents& person = session_->person();
+    person.activationPolled();
+    choiceMade_ = person.choiceWaiting();
+  }
   session_->rethrowPending();
 }
 

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +111,12 @@ class QtPlatform : public Platform {
   void performConsoleDeeds();
   void pickInConsole(const Deed& deed);
   void processEvents(bool wait);
+  // A frequent point at which something waits for a pass (a deed of the
+  // script, a picture or console waiting, a person's choice, an error).
+  [[gnu::noinline]] void passWithDeeds(PumpPoint point);
+  // A pass that asks the window system (pump, and skipPump once a
+  // millisecond has passed since the last one).
+  void ask(PumpPoint point);
   // The graphics dialog, made on first use.
   QtGraphicsDialog& dialog();
   // The repaints asked for during a drawing, at the first point outside one.
@@ -118,7 +125,11 @@ class QtPlatform : public Platform {
   void recordPersonDialog();
 
   std::unique_ptr<QtSession> session_;
+  UserScript& script_;  // the session's, reached at every point of a run
   bool performingDeeds_ = false;
+  // A person's running option, chosen during a run, may wait for the next
+  // activation's poll to be written.
+  bool choiceMade_ = false;
   // The status window was brought to the front for the wait for OK that
   // began after OK had been pressed this many times: once per wait, not in
   // every round of it, so that a person who turns to another window while
@@ -136,6 +147,11 @@ class QtPlatform : public Platform {
   std::unique_ptr<QObject> windowKeys_;       // F6 in any of the program's windows
   QElapsedTimer sinceGraphicsFlush_;
   QElapsedTimer sinceDrawingPump_;
+  // When the window system was last asked (coarse milliseconds), and the
+  // frequent points left before skipPump reads the clock again.
+  static constexpr int ClockEvery = 16;
+  std::int64_t lastAsked_ = 0;
+  int untilClock_ = 1;
 
   std::unique_ptr<QtGraphicWindows> graphics_;
   std::unique_ptr<QtGraphicsDialog> dialog_;

@@ -1,9 +1,7 @@
 #include "platform/qt/QtPlatformFactory.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QMessageBox>
-#include <QProxyStyle>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QWidget>
@@ -22,6 +20,7 @@
 
 #include "platform/DesktopFrontend.h"
 #include "platform/qt/QtFrames.h"
+#include "platform/qt/QtIconTheme.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtProgramIdentity.h"
 #include "platform/raster/OffscreenGui.h"
@@ -91,36 +90,11 @@ bool xDisplayOpens(const char* display, std::string* why) {
   return false;
 }
 
-// The application's own style, keeping the standard icons it has made. The
-// buttons of every message and input box carry them (OK, Cancel, Yes...),
-// and the style makes each anew from the icon theme and its own pictures
-// at every box: a few milliseconds a box, the same icon every time.
-class IconKeepingStyle : public QProxyStyle {
- public:
-  explicit IconKeepingStyle(QStyle* base) : QProxyStyle(base) {}
-
-  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
-                     const QWidget* widget) const override {
-    // Only what depends on nothing but the icon asked for and the direction.
-    if (option) return QProxyStyle::standardIcon(which, option, widget);
-    const Qt::LayoutDirection direction =
-        widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
-    const int key = static_cast<int>(which) * 2 + (direction == Qt::RightToLeft ? 1 : 0);
-    auto it = icons_.constFind(key);
-    if (it == icons_.constEnd())
-      it = icons_.insert(key, QProxyStyle::standardIcon(which, nullptr, widget));
-    return *it;
-  }
-
- private:
-  mutable QHash<int, QIcon> icons_;
-};
-
 // The style Qt chose (or the person asked for), keeping its icons.
 void keepStandardIcons() {
   QStyle* base = QStyleFactory::create(QApplication::style()->name());
   if (!base) return;
-  QApplication::setStyle(new IconKeepingStyle(base));
+  QApplication::setStyle(StyleKeepingIcons(base));
 }
 
 // With no session bus named in the environment, the D-Bus library behind

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <vector>
 
+#include "interaction/MessagePump.h"
 #include "platform/qt/QtConsoleWindow.h"
 #include "platform/qt/QtFrames.h"
 #include "platform/qt/QtGraphicWindows.h"
@@ -111,6 +113,26 @@ TEST_F(QtWidgets, StatusWindowLayoutAndClock) {
   platform_->status().setInterruptEnabled(true);
   QTest::mouseClick(s->Interrumpir, Qt::LeftButton);
   EXPECT_EQ(interrupts_, 1);
+}
+
+// A long run passes only its frequent points (the clock, the activations):
+// a click that arrives meanwhile is still taken within a few of them, not
+// at the next wait.
+TEST_F(QtWidgets, AClickDuringARunIsTakenAtItsFrequentPoints) {
+  TfPresen1* s = platform_->statusWindow();
+  platform_->status().setInterruptEnabled(true);
+  setPlatform(std::move(platform_));
+  QMetaObject::invokeMethod(
+      qApp, [s] { QTest::mouseClick(s->Interrumpir, Qt::LeftButton); }, Qt::QueuedConnection);
+  QElapsedTimer passing;
+  passing.start();
+  long points = 0;
+  while (interrupts_ == 0 && passing.elapsed() < 2000) {
+    Pump(points % 2 ? PumpPoint::Clock : PumpPoint::Activation);
+    ++points;
+  }
+  setPlatform(nullptr);
+  EXPECT_EQ(interrupts_, 1) << "after " << points << " points";
 }
 
 // On a screen too narrow for the whole window, the narrow layout keeps the
