@@ -73,9 +73,11 @@ void Pump(PumpPoint point) {
   // window system each time costs microseconds on a real display, more than
   // the simulation's own work. They ask it at most once a millisecond (a
   // click, a close or a key is still seen within a few); other points always
-  // do. A signal's request to end is a flag, seen at every point. Without a
-  // window system there is nothing to ask: the clock is read only at every
-  // 64th such point, for the once-a-second flush.
+  // do. A signal's request to end is a flag, seen at every point. A platform
+  // that chooses for itself (asksWindowSystem false: headless, with nothing
+  // to ask, and the Qt platform, which reads its own clock in skipPump) gets
+  // every frequent point there, and the clock is read here only at every
+  // 64th, for the once-a-second flush.
   Platform& p = platform();
   if (point != PumpPoint::Other && !p.asksWindowSystem() && (++MessagePump.QuietPoints & 63) != 0) {
     p.skipPump(point);
