@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -37,6 +38,13 @@ Qt::PenStyle PenStyleOf(int style) {
     default: return Qt::SolidLine;  // 0, 6 (inside a frame) and anything else
   }
 }
+
+namespace {
+
+// The run time's 0x00BBGGRR colour as the picture's opaque 0xFFRRGGBB pixel.
+QRgb opaque(Colour c) { return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+}  // namespace
 
 QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -221,7 +229,7 @@ bool RasterSurface::blitNumber(int x, int baseline, const std::string& utf8,
   for (const char c : utf8)
     if (static_cast<unsigned char>(c) >= 128 || glyphs.advance64[static_cast<unsigned char>(c)] < 0)
       return false;
-  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  const QRgb rgb = opaque(colour);
   const int w = image_.width(), h = image_.height();
   int at64 = 0;
   for (const char c : utf8) {
@@ -277,18 +285,12 @@ void RasterSurface::blitFromTable(int x, int baseline, const std::string& utf8,
   const GlyphExtents& extents = extentsOf(glyphs);
   // The text's pixels' extent, in 64-bit arithmetic: a text far off the
   // picture is clipped, never wrapped round into it.
-  long long left = 0, right = -1, top = 0, bottom = -1;
-  bool any = false;
+  long long left = LLONG_MAX, right = LLONG_MIN, top = LLONG_MAX, bottom = LLONG_MIN;
   int at64 = 0;
   for (const char c : utf8) {
     const int k = static_cast<unsigned char>(c) - GlyphTableFont::First;
-    const GlyphExtent& g = extents[static_cast<std::size_t>(k)];
-    if (g.any) {
+    if (const GlyphExtent& g = extents[static_cast<std::size_t>(k)]; g.any) {
       const long long pen = static_cast<long long>(x) + glyphs.pixel(0, at64);
-      if (!any) {
-        left = pen + g.left, right = pen + g.right, top = g.top, bottom = g.bottom;
-        any = true;
-      }
       left = std::min(left, pen + g.left);
       right = std::max(right, pen + g.right);
       top = std::min<long long>(top, g.top);
@@ -296,7 +298,7 @@ void RasterSurface::blitFromTable(int x, int baseline, const std::string& utf8,
     }
     at64 += glyphs.advance64[k];
   }
-  if (!any) return;
+  if (left > right) return;  // no character sets a pixel
   top += baseline;
   bottom += baseline;
   // Written again in the colour of the box just filled, every pixel inside
@@ -304,7 +306,7 @@ void RasterSurface::blitFromTable(int x, int baseline, const std::string& utf8,
   if (erased && left >= erased->x && right < static_cast<long long>(erased->x) + erased->width &&
       top >= erased->y && bottom < static_cast<long long>(erased->y) + erased->height)
     return;
-  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  const QRgb rgb = opaque(colour);
   const int w = image_.width(), h = image_.height();
   const bool inside = left >= 0 && top >= 0 && right < w && bottom < h;
   at64 = 0;
@@ -333,7 +335,7 @@ void RasterSurface::drawLine(int x1, int y1, int x2, int y2, Colour colour, int 
   };
   if ((key.style == 0 || key.style == 6) && key.width == 1 && inside(x1, y1) && inside(x2, y2)) {
     const Colour c = key.colour;
-    thinLine(x1, y1, x2, y2, 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    thinLine(x1, y1, x2, y2, opaque(c));
     return;
   }
   QPainter& p = painter();
@@ -374,7 +376,7 @@ void RasterSurface::thinLine(int x1, int y1, int x2, int y2, QRgb colour) {
 
 void RasterSurface::setPixel(int x, int y, Colour colour) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  row(y)[x] = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  row(y)[x] = opaque(colour);
 }
 
 Colour RasterSurface::pixel(int x, int y) const {
@@ -392,7 +394,7 @@ void RasterSurface::fillRect(int x, int y, int w, int h, Colour colour) {
   const long long bottom = std::min<long long>(static_cast<long long>(y) + h, image_.height());
   const int left = std::max(x, 0), top = std::max(y, 0);
   if (left >= right || top >= bottom) return;
-  const QRgb rgb = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+  const QRgb rgb = opaque(colour);
   // wmemset: the C library's vectorised fill of 32-bit units (a full
   // redraw fills the whole picture).
   static_assert(sizeof(wchar_t) == sizeof(QRgb));

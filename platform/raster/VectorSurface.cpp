@@ -101,6 +101,21 @@ class SvgText {
     const int n = std::snprintf(t, sizeof t, "%g", v + (half ? 0.5 : 0.0));
     text(std::string_view(t, static_cast<std::size_t>(std::clamp(n, 0, 31))));
   }
+  // A filled rectangle, the most common element by far (a turned text is
+  // rows of them).
+  void rect(long long x, long long y, long long width, long long height, Colour fill) {
+    literal("<rect x=\"");
+    number(x);
+    literal("\" y=\"");
+    number(y);
+    literal("\" width=\"");
+    number(width);
+    literal("\" height=\"");
+    number(height);
+    literal("\" fill=\"");
+    colour(fill);
+    literal("\"/>\n");
+  }
   // A text's characters as XML character data, however long.
   void escaped(std::string_view utf8) {
     for (char c : utf8) {
@@ -240,33 +255,12 @@ void VectorSurface::svgPieces(const PieceSink& put) const {
   for (const Op& op : ops_) {
     out.room(ElementRoom);
     switch (op.kind) {
-      case Op::Kind::Rect:
-        out.literal("<rect x=\"");
-        out.number(op.x1);
-        out.literal("\" y=\"");
-        out.number(op.y1);
-        out.literal("\" width=\"");
-        out.number(op.x2);
-        out.literal("\" height=\"");
-        out.number(op.y2);
-        out.literal("\" fill=\"");
-        out.colour(op.colour);
-        out.literal("\"/>\n");
-        break;
+      case Op::Kind::Rect: out.rect(op.x1, op.y1, op.x2, op.y2, op.colour); break;
       case Op::Kind::Line: {
         if (op.x1 == op.x2 && op.y1 == op.y2) {
-          const int half = op.width / 2;
-          out.literal("<rect x=\"");
-          out.number(op.x1 - half);
-          out.literal("\" y=\"");
-          out.number(op.y1 - half);
-          out.literal("\" width=\"");
-          out.number(op.width);
-          out.literal("\" height=\"");
-          out.number(op.width);
-          out.literal("\" fill=\"");
-          out.colour(op.colour);
-          out.literal("\"/>\n");
+          // A line of no length is its pen's square.
+          const long long half = op.width / 2;
+          out.rect(op.x1 - half, op.y1 - half, op.width, op.width, op.colour);
           break;
         }
         // Pixel x covers x..x+1: a line of width 1 through the pixels' centres
