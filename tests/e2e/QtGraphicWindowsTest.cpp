@@ -26,6 +26,7 @@
 #include "platform/qt/QtGraphicWindows.h"
 #include "platform/raster/RasterSurface.h"
 #include "platform/raster/VectorSurface.h"
+#include "support/OffscreenApplication.h"
 
 using namespace tarven;
 
@@ -33,15 +34,7 @@ namespace {
 
 class QtGraphicWindowsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int argc = 1;
-      static char name[] = "qt-graphic-windows-test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { test::EnsureOffscreenApplication("qt-graphic-windows-test"); }
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
            ("qt-graphic-windows-" + std::to_string(::getpid()));

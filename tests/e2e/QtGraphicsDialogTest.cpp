@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/qt/QtGraphicsDialog.h"
+#include "support/OffscreenApplication.h"
 
 using namespace tarven;
 
@@ -22,15 +23,7 @@ namespace {
 
 class QtGraphicsDialogTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int argc = 1;
-      static char name[] = "qt-graphics-dialog-test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { test::EnsureOffscreenApplication("qt-graphics-dialog-test"); }
   void SetUp() override {
     GraphicsDialogEvents e;
     e.gridKeyPressed = [this](int grid, char key) {

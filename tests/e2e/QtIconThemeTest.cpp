@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/qt/QtIconTheme.h"
+#include "support/OffscreenApplication.h"
 
 #include <unistd.h>
 
@@ -96,15 +97,7 @@ std::string gtkCache(const std::vector<std::string>& dirs,
 
 class QtIconTheme : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int argc = 1;
-      static char name[] = "qt-icon-theme-test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { test::EnsureOffscreenApplication("qt-icon-theme-test"); }
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("qt-icon-theme-" + std::to_string(::getpid()));
     fs::remove_all(root_);

@@ -36,6 +36,7 @@
 #include "platform/qt/QtPlatformFactory.h"
 #include "platform/qt/QtStatusWindows.h"
 #include "platform/script/ScriptedUser.h"
+#include "support/OffscreenApplication.h"
 
 using namespace tarven;
 
@@ -43,15 +44,7 @@ namespace {
 
 class QtWidgets : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int argc = 1;
-      static char name[] = "qt-widgets-test";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { test::EnsureOffscreenApplication("qt-widgets-test"); }
   void SetUp() override {
     platform_ = std::make_unique<QtPlatform>(std::make_unique<ScriptedUser>());
     WindowEvents e;

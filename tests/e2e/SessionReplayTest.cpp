@@ -48,6 +48,7 @@
 #include "platform/qt/QtStatusWindows.h"
 #include "platform/script/ScriptedUser.h"
 #include "run/MainLoop.h"
+#include "support/OffscreenApplication.h"
 #include "support/Transcript.h"
 
 using namespace tarven;
@@ -212,15 +213,7 @@ QWidget* modal(const char* name) {
 
 class SessionReplay : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      static int argc = 1;
-      static char name[] = "predprey";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { test::EnsureOffscreenApplication("predprey"); }
   void SetUp() override {
     ResetProcessState();
     oldDir_ = fs::current_path();
@@ -885,15 +878,30 @@ namespace {
 
 void onSignal(int sig) { RequestEndBySignal(sig); }
 
+// SIGTERM taken as the program takes it (a request to end the run) while
+// in scope.
+class SigtermEndsTheRun {
+ public:
+  SigtermEndsTheRun() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &old_);
+  }
+  ~SigtermEndsTheRun() { restore(); }
+  SigtermEndsTheRun(const SigtermEndsTheRun&) = delete;
+  SigtermEndsTheRun& operator=(const SigtermEndsTheRun&) = delete;
+  void restore() { sigaction(SIGTERM, &old_, nullptr); }
+
+ private:
+  struct sigaction old_ {};
+};
+
 // A signal that arrives while a message box waits closes the box: that is
 // no person's answer, and the transcript says where the signal came instead,
 // so that the replay ends there too, with the same status and files.
 TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer) {
-  struct sigaction action {
-  }, old{};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, &old);
+  SigtermEndsTheRun sigterm;
   auto user = std::make_unique<ScriptedUser>();
   user->openTranscript("transcript.txt");
   const int status =
@@ -906,7 +914,7 @@ TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer)
              [] { std::raise(SIGTERM); }},
         };
       });
-  sigaction(SIGTERM, &old, nullptr);
+  sigterm.restore();
   EXPECT_EQ(status, 128 + SIGTERM);
   const std::vector<std::string> t = session_.transcript();
   ASSERT_FALSE(t.empty());
@@ -931,11 +939,7 @@ TEST_F(SessionReplay, ASignalDuringAMessageBoxIsWrittenAsTheSignalNotAsAnAnswer)
 // there, the replay raised it and ended by it (status 143 against the
 // session's 0; random person, seed 1 of a desktop suite run).
 TEST_F(SessionReplay, ASignalThatComesWhileTheProgramEndsIsNotADeed) {
-  struct sigaction action {
-  }, old{};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, &old);
+  SigtermEndsTheRun sigterm;
   auto user = std::make_unique<ScriptedUser>();
   user->openTranscript("transcript.txt");
   const int status = runSession(
@@ -947,7 +951,7 @@ TEST_F(SessionReplay, ASignalThatComesWhileTheProgramEndsIsNotADeed) {
         };
       },
       [] { std::raise(SIGTERM); });
-  sigaction(SIGTERM, &old, nullptr);
+  sigterm.restore();
   EXPECT_EQ(status, 0);
   const std::string t = session_.read("transcript.txt");
   EXPECT_NE(t.find("at wait close-status"), std::string::npos) << t;
@@ -959,11 +963,7 @@ TEST_F(SessionReplay, ASignalThatComesWhileTheProgramEndsIsNotADeed) {
 // dialog (a name that is not there) closes both, not the warning alone: the
 // dialog left under it would hold the program for ever.
 TEST_F(SessionReplay, ASignalDuringABoxInsideTheOpenDialogEndsTheProgram) {
-  struct sigaction action {
-  }, old{};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, &old);
+  SigtermEndsTheRun sigterm;
   // Still open long after the signal: the program hangs there. The guard
   // ends it as a person would give up, so that the test fails instead.
   bool stillOpen = false;
@@ -994,7 +994,7 @@ TEST_F(SessionReplay, ASignalDuringABoxInsideTheOpenDialogEndsTheProgram) {
         };
       });
   guard.stop();
-  sigaction(SIGTERM, &old, nullptr);
+  sigterm.restore();
   EXPECT_FALSE(stillOpen) << "a dialog stayed open after the signal";
   EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_EQ(session_.transcript().back(), "deed\t\t\t\tat wait signal 15\tperson");
